@@ -1,0 +1,33 @@
+# Helpers shared by every component's CMakeLists.txt.
+
+# quillon_add_tests(<name> LABEL <unit|integration> SOURCES ... LIBS ...)
+# One GoogleTest executable per component; each test case becomes a ctest
+# test carrying the given label.
+function(quillon_add_tests name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 120)
+endfunction()
+
+# quillon_add_fuzzer(<name> SOURCES ... LIBS ... [CORPUS dir])
+# With QUILLON_FUZZ the target is a libFuzzer program.  Otherwise it is linked
+# with a small driver that feeds it every file of its seed corpus, and that run
+# is a ctest test, so the targets keep building and their seeds keep passing.
+function(quillon_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(QUILLON_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE quillon_fuzz_driver)
+    if(ARG_CORPUS)
+      add_test(NAME fuzz.${name} COMMAND ${name} ${ARG_CORPUS})
+      set_tests_properties(fuzz.${name} PROPERTIES LABELS unit TIMEOUT 120)
+    endif()
+  endif()
+endfunction()

@@ -1,0 +1,70 @@
+// Per-thread message queues, the message loop and timers.
+//
+// Every thread that owns windows has one queue.  Its loop handles, in this
+// order: messages sent from other threads, posted messages (socket
+// notifications arrive as posted messages), then due timers as WM_TIMER, and
+// otherwise waits for any of them (a manual clock's advance wakes the wait).
+//
+// Modal loops — dialogs, message boxes, waits with a time-out — use PumpUntil,
+// which keeps handling everything of the thread until its condition holds
+// (DECISIONS: modal loops pump).  A WM_QUIT seen by a modal loop ends it and is
+// posted again for the outer loop, as on the original platform.
+#ifndef WINPORT_MESSAGE_LOOP_H_
+#define WINPORT_MESSAGE_LOOP_H_
+
+#include <cstdint>
+#include <functional>
+
+#include "winport/clock.h"
+#include "winport/window.h"
+
+namespace winport {
+
+struct MSG {
+  HWND hwnd = 0;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+
+constexpr UINT PM_NOREMOVE = 0;
+constexpr UINT PM_REMOVE = 1;
+
+// Blocks until a message is there.  Returns FALSE for WM_QUIT.
+BOOL GetMessage(MSG* msg);
+// Handles sent messages, then takes a posted message or due timer if any.
+BOOL PeekMessage(MSG* msg, UINT remove = PM_REMOVE);
+LRESULT DispatchMessage(const MSG& msg);
+void PostQuitMessage(int exit_code);
+
+// Runs the thread's loop until WM_QUIT; returns its exit code.
+int RunMessageLoop();
+
+// Handles the thread's messages until `done()` holds or `timeout_ms` has
+// passed on winport's clock (INFINITE: no time-out).  Returns done().
+bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = INFINITE);
+// Handles everything that is ready now, without waiting.
+void PumpPending();
+
+// Timers.  With a window, WM_TIMER goes to the window (the window's thread);
+// with hwnd 0 a new id is returned and the timer belongs to the calling
+// thread.  A timer fires once per period, never catching up missed periods; a
+// period below 10 ms is taken as 10 ms.  Setting an existing id restarts it.
+using TIMERPROC = void (*)(HWND, UINT, std::uintptr_t, DWORD);
+std::uintptr_t SetTimer(HWND hwnd, std::uintptr_t id, UINT elapse_ms, TIMERPROC proc = nullptr);
+BOOL KillTimer(HWND hwnd, std::uintptr_t id);
+
+// Watching file descriptors from the loop (the socket layer's hook).  The
+// callback runs on the watching thread inside its loop when `fd` is ready for
+// the poll events asked; it may change or remove its own watch.
+using FdCallback = std::function<void(int fd, short revents)>;
+void WatchFd(int fd, short poll_events, FdCallback callback);
+void UnwatchFd(int fd);
+// Watches on the thread that owns `hwnd` rather than the calling thread.
+bool WatchFdForWindow(HWND hwnd, int fd, short poll_events, FdCallback callback);
+// Changes the events of an existing watch (on whichever thread holds it).
+void SetFdEvents(int fd, short poll_events);
+
+}  // namespace winport
+
+#endif  // WINPORT_MESSAGE_LOOP_H_

@@ -1,0 +1,115 @@
+// Windows: a handle table of window objects and the messages between them.
+//
+// A Window is created on a thread and belongs to it: its window procedure runs
+// only there.  SendMessage from the owner thread calls the procedure at once;
+// from another thread it queues the call to the owner and waits for the result,
+// handling the messages sent to its own thread meanwhile (so two threads that
+// send to each other do not deadlock).  PostMessage queues the message on the
+// owner thread; the owner's message loop dispatches it (message_loop.h).
+//
+// Handles are 32-bit values that are never reused within a process.  The
+// Window object is owned by whoever created it; a window destroyed while its
+// object lives just loses its handle.  Derived classes should destroy their
+// window (DestroyWindow) before their destructor finishes, because the base
+// destructor can no longer reach the derived window procedure.
+#ifndef WINPORT_WINDOW_H_
+#define WINPORT_WINDOW_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "winport/messages.h"
+#include "winport/types.h"
+
+namespace winport {
+
+class Window {
+ public:
+  Window() = default;
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Creates the window on the calling thread and sends it WM_CREATE.  A
+  // procedure that answers WM_CREATE with -1 refuses creation.  Returns false
+  // when the window exists already or creation was refused.
+  bool Create(std::string_view class_name, std::string_view caption, DWORD style, const RECT& rect,
+              HWND parent = 0, UINT control_id = 0);
+
+  HWND hwnd() const { return hwnd_; }
+  HWND GetSafeHwnd() const { return hwnd_; }
+
+  // The window procedure.  The default handles nothing and returns 0, except
+  // WM_CLOSE, which destroys the window, as the platform's default does.
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // Called after the window is gone (after WM_NCDESTROY); the object may
+  // delete itself here if it owns itself.
+  virtual void PostNcDestroy() {}
+
+ private:
+  friend class WindowTable;
+  HWND hwnd_ = 0;
+};
+
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// Posts to the owner thread's queue.  hwnd 0 posts a thread message to the
+// calling thread.  Returns FALSE when the window does not exist.
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// Destroys the window and its children (WM_DESTROY parent first, WM_NCDESTROY
+// children first), kills its timers and frees its handle.  Must be called on
+// the owner thread.
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+Window* FromHandle(HWND hwnd);
+
+// Unique message number for a name, from 0xC000 on; names compare without
+// regard to case.  The number is derived from the name, so processes that
+// register the same name get the same number.
+UINT RegisterWindowMessage(std::string_view name);
+
+// First top-level window (or, with a parent, child of `parent` after `after`)
+// whose class and caption match; a null class or caption matches any.  Case is
+// ignored.
+HWND FindWindow(const char* class_name, const char* caption);
+HWND FindWindowEx(HWND parent, HWND after, const char* class_name, const char* caption);
+
+HWND GetParent(HWND hwnd);
+HWND SetParent(HWND hwnd, HWND parent);
+std::vector<HWND> GetChildWindows(HWND hwnd);  // direct children in creation order
+HWND GetDlgItem(HWND parent, int control_id);
+int GetDlgCtrlID(HWND hwnd);
+std::string GetClassName(HWND hwnd);
+
+BOOL SetWindowText(HWND hwnd, std::string_view text);
+std::string GetWindowText(HWND hwnd);
+
+// Sends WM_SHOWWINDOW when the visibility changes.  Returns the previous
+// visibility.
+BOOL ShowWindow(HWND hwnd, int show_command);
+// Visible when the window and every parent are visible.
+BOOL IsWindowVisible(HWND hwnd);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hwnd);
+DWORD GetWindowStyle(HWND hwnd);
+
+// Geometry.  A child's rectangle is in its parent's client coordinates.
+// MoveWindow sends WM_MOVE and WM_SIZE (SIZE_RESTORED, width and height).
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint = TRUE);
+// Rectangle relative to the parent's client area (the screen for a top-level).
+RECT GetWindowRectInParent(HWND hwnd);
+// Rectangle on the screen.
+RECT GetWindowRect(HWND hwnd);
+// (0, 0, width, height).
+RECT GetClientRect(HWND hwnd);
+
+// The thread that owns the window.
+bool IsOwnedByCurrentThread(HWND hwnd);
+
+}  // namespace winport
+
+#endif  // WINPORT_WINDOW_H_

@@ -1,0 +1,251 @@
+#include "thread_queue.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace winport::internal {
+
+namespace {
+
+// Ends the thread's queue when the thread ends, so senders waiting on it are
+// answered instead of hanging.
+struct CurrentQueueHolder {
+  std::shared_ptr<ThreadQueue> queue;
+  ~CurrentQueueHolder() {
+    if (queue) queue->Shutdown();
+  }
+};
+
+thread_local CurrentQueueHolder current_queue;
+
+}  // namespace
+
+std::shared_ptr<ThreadQueue> ThreadQueue::Current() {
+  if (!current_queue.queue) {
+    current_queue.queue = std::make_shared<ThreadQueue>();
+    RegisterWakeTarget(current_queue.queue);
+  }
+  return current_queue.queue;
+}
+
+ThreadQueue::ThreadQueue()
+    : owner_(std::this_thread::get_id()), wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+ThreadQueue::~ThreadQueue() {
+  if (wake_fd_ >= 0) close(wake_fd_);
+}
+
+void ThreadQueue::Wake() {
+  const std::uint64_t one = 1;
+  // A full counter already means "wake up"; nothing else can go wrong here.
+  [[maybe_unused]] ssize_t n = write(wake_fd_, &one, sizeof one);
+}
+
+void ThreadQueue::DrainWakeFd() {
+  std::uint64_t count;
+  [[maybe_unused]] ssize_t n = read(wake_fd_, &count, sizeof count);
+}
+
+bool ThreadQueue::Post(const MSG& msg) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (dead_) return false;
+    posted_.push_back(msg);
+  }
+  Wake();
+  return true;
+}
+
+LRESULT ThreadQueue::SendAndWait(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto sent = std::make_shared<SentMessage>();
+  sent->hwnd = hwnd;
+  sent->message = message;
+  sent->wParam = wParam;
+  sent->lParam = lParam;
+  sent->sender = Current();
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (dead_) return 0;
+    sent_.push_back(sent);
+  }
+  Wake();
+
+  // While waiting, answer what other threads send to us, but take no posted
+  // message: that is what keeps two threads sending to each other alive.
+  ThreadQueue& self = *sent->sender;
+  while (!sent->done) {
+    if (self.HandleSentMessages()) continue;
+    pollfd p{self.wake_fd_, POLLIN, 0};
+    poll(&p, 1, -1);
+    self.DrainWakeFd();
+  }
+  return sent->result;
+}
+
+bool ThreadQueue::HandleSentMessages() {
+  bool handled = false;
+  for (;;) {
+    std::shared_ptr<SentMessage> sent;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (sent_.empty()) break;
+      sent = std::move(sent_.front());
+      sent_.pop_front();
+    }
+    sent->result = CallWindowProcedure(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+    sent->done = true;
+    sent->sender->Wake();
+    handled = true;
+  }
+  return handled;
+}
+
+void ThreadQueue::SetTimer(HWND hwnd, std::uintptr_t id, std::int64_t interval_ms, TIMERPROC proc) {
+  interval_ms = std::max<std::int64_t>(interval_ms, 10);
+  const std::int64_t due = GetClock().NowMs() + interval_ms;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = std::find_if(timers_.begin(), timers_.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it != timers_.end()) {
+      *it = Timer{hwnd, id, interval_ms, due, proc};
+    } else {
+      timers_.push_back(Timer{hwnd, id, interval_ms, due, proc});
+    }
+  }
+  Wake();
+}
+
+bool ThreadQueue::KillTimer(HWND hwnd, std::uintptr_t id) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }) > 0;
+}
+
+void ThreadQueue::KillTimersOf(HWND hwnd) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
+}
+
+bool ThreadQueue::TakeDueTimer(MSG* msg) {
+  const std::int64_t now = GetClock().NowMs();
+  std::lock_guard<std::mutex> guard(mutex_);
+  Timer* due = nullptr;
+  for (Timer& t : timers_) {
+    if (t.due <= now && (due == nullptr || t.due < due->due)) due = &t;
+  }
+  if (due == nullptr) return false;
+  *msg = MSG{due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc)};
+  due->due = now + due->interval;
+  return true;
+}
+
+std::int64_t ThreadQueue::NextTimerDue() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  std::int64_t next = kNoDeadline;
+  for (const Timer& t : timers_) next = std::min(next, t.due);
+  return next;
+}
+
+void ThreadQueue::Watch(int fd, short events, FdCallback callback) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    fds_[fd] = FdWatch{events, std::make_shared<FdCallback>(std::move(callback))};
+  }
+  Wake();
+}
+
+void ThreadQueue::SetFdEvents(int fd, short events) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = fds_.find(fd);
+    if (it == fds_.end()) return;
+    it->second.events = events;
+  }
+  Wake();
+}
+
+void ThreadQueue::Unwatch(int fd) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  fds_.erase(fd);
+}
+
+bool ThreadQueue::RunReadyDescriptors(int timeout_ms) {
+  std::vector<pollfd> polled;
+  polled.push_back(pollfd{wake_fd_, POLLIN, 0});
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const auto& [fd, watch] : fds_) {
+      if (watch.events != 0) polled.push_back(pollfd{fd, watch.events, 0});
+    }
+  }
+  if (poll(polled.data(), polled.size(), timeout_ms) <= 0) return false;
+  if (polled[0].revents != 0) DrainWakeFd();
+
+  bool ran = false;
+  for (std::size_t i = 1; i < polled.size(); ++i) {
+    if (polled[i].revents == 0) continue;
+    std::shared_ptr<FdCallback> callback;
+    {
+      // An earlier callback of this round may have removed or re-armed it.
+      std::lock_guard<std::mutex> guard(mutex_);
+      auto it = fds_.find(polled[i].fd);
+      if (it == fds_.end() || it->second.events == 0) continue;
+      callback = it->second.callback;
+    }
+    (*callback)(polled[i].fd, polled[i].revents);
+    ran = true;
+  }
+  return ran;
+}
+
+ThreadQueue::Step ThreadQueue::Next(MSG* msg, std::int64_t deadline, bool remove) {
+  for (;;) {
+    if (HandleSentMessages()) return Step::kHandledSent;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (!posted_.empty()) {
+        *msg = posted_.front();
+        if (remove) posted_.pop_front();
+        return msg->message == WM_QUIT ? Step::kQuit : Step::kMessage;
+      }
+    }
+    // Ready sockets turn into posted notifications; look at the queue again.
+    if (RunReadyDescriptors(0)) continue;
+    if (TakeDueTimer(msg)) return Step::kMessage;
+
+    Clock& clock = GetClock();
+    const std::int64_t now = clock.NowMs();
+    if (now >= deadline) return Step::kTimeout;
+    const std::int64_t wake_at = std::min(deadline, NextTimerDue());
+    if (clock.IsManual()) {
+      if (clock.AdvanceWhenIdle(wake_at)) continue;
+      RunReadyDescriptors(-1);
+    } else {
+      const std::int64_t wait = wake_at == kNoDeadline ? -1 : std::clamp<std::int64_t>(wake_at - now, 0, INT_MAX);
+      RunReadyDescriptors(static_cast<int>(wait));
+    }
+  }
+}
+
+void ThreadQueue::Shutdown() {
+  std::deque<std::shared_ptr<SentMessage>> pending;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    dead_ = true;
+    pending.swap(sent_);
+    timers_.clear();
+    fds_.clear();
+    posted_.clear();
+  }
+  for (auto& sent : pending) {
+    sent->result = 0;
+    sent->done = true;
+    sent->sender->Wake();
+  }
+}
+
+}  // namespace winport::internal

@@ -1,0 +1,223 @@
+#include "winport/window.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "recording_window.h"
+#include "winport/message_loop.h"
+
+namespace winport {
+namespace {
+
+using testing::RecordingWindow;
+
+TEST(WindowTest, CreateSendsCreateAndRefusalDestroys) {
+  RecordingWindow ok;
+  ASSERT_TRUE(ok.CreateTopLevel());
+  EXPECT_TRUE(IsWindow(ok.hwnd()));
+  EXPECT_EQ(ok.AllMessageNumbers().front(), WM_CREATE);
+
+  RecordingWindow refused;
+  refused.handler = [](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_CREATE) return -1;
+    return std::nullopt;
+  };
+  EXPECT_FALSE(refused.CreateTopLevel());
+  EXPECT_EQ(refused.hwnd(), 0u);
+}
+
+TEST(WindowTest, HandlesAreThirtyTwoBitAndNeverReused) {
+  HWND first;
+  {
+    RecordingWindow w;
+    ASSERT_TRUE(w.CreateTopLevel());
+    first = w.hwnd();
+  }
+  RecordingWindow w2;
+  ASSERT_TRUE(w2.CreateTopLevel());
+  EXPECT_NE(w2.hwnd(), first);
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(SendMessage(first, WM_USER), 0);
+  EXPECT_FALSE(PostMessage(first, WM_USER));
+  static_assert(sizeof(HWND) == 4);
+}
+
+TEST(WindowTest, DestroyOrderParentFirstThenChildrenNcDestroyReversed) {
+  std::vector<std::pair<char, UINT>> order;
+  struct Logging : RecordingWindow {
+    Logging(char name, std::vector<std::pair<char, UINT>>* order) {
+      handler = [name, order](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_DESTROY || m == WM_NCDESTROY) order->emplace_back(name, m);
+        return std::nullopt;
+      };
+    }
+  };
+  Logging parent('p', &order), child('c', &order);
+  ASSERT_TRUE(parent.CreateTopLevel());
+  ASSERT_TRUE(child.Create("Child", "", WS_CHILD, RECT{1, 2, 11, 22}, parent.hwnd(), 7));
+  const HWND child_hwnd = child.hwnd();
+  EXPECT_EQ(GetDlgItem(parent.hwnd(), 7), child_hwnd);
+  EXPECT_EQ(GetDlgCtrlID(child_hwnd), 7);
+  EXPECT_EQ(GetParent(child_hwnd), parent.hwnd());
+
+  ASSERT_TRUE(DestroyWindow(parent.hwnd()));
+  const std::vector<std::pair<char, UINT>> expected = {
+      {'p', WM_DESTROY}, {'c', WM_DESTROY}, {'c', WM_NCDESTROY}, {'p', WM_NCDESTROY}};
+  EXPECT_EQ(order, expected);
+  EXPECT_FALSE(IsWindow(child_hwnd));
+  EXPECT_EQ(child.hwnd(), 0u);
+}
+
+TEST(WindowTest, RegisteredMessagesAreStableAndCaseInsensitive) {
+  const UINT a = RegisterWindowMessage("BOOTLINE_CLOSE_VQRUNFRM");
+  EXPECT_GE(a, kFirstRegisteredMessage);
+  EXPECT_EQ(RegisterWindowMessage("bootline_close_vqrunfrm"), a);
+  EXPECT_NE(RegisterWindowMessage("ANOTHER_NAME"), a);
+}
+
+TEST(WindowTest, FindWindowByClassOrCaptionIgnoringCase) {
+  RecordingWindow login, other;
+  ASSERT_TRUE(login.CreateTopLevel("LoginClass", "Quillon Login"));
+  ASSERT_TRUE(other.CreateTopLevel("OtherClass", "Other"));
+  struct Case {
+    const char* name;
+    const char* class_name;
+    const char* caption;
+    HWND expected;
+  } cases[] = {
+      {"caption only", nullptr, "quillon login", login.hwnd()},
+      {"class only", "OTHERCLASS", nullptr, other.hwnd()},
+      {"both", "LoginClass", "Quillon Login", login.hwnd()},
+      {"class and wrong caption", "LoginClass", "Other", 0},
+      {"no such", "Nope", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FindWindow(c.class_name, c.caption), c.expected);
+  }
+}
+
+TEST(WindowTest, VisibilityEnablingAndGeometry) {
+  RecordingWindow parent, child;
+  ASSERT_TRUE(parent.Create("P", "", WS_VISIBLE, RECT{10, 20, 110, 220}));
+  ASSERT_TRUE(child.Create("C", "", WS_CHILD | WS_VISIBLE, RECT{5, 6, 15, 16}, parent.hwnd()));
+  EXPECT_TRUE(IsWindowVisible(child.hwnd()));
+  EXPECT_TRUE(ShowWindow(parent.hwnd(), SW_HIDE));
+  EXPECT_FALSE(IsWindowVisible(child.hwnd()));
+  EXPECT_EQ(parent.Count(WM_SHOWWINDOW), 1u);
+  ShowWindow(parent.hwnd(), SW_HIDE);
+  EXPECT_EQ(parent.Count(WM_SHOWWINDOW), 1u) << "no change, no message";
+
+  EXPECT_FALSE(EnableWindow(child.hwnd(), FALSE));
+  EXPECT_FALSE(IsWindowEnabled(child.hwnd()));
+  EXPECT_TRUE(EnableWindow(child.hwnd(), TRUE)) << "nonzero: it was disabled";
+
+  ASSERT_TRUE(MoveWindow(child.hwnd(), 30, 40, 300, 200));
+  EXPECT_EQ(GetWindowRect(child.hwnd()), (RECT{40, 60, 340, 260}));
+  EXPECT_EQ(GetClientRect(child.hwnd()), (RECT{0, 0, 300, 200}));
+  const auto sizes = child.Count(WM_SIZE);
+  EXPECT_EQ(sizes, 1u);
+
+  SetWindowText(child.hwnd(), "text");
+  EXPECT_EQ(GetWindowText(child.hwnd()), "text");
+}
+
+TEST(MessageTest, SendFromSecondThreadRunsOnOwnerThread) {
+  RecordingWindow w;
+  ASSERT_TRUE(w.CreateTopLevel());
+  w.handler = [](UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_USER + 1) return static_cast<LRESULT>(wp * 2);
+    return std::nullopt;
+  };
+  EXPECT_EQ(testing::CallFromOtherThread(w.hwnd(), [&] { return SendMessage(w.hwnd(), WM_USER + 1, 21, 0); }),
+            42);
+  const auto got = w.UserMessages();
+  ASSERT_GE(got.size(), 1u);
+  EXPECT_EQ(got[0].thread, std::this_thread::get_id());
+}
+
+TEST(MessageTest, PostedMessageIsHandledAfterTheSendsThatCameBeforeIt) {
+  RecordingWindow w;
+  ASSERT_TRUE(w.CreateTopLevel());
+  // On the owner thread a send runs at once, ahead of an earlier post.
+  PostMessage(w.hwnd(), WM_USER + 1);
+  SendMessage(w.hwnd(), WM_USER + 2);
+  // From another thread: send, then post; the post never overtakes the send.
+  std::thread other([&] {
+    SendMessage(w.hwnd(), WM_USER + 3);
+    PostMessage(w.hwnd(), WM_USER + 4);
+  });
+  PumpUntil([&] { return w.UserMessages().size() == 4; });
+  other.join();
+  std::vector<UINT> order;
+  for (const auto& r : w.UserMessages()) order.push_back(r.message);
+  ASSERT_EQ(order.size(), 4u);
+  EXPECT_EQ(order[0], WM_USER + 2);
+  auto position = [&](UINT m) { return std::find(order.begin(), order.end(), m) - order.begin(); };
+  EXPECT_LT(position(WM_USER + 3), position(WM_USER + 4));
+  EXPECT_LT(position(WM_USER + 1), position(WM_USER + 4)) << "posts keep their order";
+}
+
+TEST(MessageTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
+  RecordingWindow mine;
+  ASSERT_TRUE(mine.CreateTopLevel());
+  std::promise<HWND> theirs_handle;
+  std::atomic<bool> stop{false};
+  std::thread other([&] {
+    RecordingWindow theirs;
+    theirs.CreateTopLevel();
+    theirs.handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      // While our caller waits for this answer, call back into its thread.
+      if (m == WM_USER + 1) return SendMessage(mine.hwnd(), WM_USER + 2) + 1;
+      return std::nullopt;
+    };
+    mine.handler = [](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (m == WM_USER + 2) return 10;
+      return std::nullopt;
+    };
+    theirs_handle.set_value(theirs.hwnd());
+    PumpUntil([&] { return stop.load(); });
+  });
+  const HWND theirs = theirs_handle.get_future().get();
+  EXPECT_EQ(SendMessage(theirs, WM_USER + 1), 11);
+  stop = true;
+  PostMessage(theirs, WM_NULL);
+  other.join();
+}
+
+TEST(MessageTest, SendToWindowOfEndedThreadAnswersZero) {
+  HWND orphan = 0;
+  RecordingWindow* leaked = new RecordingWindow;  // its thread ends without destroying it
+  std::thread([&] {
+    leaked->CreateTopLevel();
+    orphan = leaked->hwnd();
+  }).join();
+  EXPECT_EQ(SendMessage(orphan, WM_USER), 0);
+  delete leaked;
+  EXPECT_FALSE(IsWindow(orphan));
+}
+
+TEST(MessageTest, CopyDataAcrossThreadsIsValidDuringTheCall) {
+  RecordingWindow w;
+  ASSERT_TRUE(w.CreateTopLevel());
+  std::string seen;
+  w.handler = [&](UINT m, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
+    if (m != WM_COPYDATA) return std::nullopt;
+    const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+    seen.assign(static_cast<const char*>(cds->lpData), cds->cbData);
+    return TRUE;
+  };
+  const LRESULT result = testing::CallFromOtherThread(w.hwnd(), [&] {
+    std::string payload = "record";
+    COPYDATASTRUCT cds{7, static_cast<DWORD>(payload.size()), payload.data()};
+    return SendMessage(w.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+  });
+  EXPECT_EQ(result, TRUE);
+  EXPECT_EQ(seen, "record");
+}
+
+}  // namespace
+}  // namespace winport

@@ -183,9 +183,14 @@ bool ThreadQueue::RunReadyDescriptors(int timeout_ms) {
     }
   }
   if (poll(polled.data(), polled.size(), timeout_ms) <= 0) return false;
-  if (polled[0].revents != 0) DrainWakeFd();
-
+  // A wake-up may stand for a message queued after the caller looked: report
+  // it, so the caller looks again before it sleeps.
   bool ran = false;
+  if (polled[0].revents != 0) {
+    DrainWakeFd();
+    ran = true;
+  }
+
   for (std::size_t i = 1; i < polled.size(); ++i) {
     if (polled[i].revents == 0) continue;
     std::shared_ptr<FdCallback> callback;
@@ -213,7 +218,8 @@ ThreadQueue::Step ThreadQueue::Next(MSG* msg, std::int64_t deadline, bool remove
         return msg->message == WM_QUIT ? Step::kQuit : Step::kMessage;
       }
     }
-    // Ready sockets turn into posted notifications; look at the queue again.
+    // Ready sockets turn into posted notifications, and a wake-up may stand
+    // for a message queued since: either way, look at the queue again.
     if (RunReadyDescriptors(0)) continue;
     if (TakeDueTimer(msg)) return Step::kMessage;
 

@@ -4,7 +4,7 @@
 #define WINPORT_TESTS_RECORDING_WINDOW_H_
 
 #include <functional>
-#include <future>
+#include <atomic>
 #include <optional>
 #include <mutex>
 #include <thread>
@@ -79,13 +79,16 @@ class RecordingWindow : public Window {
 // posted to `pumping_window` after the call wakes the pump to see it is done.
 template <typename F>
 auto CallFromOtherThread(HWND pumping_window, F call) {
-  auto result = std::async(std::launch::async, [&] {
-    auto value = call();
+  decltype(call()) value{};
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    value = call();
+    done = true;  // before the wake-up below, so the pump sees it
     PostMessage(pumping_window, WM_NULL);
-    return value;
   });
-  PumpUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-  return result.get();
+  PumpUntil([&] { return done.load(); });
+  other.join();
+  return value;
 }
 
 }  // namespace winport::testing

@@ -1,0 +1,62 @@
+// Dialogs as headless window models.
+//
+// A Dialog is a window of class "#32770" whose controls are child windows
+// (usually Control models) created in OnInitDialog.  DoModal disables the
+// owner, initialises and shows the dialog, hands it to the responder
+// (message_box.h), then keeps pumping the thread's messages until EndDialog
+// is called, as a modal loop does.  The Dialog object is owned by its creator.
+#ifndef WINPORT_DIALOG_H_
+#define WINPORT_DIALOG_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "winport/message_box.h"
+#include "winport/window.h"
+
+namespace winport {
+
+class Dialog : public Window {
+ public:
+  explicit Dialog(UINT template_id, HWND parent = 0) : template_id_(template_id), parent_(parent) {}
+  ~Dialog() override;
+
+  // Runs the dialog modally and returns the value given to EndDialog, or -1
+  // when the dialog could not be created.
+  std::intptr_t DoModal();
+  // Creates and initialises the dialog without a modal loop.
+  bool CreateModeless();
+  // Ends a modal dialog (the loop returns `result`) or destroys a modeless one.
+  void EndDialog(std::intptr_t result);
+
+  UINT template_id() const { return template_id_; }
+  HWND parent() const { return parent_; }
+  bool is_modal() const { return modal_; }
+  // The caption the dialog is created with.
+  void set_caption(std::string caption) { caption_ = std::move(caption); }
+
+  // Presses a button as the user would: WM_COMMAND (BN_CLICKED) to the dialog.
+  void ClickButton(int id);
+
+  virtual bool OnInitDialog() { return true; }
+  virtual void OnOK() { EndDialog(IDOK); }
+  virtual void OnCancel() { EndDialog(IDCANCEL); }
+  // WM_COMMAND other than IDOK and IDCANCEL; true when handled.
+  virtual bool OnCommand(WORD id, WORD code, HWND control);
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  bool CreateWindowAndInit(DWORD style);
+
+  const UINT template_id_;
+  const HWND parent_;
+  std::string caption_;
+  bool modal_ = false;
+  std::optional<std::intptr_t> result_;
+};
+
+}  // namespace winport
+
+#endif  // WINPORT_DIALOG_H_

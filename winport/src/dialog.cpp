@@ -1,0 +1,75 @@
+#include "winport/dialog.h"
+
+#include "winport/message_loop.h"
+
+namespace winport {
+
+Dialog::~Dialog() {
+  if (hwnd()) DestroyWindow(hwnd());
+}
+
+bool Dialog::CreateWindowAndInit(DWORD style) {
+  if (!Create("#32770", caption_, style, RECT{0, 0, 400, 300}, 0)) return false;
+  // A dialog is owned by, not a child of, its parent window; it stays a
+  // top-level window but remembers its owner for the responder.
+  SendMessage(hwnd(), WM_INITDIALOG, 0, 0);
+  return true;
+}
+
+std::intptr_t Dialog::DoModal() {
+  result_.reset();
+  modal_ = true;
+  const bool owner_was_enabled = parent_ != 0 && IsWindowEnabled(parent_);
+  if (owner_was_enabled) EnableWindow(parent_, FALSE);
+  std::intptr_t result = -1;
+  if (CreateWindowAndInit(WS_POPUP | WS_VISIBLE)) {
+    if (!result_) GetResponder()->OnModalDialog(*this);
+    PumpUntil([this] { return result_.has_value(); });
+    result = result_.value_or(IDCANCEL);
+    if (hwnd()) DestroyWindow(hwnd());
+  }
+  if (owner_was_enabled) EnableWindow(parent_, TRUE);
+  modal_ = false;
+  return result;
+}
+
+bool Dialog::CreateModeless() {
+  modal_ = false;
+  return CreateWindowAndInit(WS_POPUP | WS_VISIBLE);
+}
+
+void Dialog::EndDialog(std::intptr_t result) {
+  if (modal_) {
+    result_ = result;
+    ShowWindow(hwnd(), SW_HIDE);
+  } else if (hwnd()) {
+    DestroyWindow(hwnd());
+  }
+}
+
+void Dialog::ClickButton(int id) {
+  SendMessage(hwnd(), WM_COMMAND, MAKELONG(static_cast<WORD>(id), BN_CLICKED), static_cast<LPARAM>(GetDlgItem(hwnd(), id)));
+}
+
+bool Dialog::OnCommand(WORD, WORD, HWND) { return false; }
+
+LRESULT Dialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInitDialog() ? TRUE : FALSE;
+    case WM_COMMAND: {
+      const WORD id = LOWORD(wParam);
+      if (OnCommand(id, HIWORD(wParam), static_cast<HWND>(lParam))) return 0;
+      if (id == IDOK) OnOK();
+      else if (id == IDCANCEL) OnCancel();
+      return 0;
+    }
+    case WM_CLOSE:
+      OnCancel();
+      return 0;
+    default:
+      return Window::WindowProc(message, wParam, lParam);
+  }
+}
+
+}  // namespace winport

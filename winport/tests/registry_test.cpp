@@ -1,0 +1,448 @@
+#include "winport/registry.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "temp_sandbox.h"
+#include "winport/text.h"
+
+extern char** environ;
+
+namespace winport {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <std::size_t N>
+std::string Bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+// registry_reader, started beside this test program with the sandbox root in
+// WINPORT_ROOT and its standard output on a pipe.
+class Reader {
+ public:
+  Reader(const fs::path& root, const std::vector<std::string>& args) {
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "registry_reader";
+    std::vector<std::string> strings{program.string()};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<std::string> environment{"WINPORT_ROOT=" + root.string()};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::strncmp(*entry, "WINPORT_ROOT=", 13) != 0) environment.emplace_back(*entry);
+    }
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    const std::vector<char*> argv = Pointers(strings);
+    const std::vector<char*> envp = Pointers(environment);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_fds[1]);
+    output_fd_ = pipe_fds[0];
+  }
+
+  ~Reader() {
+    if (output_fd_ >= 0) ::close(output_fd_);
+  }
+
+  // Waits for the exit; returns the exit code (-1 if it did not run or exit).
+  int Wait() {
+    char chunk[256];
+    ssize_t n;
+    while ((n = ::read(output_fd_, chunk, sizeof chunk)) > 0) output_.append(chunk, n);
+    int status = 0;
+    if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+  const std::string& output() const { return output_; }
+
+ private:
+  static std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
+  pid_t pid_ = -1;
+  int output_fd_ = -1;
+  std::string output_;
+};
+
+class RegistryTest : public testing::TempSandboxTest {
+ protected:
+  // Creates `path` under HKEY_CURRENT_USER and returns it opened with `sam`.
+  HKEY Create(const char* path, REGSAM sam = KEY_ALL_ACCESS) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, sam,
+                             nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    return key;
+  }
+
+  HKEY Open(const char* path, REGSAM sam) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, sam, &key), ERROR_SUCCESS);
+    return key;
+  }
+
+  static LONG SetText(HKEY key, const char* name, const std::string& text) {
+    return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                         static_cast<DWORD>(text.size() + 1));
+  }
+
+  std::string HiveText() const { return ReadHostFile("registry/HKCU.reg"); }
+};
+
+TEST_F(RegistryTest, OpensOnlyKeysThatExist) {
+  HKEY key = reinterpret_cast<HKEY>(1);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Quillon", 0, KEY_READ, &key),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(key, nullptr);
+
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Quillon\\Pulo", 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &key, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\quillon\\PULO", 0, nullptr, 0, KEY_READ,
+                           nullptr, &key, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+
+  // The parents were created with it; names match whatever their case.
+  for (const char* path : {"software", "Software\\QUILLON", "\\software\\\\quillon\\pulo\\"}) {
+    SCOPED_TRACE(path);
+    HKEY opened = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, &opened), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(opened), ERROR_SUCCESS);
+  }
+  HKEY again = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(key, nullptr, 0, KEY_READ, &again), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(again), ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &again),
+            ERROR_FILE_NOT_FOUND);
+
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegOpenKeyEx(key, nullptr, 0, KEY_READ, &again), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryTest, QueryGivesSizesTypesAndMoreData) {
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::string given;   // the bytes passed to RegSetValueEx
+    std::string stored;  // the bytes a query returns
+  };
+  const std::vector<Case> cases = {
+      {"text", REG_SZ, Bytes("hello\0"), Bytes("hello\0")},
+      {"text without its zero", REG_SZ, "hello", Bytes("hello\0")},
+      {"text with bytes after its zero", REG_SZ, Bytes("ab\0cd"), Bytes("ab\0")},
+      {"empty text", REG_SZ, "", Bytes("\0")},
+      {"korean text", REG_SZ, cp949(u8"전송중") + '\0', Bytes("\xC0\xFC\xBC\xDB\xC1\xDF\0")},
+      {"expandable text", REG_EXPAND_SZ, Bytes("%PATH%\0"), Bytes("%PATH%\0")},
+      {"dword", REG_DWORD, Bytes("\x78\x56\x34\x12"), Bytes("\x78\x56\x34\x12")},
+      {"binary", REG_BINARY, Bytes("\0\xFF%\"\n]"), Bytes("\0\xFF%\"\n]")},
+      {"empty binary", REG_BINARY, "", ""},
+  };
+  HKEY key = Create("Software\\Values");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(RegSetValueEx(key, c.name, 0, c.type, reinterpret_cast<const BYTE*>(c.given.data()),
+                            static_cast<DWORD>(c.given.size())),
+              ERROR_SUCCESS);
+    const auto needed = static_cast<DWORD>(c.stored.size());
+    DWORD type = 99;
+    DWORD size = 12345;
+    EXPECT_EQ(RegQueryValueEx(key, c.name, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(size, needed);
+
+    BYTE data[64];
+    if (needed > 0) {
+      size = needed - 1;
+      EXPECT_EQ(RegQueryValueEx(key, c.name, nullptr, nullptr, data, &size), ERROR_MORE_DATA);
+      EXPECT_EQ(size, needed);
+    }
+    for (const DWORD room : {needed, static_cast<DWORD>(sizeof data)}) {
+      size = room;
+      std::memset(data, '#', sizeof data);
+      EXPECT_EQ(RegQueryValueEx(key, c.name, nullptr, nullptr, data, &size), ERROR_SUCCESS);
+      EXPECT_EQ(size, needed);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), c.stored);
+    }
+  }
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueEx(key, "absent", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  BYTE data[4];
+  EXPECT_EQ(RegQueryValueEx(key, "text", nullptr, nullptr, data, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegSetValueEx(key, "x", 0, REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);
+
+  // Null and "" both name the key's default value.
+  ASSERT_EQ(SetText(key, nullptr, "default"), ERROR_SUCCESS);
+  size = sizeof data;
+  EXPECT_EQ(RegQueryValueEx(key, "", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 8u);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryTest, AccessRightsGuardEveryChange) {
+  struct Case {
+    const char* name;
+    REGSAM sam;
+    bool query, set, create;
+  };
+  const Case cases[] = {
+      {"KEY_READ", KEY_READ, true, false, false},
+      {"KEY_QUERY_VALUE", KEY_QUERY_VALUE, true, false, false},
+      {"KEY_WRITE", KEY_WRITE, false, true, true},
+      {"KEY_SET_VALUE", KEY_SET_VALUE, false, true, false},
+      {"KEY_ALL_ACCESS", KEY_ALL_ACCESS, true, true, true},
+  };
+  const auto expect = [](bool allowed) { return allowed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED; };
+  RegCloseKey(Create("Software\\Guarded\\Existing"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(RegWriteText(HKEY_CURRENT_USER, "Software\\Guarded", "v", "kept"));
+    HKEY key = Open("Software\\Guarded", c.sam);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueEx(key, "v", nullptr, nullptr, nullptr, &size), expect(c.query));
+    EXPECT_EQ(SetText(key, "w", "new"), expect(c.set));
+    EXPECT_EQ(RegDeleteValue(key, "v"), expect(c.set));
+    EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Software\\Guarded", "v").has_value(), !c.set);
+
+    HKEY child = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(key, "Child", 0, nullptr, 0, KEY_READ, nullptr, &child, nullptr),
+              expect(c.create));
+    if (child != nullptr) RegCloseKey(child);
+    EXPECT_EQ(RegDeleteKey(key, "Child"), expect(c.create));
+    // Opening a key that exists needs no right on the parent.
+    EXPECT_EQ(RegCreateKeyEx(key, "Existing", 0, nullptr, 0, KEY_READ, nullptr, &child, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(child);
+    RegCloseKey(key);
+  }
+}
+
+TEST_F(RegistryTest, DeletesValuesAndKeysWithoutSubkeys) {
+  HKEY parent = Create("Software\\Parent");
+  HKEY child = Create("Software\\Parent\\Child");
+  ASSERT_EQ(SetText(child, "v", "1"), ERROR_SUCCESS);
+
+  EXPECT_EQ(RegDeleteValue(child, "V"), ERROR_SUCCESS);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueEx(child, "v", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValue(child, "v"), ERROR_FILE_NOT_FOUND);
+
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\Parent"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKey(parent, "CHILD"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(parent, "Child"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKey(parent, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegDeleteKey(parent, "\\"), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegQueryValueEx(child, "v", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
+  EXPECT_EQ(SetText(child, "v", "1"), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\Parent"), ERROR_SUCCESS);
+
+  HKEY gone = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Parent", 0, KEY_READ, &gone),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegCreateKeyEx(parent, "Again", 0, nullptr, 0, KEY_READ, nullptr, &gone, nullptr),
+            ERROR_KEY_DELETED);
+  RegCloseKey(child);
+  RegCloseKey(parent);
+}
+
+TEST_F(RegistryTest, EnumeratesSubkeysByNameAndValuesInOrder) {
+  for (const char* name : {"Root\\beta", "Root\\Alpha", "Root\\gamma\\deep"}) {
+    RegCloseKey(Create(name));
+  }
+  HKEY root_key = Create("Root");
+  char name[16];
+  std::vector<std::string> names;
+  for (DWORD i = 0;; ++i) {
+    DWORD length = sizeof name;
+    const LONG status = RegEnumKeyEx(root_key, i, name, &length);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(status, ERROR_SUCCESS);
+    EXPECT_EQ(length, std::strlen(name));
+    names.emplace_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+  DWORD length = 5;  // "Alpha" and its zero need 6
+  EXPECT_EQ(RegEnumKeyEx(root_key, 0, name, &length), ERROR_MORE_DATA);
+
+  ASSERT_EQ(SetText(root_key, "second", "2"), ERROR_SUCCESS);
+  ASSERT_EQ(RegWriteDword(root_key, "", "first", 1), true);
+  ASSERT_EQ(SetText(root_key, "SECOND", "22"), ERROR_SUCCESS);  // keeps its place
+  struct Expected {
+    const char* name;
+    DWORD type;
+    std::string data;
+  };
+  const Expected expected[] = {{"second", REG_SZ, Bytes("22\0")},
+                               {"first", REG_DWORD, Bytes("\1\0\0\0")}};
+  for (DWORD i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    DWORD name_length = sizeof name;
+    DWORD type = 0;
+    BYTE data[8];
+    DWORD size = sizeof data;
+    ASSERT_EQ(RegEnumValue(root_key, i, name, &name_length, nullptr, &type, data, &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(name, expected[i].name);
+    EXPECT_EQ(type, expected[i].type);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), expected[i].data);
+  }
+  DWORD name_length = sizeof name;
+  EXPECT_EQ(RegEnumValue(root_key, 2, name, &name_length, nullptr, nullptr, nullptr, nullptr),
+            ERROR_NO_MORE_ITEMS);
+  RegCloseKey(root_key);
+}
+
+TEST_F(RegistryTest, TextAndDwordHelpers) {
+  const std::string korean = cp949(u8"전송중");
+  ASSERT_TRUE(RegWriteText(HKEY_CURRENT_USER, "Software\\Quillon", "State", korean));
+  ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "Software\\Quillon", "Port", 15000));
+  EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "software\\quillon", "state"), korean);
+  EXPECT_EQ(RegReadDword(HKEY_CURRENT_USER, "Software\\Quillon", "Port"), 15000u);
+  EXPECT_EQ(RegReadDword(HKEY_CURRENT_USER, "Software\\Quillon", "State"), std::nullopt);
+  EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Software\\Quillon", "Port"), std::nullopt);
+  EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Software\\Quillon", "Absent"), std::nullopt);
+  EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Software\\Absent", "State"), std::nullopt);
+  // The hives are apart.
+  EXPECT_EQ(RegReadText(HKEY_LOCAL_MACHINE, "Software\\Quillon", "State"), std::nullopt);
+  ASSERT_TRUE(RegWriteText(HKEY_LOCAL_MACHINE, "Software\\Quillon", "State", "machine"));
+  EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Software\\Quillon", "State"), korean);
+
+  // A helper through a read-only handle may not create a key below it.
+  HKEY read_only = Open("Software", KEY_READ);
+  EXPECT_FALSE(RegWriteText(read_only, "New", "v", "x"));
+  EXPECT_TRUE(RegWriteText(read_only, "Quillon", "v", "x"));
+  RegCloseKey(read_only);
+}
+
+// The hive file written out by hand, as a person would read it.
+TEST_F(RegistryTest, HiveFileIsReadableText) {
+  ASSERT_TRUE(RegWriteText(HKEY_CURRENT_USER, "Software\\Quillon", "Server", "127.0.0.1"));
+  ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "Software\\Quillon", "Port", 15000));
+  HKEY key = Open("Software\\Quillon", KEY_WRITE);
+  const BYTE blob[] = {0x00, 0xFF, 0x25};
+  ASSERT_EQ(RegSetValueEx(key, "Blob", 0, REG_BINARY, blob, sizeof blob), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_TRUE(RegWriteText(HKEY_CURRENT_USER, "Software\\Quillon", "50% \"off\"", "a\tb\r\n"));
+  ASSERT_TRUE(RegWriteText(HKEY_CURRENT_USER, "", "Top", "t"));
+  const std::string expected =
+      "WINPORT REGISTRY 1\n"
+      "\n[]\n"
+      "\"Top\"=sz:\"t\"\n"
+      "\n[Software]\n"
+      "\n[Software\\Quillon]\n"
+      "\"Server\"=sz:\"127.0.0.1\"\n"
+      "\"Port\"=dword:00003a98\n"
+      "\"Blob\"=hex(3):00,ff,25\n"
+      "\"50%25 %22off%22\"=sz:\"a%09b%0D%0A\"\n";
+  EXPECT_EQ(HiveText(), expected);
+
+  // Read back from hand-written text, keys out of order and CRLF included.
+  WriteHostFile("registry/HKCU.reg",
+                "WINPORT REGISTRY 1\r\n"
+                "[A\\B]\r\n"
+                "\"x\"=expand_sz:\"%25TEMP%25\"\r\n"
+                "\"n\"=hex(4):01,00,00,00\r\n"
+                "[a]\n"
+                "\"y\"=hex(0):\n");
+  EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "a\\b", "x"), "%TEMP%");
+  EXPECT_EQ(RegReadDword(HKEY_CURRENT_USER, "A\\B", "n"), 1u);
+  key = Open("A", KEY_READ);
+  DWORD type = 99, size = 99;
+  EXPECT_EQ(RegQueryValueEx(key, "y", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_NONE);
+  EXPECT_EQ(size, 0u);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, CorruptHiveReadsAsEmptyAndIsReplacedByTheNextWrite) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"no header", "[Software]\n\"v\"=sz:\"1\"\n"},
+      {"binary junk", Bytes("\0\x01\xFF[\n\"\"=")},
+      {"value before any key", "WINPORT REGISTRY 1\n\"v\"=sz:\"1\"\n[Software]\n"},
+      {"unknown kind", "WINPORT REGISTRY 1\n[Software]\n\"v\"=text:\"1\"\n"},
+      {"unterminated text", "WINPORT REGISTRY 1\n[Software]\n\"v\"=sz:\"1\n"},
+      {"text after the quotes", "WINPORT REGISTRY 1\n[Software]\n\"v\"=sz:\"1\"x\n"},
+      {"bad escape", "WINPORT REGISTRY 1\n[Software]\n\"v\"=sz:\"%4\"\n"},
+      {"short dword", "WINPORT REGISTRY 1\n[Software]\n\"v\"=dword:123\n"},
+      {"bad hex", "WINPORT REGISTRY 1\n[Software]\n\"v\"=hex(3):0g\n"},
+      {"hex without commas", "WINPORT REGISTRY 1\n[Software]\n\"v\"=hex(3):0102\n"},
+      {"huge type", "WINPORT REGISTRY 1\n[Software]\n\"v\"=hex(99999999999):01\n"},
+      {"cut mid-line", "WINPORT REGISTRY 1\n[Software]\n\"v\"=sz:\"1\"\n[Softw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile("registry/HKCU.reg", c.text);
+    EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Software", "v"), std::nullopt);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    ASSERT_TRUE(RegWriteText(HKEY_CURRENT_USER, "Other", "w", "2"));
+    EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Other", "w"), "2");
+  }
+}
+
+TEST_F(RegistryTest, AValueWrittenInOneProcessIsReadInAnother) {
+  ASSERT_TRUE(RegWriteText(HKEY_CURRENT_USER, "Software\\Quillon", "Server", "127.0.0.1"));
+  Reader reader(root(), {"read", "SOFTWARE\\quillon", "server"});
+  EXPECT_EQ(reader.Wait(), 0);
+  EXPECT_EQ(reader.output(), "127.0.0.1");
+
+  Reader missing(root(), {"read", "Software\\Quillon", "Absent"});
+  EXPECT_EQ(missing.Wait(), 1);
+
+  Reader writer(root(), {"write", "Software\\Quillon", "From", cp949(u8"다른 프로세스")});
+  ASSERT_EQ(writer.Wait(), 0);
+  EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Software\\Quillon", "From"), cp949(u8"다른 프로세스"));
+}
+
+TEST_F(RegistryTest, ConcurrentWritersFromSeveralProcessesLoseNothing) {
+  constexpr int kEach = 15;
+  Reader first(root(), {"write-many", "Software\\Shared", "a", std::to_string(kEach)});
+  Reader second(root(), {"write-many", "Software\\Shared", "b", std::to_string(kEach)});
+  std::thread local([] {
+    for (int i = 0; i < kEach; ++i) {
+      const std::string name = "c" + std::to_string(i);
+      RegWriteText(HKEY_CURRENT_USER, "Software\\Shared", name, std::to_string(i));
+    }
+  });
+  local.join();
+  ASSERT_EQ(first.Wait(), 0);
+  ASSERT_EQ(second.Wait(), 0);
+  for (const char* prefix : {"a", "b", "c"}) {
+    for (int i = 0; i < kEach; ++i) {
+      const std::string name = prefix + std::to_string(i);
+      SCOPED_TRACE(name);
+      EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Software\\Shared", name), std::to_string(i));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace winport

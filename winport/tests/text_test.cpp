@@ -1,0 +1,245 @@
+#include "winport/text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace winport {
+namespace {
+
+// CP949 bytes written out by hand from the code page's table.
+const std::string kJeonSongJung = "\xC0\xFC\xBC\xDB\xC1\xDF";  // 전송중
+const std::string kGa = "\xB0\xA1";                           // 가
+// Extended (UHC) characters whose second byte is an ASCII letter.
+const std::string kTtom = "\x8C\x63";  // 똠: 'c' as trail byte
+const std::string kGak = "\x81\x41";   // 갂: 'A' as trail byte
+
+TEST(TextTest, ConvertsBetweenUtf8AndCp949ByteExactly) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string cp949;
+  };
+  const std::vector<Case> cases = {
+      {"korean", "전송중", kJeonSongJung},
+      {"ascii", "Order 15000", "Order 15000"},
+      {"mixed", "A가b", "A" + kGa + "b"},
+      {"extended syllables", "똠갂", kTtom + kGak},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cp949(std::string_view(c.utf8)), c.cp949);
+    EXPECT_EQ(utf8(c.cp949), c.utf8);
+  }
+  EXPECT_EQ(cp949(u8"전송중"), kJeonSongJung);
+}
+
+TEST(TextTest, SubstitutesWhatCannotBeConverted) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string expected;
+  };
+  const std::vector<Case> to_cp949 = {
+      {"character outside CP949", "a\xF0\x9F\x98\x80" "b", "a?b"},
+      {"stray continuation byte", "a\x80" "b", "a?b"},
+      {"invalid byte", "\xFF" "가", "?" + kGa},
+      {"sequence cut at the end", "가\xEC\xA0", kGa + "?"},
+  };
+  for (const Case& c : to_cp949) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cp949(std::string_view(c.input)), c.expected);
+  }
+  const std::vector<Case> to_utf8 = {
+      {"unassigned double-byte character", "\xC9\xA1" "A", "?A"},
+      {"byte that never starts a character", "\x80" "A", "?A"},
+      {"lead byte at the end", "A\xB0", "A?"},
+  };
+  for (const Case& c : to_utf8) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(utf8(c.input), c.expected);
+  }
+}
+
+TEST(TextTest, IsLeadByteCoversTheCodePagesLeadRange) {
+  EXPECT_FALSE(IsLeadByte('A'));
+  EXPECT_FALSE(IsLeadByte(0x80));
+  EXPECT_TRUE(IsLeadByte(0x81));
+  EXPECT_TRUE(IsLeadByte(0xFE));
+  EXPECT_FALSE(IsLeadByte(0xFF));
+}
+
+TEST(TextTest, TrimsBlanksAndChosenCharacters) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string chars;
+    std::string left, right, both;
+  };
+  const std::string blanks(kBlanks);
+  const std::vector<Case> cases = {
+      {"blanks at both ends", " \t a b \r\n", blanks, "a b \r\n", " \t a b", "a b"},
+      {"only blanks", " \r\n\t", blanks, "", "", ""},
+      {"empty", "", blanks, "", "", ""},
+      {"korean inside", "  " + kJeonSongJung + " ", blanks, kJeonSongJung + " ",
+       "  " + kJeonSongJung, kJeonSongJung},
+      {"zeros", "0012300", "0", "12300", "00123", "123"},
+      {"trail byte that is in the set", "c" + kTtom + "c", "c", kTtom + "c", "c" + kTtom, kTtom},
+      {"trail byte A", "A" + kGak, "A", kGak, "A" + kGak, kGak},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TrimLeft(c.text, c.chars), c.left);
+    EXPECT_EQ(TrimRight(c.text, c.chars), c.right);
+    EXPECT_EQ(Trim(c.text, c.chars), c.both);
+    EXPECT_EQ(TrimView(c.text, c.chars), c.both);
+  }
+}
+
+TEST(TextTest, PadRightPadsButNeverCuts) {
+  EXPECT_EQ(PadRight("ab", 5), "ab   ");
+  EXPECT_EQ(PadRight("ab", 4, '*'), "ab**");
+  EXPECT_EQ(PadRight("ab", 2), "ab");
+  EXPECT_EQ(PadRight("abcdef", 3), "abcdef");
+  EXPECT_EQ(PadRight("", 0), "");
+}
+
+TEST(TextTest, FixedFieldIsExactlyWidthAndNeverKeepsHalfACharacter) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t width;
+    char fill;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"padded", "abc", 5, ' ', "abc  "},
+      {"exact width", "abc", 3, ' ', "abc"},
+      {"cut", "abcdef", 3, ' ', "abc"},
+      {"width zero", "abc", 0, ' ', ""},
+      {"empty text", "", 2, '0', "00"},
+      {"korean exact", kJeonSongJung, 6, ' ', kJeonSongJung},
+      {"cut between characters", kJeonSongJung, 4, ' ', kJeonSongJung.substr(0, 4)},
+      {"cut through a character", kJeonSongJung, 5, ' ', kJeonSongJung.substr(0, 4) + " "},
+      {"cut through the first character", kJeonSongJung, 1, '*', "*"},
+      {"half replaced by the fill", "a" + kGa, 2, '0', "a0"},
+      {"trail byte that looks like ascii", kTtom + "x", 1, ' ', " "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FixedField(c.text, c.width, c.fill), c.expected);
+  }
+}
+
+TEST(TextTest, ZeroFillMatchesPrintfZeroPadding) {
+  struct Case {
+    std::int64_t value;
+    std::size_t width;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {42, 5, "00042"}, {-42, 5, "-0042"}, {-5, 2, "-5"}, {123456, 3, "123456"},
+      {0, 0, "0"},      {0, 3, "000"},     {7, 1, "7"},   {INT64_MIN, 1, "-9223372036854775808"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(ZeroFill(c.value, c.width), c.expected);
+    EXPECT_EQ(ZeroFill(c.value, c.width),
+              Format("%0*lld", static_cast<int>(c.width), static_cast<long long>(c.value)));
+  }
+  EXPECT_EQ(ZeroFill("42", 5), "00042");
+  EXPECT_EQ(ZeroFill("-7", 4), "-007");
+  EXPECT_EQ(ZeroFill("+1", 3), "+01");
+  EXPECT_EQ(ZeroFill("12345", 3), "12345");
+  EXPECT_EQ(ZeroFill("", 3), "000");
+}
+
+TEST(TextTest, FormatWritesWholeTextOfAnyLength) {
+  EXPECT_EQ(Format("%s-%05d", "ab", 42), "ab-00042");
+  EXPECT_EQ(Format("%s", ""), "");
+  const std::string long_text(5000, 'x');
+  EXPECT_EQ(Format("[%s]", long_text.c_str()), "[" + long_text + "]");
+  EXPECT_EQ(Format("%s", kJeonSongJung.c_str()).size(), 6u);
+}
+
+TEST(TextTest, EqualsNoCaseFoldsOnlyAsciiLetters) {
+  struct Case {
+    const char* name;
+    std::string a, b;
+    bool equal;
+  };
+  const std::vector<Case> cases = {
+      {"case differs", "Section", "SECTION", true},
+      {"different letter", "abc", "abd", false},
+      {"different length", "ab", "abc", false},
+      {"empty", "", "", true},
+      {"at sign is not a letter", "@", "`", false},
+      {"bracket is not a letter", "[", "{", false},
+      {"korean equal", kJeonSongJung + "a", kJeonSongJung + "A", true},
+      {"trail byte c is not folded", kTtom, "\x8C\x43", false},
+      {"trail byte A is not folded", kGak, "\x81\x61", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal);
+    EXPECT_EQ(EqualsNoCase(c.b, c.a), c.equal);
+  }
+}
+
+TEST(TextTest, ToUpperAsciiLeavesDoubleByteCharactersAlone) {
+  EXPECT_EQ(ToUpperAscii("abc_1z"), "ABC_1Z");
+  EXPECT_EQ(ToUpperAscii(kTtom + "c"), kTtom + "C");
+  EXPECT_EQ(ToUpperAscii("x" + kGak.substr(0, 1) + "a"), "X" + kGak.substr(0, 1) + "a");
+  EXPECT_EQ(ToUpperAscii(""), "");
+}
+
+TEST(TextTest, ToIntReadsLikeAtoiAndSaturates) {
+  struct Case {
+    const char* text;
+    int expected;
+  };
+  const Case cases[] = {
+      {"123", 123},
+      {"  -45abc", -45},
+      {"\t\n+7", 7},
+      {"0012", 12},
+      {"1e3", 1},
+      {"abc", 0},
+      {"", 0},
+      {"-", 0},
+      {"- 5", 0},
+      {"2147483647", INT_MAX},
+      {"2147483648", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"-99999999999999999999", INT_MIN},
+      {"99999999999999999999", INT_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ToInt(c.text), c.expected);
+  }
+  // The view's end is respected even when the bytes after it are digits.
+  EXPECT_EQ(ToInt(std::string_view("12345").substr(0, 2)), 12);
+}
+
+TEST(TextTest, ToDoubleReadsLikeAtof) {
+  struct Case {
+    const char* text;
+    double expected;
+  };
+  const Case cases[] = {
+      {"3.5", 3.5}, {" -2.25x", -2.25}, {"1e3", 1000.0}, {"+.5", 0.5}, {"abc", 0.0}, {"", 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_DOUBLE_EQ(ToDouble(c.text), c.expected);
+  }
+  EXPECT_DOUBLE_EQ(ToDouble(std::string_view("1.25").substr(0, 3)), 1.2);
+}
+
+}  // namespace
+}  // namespace winport

@@ -31,3 +31,26 @@ function(quillon_add_fuzzer name)
     endif()
   endif()
 endfunction()
+
+# quillon_add_subfolders()
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt,
+# so each component keeps its simulated server, benchmarks and fuzz targets in
+# a folder of its own (sim/gateway/, bench/pulo/ ...).
+function(quillon_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# quillon_add_benchmark(<name> SOURCES ... LIBS ...)
+# A Google Benchmark program.  Benchmarks are built with everything else so
+# they keep compiling, but they are not tests: their timings depend on the
+# machine.  Run one by hand, e.g. build/default/bin/ini_bench.
+function(quillon_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

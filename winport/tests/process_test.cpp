@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "clock_helpers.h"
+#include "temp_sandbox.h"
 #include "winport/clock.h"
 #include "winport/path.h"
 
@@ -42,38 +44,19 @@ bool Contains(const std::vector<ProcessId>& ids, ProcessId id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-// Moves `clock` on in small steps until `result` is ready and returns it, so
-// a waiter that started late still meets its deadline.
-template <typename T>
-T AdvanceUntilReady(ManualClock& clock, std::future<T>& result) {
-  while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-    clock.Advance(10);
-    std::this_thread::yield();
-  }
-  return result.get();
-}
+using testing::AdvanceUntilReady;
 
 // Each test runs in its own sandbox with "C:\" as the current folder, and
 // every program it starts is ended when it finishes.
-class ProcessTest : public ::testing::Test {
+class ProcessTest : public testing::TempSandboxTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "winport-process-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    SetSandboxRoot(root_);
-    fs::create_directories(MapPath("C:\\"));
-    ASSERT_TRUE(SetCurrentDirectory("C:\\"));
-  }
-
   void TearDown() override {
     UseRealClock();
     for (const ProcessId pid : started_) {
       TerminateProcess(pid, 1);
       WaitForProcess(pid, INFINITE);
     }
-    std::error_code error;
-    fs::remove_all(root_, error);
+    TempSandboxTest::TearDown();
   }
 
   std::optional<ProcessId> Start(const std::string& command_line, LONG* error = nullptr) {
@@ -94,7 +77,6 @@ class ProcessTest : public ::testing::Test {
     fs::create_symlink(BesideTests("winport_child"), target);
   }
 
-  fs::path root_;
   std::vector<ProcessId> started_;
 };
 
@@ -130,7 +112,7 @@ TEST(CommandLineTest, SplitsAsTheOriginalPlatformDid) {
 TEST_F(ProcessTest, StartedProgramGetsArgumentsFolderAndEnvironment) {
   InstallChild("C:\\Apps\\Child.exe");
   fs::create_directories(MapPath("C:\\Work Dir"));
-  const fs::path report = root_ / "report.txt";
+  const fs::path report = root() / "report.txt";
   ProcessOptions options;
   options.command_line =
       "C:\\apps\\CHILD.EXE report \"" + report.string() + "\" \"two words\" a\\\"b";
@@ -147,7 +129,7 @@ TEST_F(ProcessTest, StartedProgramGetsArgumentsFolderAndEnvironment) {
       "arg=" + report.string(),
       "arg=two words",
       "arg=a\"b",
-      "env=WINPORT_ROOT=" + root_.string(),
+      "env=WINPORT_ROOT=" + root().string(),
       "env=WINPORT_TEST_VALUE=42",
   };
   EXPECT_EQ(Lines(ReadFile(report)), expected);

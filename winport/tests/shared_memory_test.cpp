@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "temp_sandbox.h"
 #include "winport/clock.h"
 #include "winport/path.h"
 #include "winport/process.h"
@@ -18,12 +19,6 @@ namespace winport {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path MakeTempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "winport-shm-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
 
 std::string ObjectFile(const SharedMemory& memory) { return "/dev/shm" + memory.object_name(); }
 
@@ -40,20 +35,7 @@ void Write(SharedMemory& memory, const std::string& text) {
 }
 
 // Each test gets its own sandbox root, and with it its own object names.
-class SharedMemoryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = MakeTempFolder();
-    ASSERT_FALSE(root_.empty());
-    SetSandboxRoot(root_);
-  }
-  void TearDown() override {
-    std::error_code error;
-    fs::remove_all(root_, error);
-  }
-
-  fs::path root_;
-};
+class SharedMemoryTest : public testing::TempSandboxTest {};
 
 TEST_F(SharedMemoryTest, CreateMakesZeroedBytesThatALaterCreateOrOpenShares) {
   bool existed = true;
@@ -155,7 +137,7 @@ TEST_F(SharedMemoryTest, DifferentSandboxRootsNeverMeet) {
   ASSERT_TRUE(here);
   Write(*here, "root one");
 
-  const fs::path other_root = MakeTempFolder();
+  const fs::path other_root = testing::MakeTempFolder();
   ASSERT_FALSE(other_root.empty());
   SetSandboxRoot(other_root);
   EXPECT_FALSE(SharedMemory::Open("Login"));
@@ -165,7 +147,7 @@ TEST_F(SharedMemoryTest, DifferentSandboxRootsNeverMeet) {
   EXPECT_FALSE(existed);
   EXPECT_EQ(Text(*there), "");
 
-  SetSandboxRoot(root_);
+  SetSandboxRoot(root());
   auto back = SharedMemory::Open("Login");
   ASSERT_TRUE(back);
   EXPECT_EQ(Text(*back), "root one");
@@ -188,7 +170,7 @@ TEST_F(SharedMemoryTest, TwoProcessesSeeTheSameBytes) {
   EXPECT_EQ(Text(*memory), "written by the child");
 
   Write(*memory, "written by the parent");
-  const fs::path report = root_ / "report.txt";
+  const fs::path report = root() / "report.txt";
   EXPECT_EQ(run("winport_child shm-read \"" + report.string() + "\" \"Shared Record\""), 0);
   std::ifstream file(report);
   std::stringstream text;

@@ -8,21 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "clock_helpers.h"
 #include "winport/clock.h"
 
 namespace winport {
 namespace {
 
-// Moves `clock` on in small steps until `result` is ready and returns it, so
-// a waiter that started late still meets its deadline.
-template <typename T>
-T AdvanceUntilReady(ManualClock& clock, std::future<T>& result) {
-  while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-    clock.Advance(10);
-    std::this_thread::yield();
-  }
-  return result.get();
-}
+using testing::AdvanceUntilReady;
 
 class SyncTest : public ::testing::Test {
  protected:

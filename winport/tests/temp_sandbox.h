@@ -16,18 +16,27 @@
 
 namespace winport::testing {
 
+// A new empty folder under the system's temporary folder ("" on failure).
+inline std::filesystem::path MakeTempFolder() {
+  std::string folder = (std::filesystem::temp_directory_path() / "winport.XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) return {};
+  return folder;
+}
+
 class TempSandboxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string folder = (std::filesystem::temp_directory_path() / "winport.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    root_ = folder;
+    root_ = MakeTempFolder();
+    ASSERT_FALSE(root_.empty());
     SetSandboxRoot(root_);
     std::filesystem::create_directories(root_ / "C");
     ASSERT_TRUE(SetCurrentDirectory("C:\\"));
   }
 
-  void TearDown() override { std::filesystem::remove_all(root_); }
+  void TearDown() override {
+    std::error_code error;
+    std::filesystem::remove_all(root_, error);
+  }
 
   const std::filesystem::path& root() const { return root_; }
 

@@ -13,13 +13,15 @@ bool Control::CreateChild(std::string_view class_name, HWND parent, UINT control
 
 Variant Control::GetProperty(int dispid) {
   calls_.push_back(ControlCall{ControlCall::kGet, dispid, {}});
+  if (auto computed = OnGetProperty(dispid)) return *computed;
   auto it = properties_.find(dispid);
   return it == properties_.end() ? Variant{} : it->second;
 }
 
 void Control::SetProperty(int dispid, Variant value) {
   calls_.push_back(ControlCall{ControlCall::kSet, dispid, {value}});
-  properties_[dispid] = std::move(value);
+  properties_[dispid] = value;
+  OnSetProperty(dispid, value);
 }
 
 Variant Control::Invoke(int dispid, std::vector<Variant> args) {
@@ -29,6 +31,10 @@ Variant Control::Invoke(int dispid, std::vector<Variant> args) {
 }
 
 Variant Control::OnInvoke(int, const std::vector<Variant>&) { return {}; }
+
+std::optional<Variant> Control::OnGetProperty(int) { return std::nullopt; }
+
+void Control::OnSetProperty(int, const Variant&) {}
 
 std::vector<Variant> Control::FireEvent(int dispid, std::vector<Variant> args) {
   if (auto* sink = dynamic_cast<ControlEventSink*>(FromHandle(GetParent(hwnd())))) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_sandbox.h"
+#include "winport/testing/temp_sandbox.h"
 #include "winport/text.h"
 
 namespace winport {

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <thread>
 
-#include "clock_helpers.h"
-#include "temp_sandbox.h"
+#include "winport/testing/clock_helpers.h"
+#include "winport/testing/temp_sandbox.h"
 #include "winport/clock.h"
 #include "winport/path.h"
 

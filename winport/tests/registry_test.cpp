@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "temp_sandbox.h"
+#include "winport/testing/temp_sandbox.h"
 #include "winport/text.h"
 
 extern char** environ;

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "temp_sandbox.h"
+#include "winport/testing/temp_sandbox.h"
 #include "winport/clock.h"
 #include "winport/path.h"
 #include "winport/process.h"

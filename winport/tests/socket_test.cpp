@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "recording_window.h"
+#include "winport/testing/recording_window.h"
 #include "winport/message_loop.h"
 
 namespace winport {

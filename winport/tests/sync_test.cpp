@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "clock_helpers.h"
+#include "winport/testing/clock_helpers.h"
 #include "winport/clock.h"
 
 namespace winport {

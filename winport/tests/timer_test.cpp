@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "recording_window.h"
+#include "winport/testing/recording_window.h"
 #include "winport/clock.h"
 #include "winport/message_loop.h"
 
@@ -103,13 +103,21 @@ TEST_F(TimerTest, TimersComeAfterPostedMessages) {
 }
 
 TEST_F(TimerTest, PumpUntilTimesOutOnTheClockWithoutRealWaiting) {
-  // Another thread moves the clock, as a test driving a modal wait would.
+  // Another thread moves the clock, as a test driving a modal wait would; it
+  // keeps moving it until the wait is over, however late the wait began.
+  std::atomic<bool> waiting{true};
   std::thread mover([&] {
-    for (int i = 0; i < 20; ++i) clock_->Advance(1000);
+    while (waiting) {
+      clock_->Advance(1000);
+      std::this_thread::yield();
+    }
   });
+  const std::int64_t start = clock_->NowMs();
   EXPECT_FALSE(PumpUntil([] { return false; }, 20000));
+  const std::int64_t end = clock_->NowMs();
+  waiting = false;
   mover.join();
-  EXPECT_GE(clock_->NowMs(), 20000);
+  EXPECT_GE(end - start, 20000);
 }
 
 TEST_F(TimerTest, AutoAdvanceJumpsToTheNextDeadlineWhenIdle) {

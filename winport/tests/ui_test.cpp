@@ -1,7 +1,7 @@
 // Message boxes, modal dialogs and control models through the responder.
 #include <gtest/gtest.h>
 
-#include "recording_window.h"
+#include "winport/testing/recording_window.h"
 #include "winport/clock.h"
 #include "winport/control.h"
 #include "winport/dialog.h"

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "recording_window.h"
+#include "winport/testing/recording_window.h"
 #include "winport/message_loop.h"
 
 namespace winport {

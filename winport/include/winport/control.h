@@ -11,6 +11,7 @@
 #define WINPORT_CONTROL_H_
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ class Control : public Window {
 
  protected:
   virtual Variant OnInvoke(int dispid, const std::vector<Variant>& args);
+  // Lets a model answer a property it computes rather than keeps (a grid's
+  // current cell), and react to a property set; by default the stored value
+  // is the answer and a set only stores.
+  virtual std::optional<Variant> OnGetProperty(int dispid);
+  virtual void OnSetProperty(int dispid, const Variant& value);
 
  private:
   std::map<int, Variant> properties_;

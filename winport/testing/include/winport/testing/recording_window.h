@@ -1,7 +1,7 @@
 // A window for tests that records every message it receives, and on which
 // thread, and can be told how to answer.
-#ifndef WINPORT_TESTS_RECORDING_WINDOW_H_
-#define WINPORT_TESTS_RECORDING_WINDOW_H_
+#ifndef WINPORT_TESTING_RECORDING_WINDOW_H_
+#define WINPORT_TESTING_RECORDING_WINDOW_H_
 
 #include <functional>
 #include <atomic>
@@ -93,4 +93,4 @@ auto CallFromOtherThread(HWND pumping_window, F call) {
 
 }  // namespace winport::testing
 
-#endif  // WINPORT_TESTS_RECORDING_WINDOW_H_
+#endif  // WINPORT_TESTING_RECORDING_WINDOW_H_

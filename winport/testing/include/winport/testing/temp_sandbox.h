@@ -1,7 +1,7 @@
 // A fixture that gives each test its own empty sandbox root in a temporary
 // folder, with drive C: present and current, and removes it afterwards.
-#ifndef WINPORT_TESTS_TEMP_SANDBOX_H_
-#define WINPORT_TESTS_TEMP_SANDBOX_H_
+#ifndef WINPORT_TESTING_TEMP_SANDBOX_H_
+#define WINPORT_TESTING_TEMP_SANDBOX_H_
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -59,4 +59,4 @@ class TempSandboxTest : public ::testing::Test {
 
 }  // namespace winport::testing
 
-#endif  // WINPORT_TESTS_TEMP_SANDBOX_H_
+#endif  // WINPORT_TESTING_TEMP_SANDBOX_H_

@@ -1,6 +1,6 @@
 // Helpers for tests that drive a ManualClock while another thread waits on it.
-#ifndef WINPORT_TESTS_CLOCK_HELPERS_H_
-#define WINPORT_TESTS_CLOCK_HELPERS_H_
+#ifndef WINPORT_TESTING_CLOCK_HELPERS_H_
+#define WINPORT_TESTING_CLOCK_HELPERS_H_
 
 #include <chrono>
 #include <future>
@@ -23,4 +23,4 @@ T AdvanceUntilReady(ManualClock& clock, std::future<T>& result) {
 
 }  // namespace winport::testing
 
-#endif  // WINPORT_TESTS_CLOCK_HELPERS_H_
+#endif  // WINPORT_TESTING_CLOCK_HELPERS_H_

@@ -1,0 +1,42 @@
+#include "bootline/comms_debug_link.h"
+
+#include "bootline/registered_messages.h"
+#include "winport/text.h"
+#include "winport/window.h"
+
+namespace bootline {
+
+using namespace winport;
+
+void CommsDebugLink::Link(HWND login_window) {
+  const HWND viewer = FindWindow("_CommsDbgClass", nullptr);
+  if (viewer == 0) return;
+  const LRESULT answer = SendMessage(viewer, Messages().handle_control, MAKELONG(3, 2),
+                                     static_cast<LPARAM>(login_window));
+  if (answer > 1) viewer_ = static_cast<HWND>(answer);
+  Log(Format(cp949(u8"CommsDbg핸들 취득.....m_hCommsDbgWnd=[0x%08lX]").c_str(),
+             static_cast<unsigned long>(viewer_.load())));
+}
+
+LRESULT CommsDebugLink::OnHandleControl(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) != 3) return 0;
+  if (HIWORD(wParam) == 0) viewer_ = 0;
+  if (HIWORD(wParam) == 1) viewer_ = static_cast<HWND>(lParam);
+  return 0;
+}
+
+void CommsDebugLink::Log(std::string_view text) const {
+  SendData(kDebugText, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void CommsDebugLink::SendData(DWORD kind, ByteView bytes) const {
+  const HWND viewer = viewer_.load();
+  if (viewer == 0 || !IsWindow(viewer)) return;
+  COPYDATASTRUCT block;
+  block.dwData = kind & 0xFFFF;
+  block.cbData = static_cast<DWORD>(bytes.size());
+  block.lpData = bytes.data();
+  SendMessage(viewer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block));
+}
+
+}  // namespace bootline

@@ -1,0 +1,80 @@
+// What the launcher does with each complete gateway packet (ProcessPacket):
+// answers polls and acknowledgement requests, inflates compressed bodies,
+// joins packets sent in parts, walks the TR blocks of a reply and delivers
+// each to the window that asked for it, and collects file data until a file
+// is complete and can be installed.
+//
+// A processor belongs to one connection and keeps its joining and file state
+// (the packet being joined, the new-file flag, the counters of the progress
+// display).  It runs on the socket's worker thread: one packet at a time, in
+// stream order.  The connection's own operations (sending, reporting the
+// close) come through Link; everything else through the owner.  Every length
+// read from a packet is checked against the bytes there: a packet that cannot
+// be read ends the connection (event 32), never reads out of bounds.
+#ifndef BOOTLINE_PACKET_PROCESSOR_H_
+#define BOOTLINE_PACKET_PROCESSOR_H_
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "bootline/gateway_owner.h"
+#include "bootline/gateway_packet.h"
+
+namespace bootline {
+
+// The debug viewer's line for a packet header that breaks the stream.
+std::string HeaderFaultLine(GwHeaderFault fault, int announced_length);
+
+class PacketProcessor {
+ public:
+  // The connection the packets came from.
+  class Link {
+   public:
+    virtual ~Link() = default;
+    virtual int Send(ByteView bytes) = 0;
+    // Posts UM_SOCKETEVENT with event 32 (connection closed).
+    virtual void ReportClosed() = 0;
+  };
+
+  // The largest inflated or joined body: the work buffer's size.
+  static constexpr std::size_t kWorkBufferSize = 65536;
+
+  PacketProcessor(GatewayOwner& owner, Link& link);
+
+  // Handles one complete packet (header and body).  False when the packet
+  // ended the connection; event 32 has been reported then.
+  bool Process(Bytes packet);
+
+  // A new connection: no packet half joined, the next file block is a first
+  // block, no files counted.
+  void Reset();
+
+  // Counts of the current download run for the progress display (set by the
+  // version steps on the user interface thread).
+  void SetFilesToDownload(int count) { files_to_download_ = count; }
+  void SetFilesDone(int count) { files_done_ = count; }
+
+ private:
+  bool HandleJoined(Bytes packet);
+  bool WalkTrBlocks(const Bytes& packet);
+  bool HandleFileData(const Bytes& packet);
+  void ShowFileProgress();
+  // Logs `line` to the debug viewer, reports the close and returns false.
+  bool EndConnection(const std::string& line);
+  void LogBytes(winport::DWORD kind, ByteView bytes) const;
+
+  GatewayOwner& owner_;
+  Link& link_;
+  Bytes frame_buf_;  // the packet being joined; empty between packets
+  bool new_file_ = true;
+  std::uint32_t file_size_ = 0;
+  std::uint64_t file_received_ = 0;
+  std::atomic<int> files_to_download_{0};
+  std::atomic<int> files_done_{0};
+  Bytes work_buffer_;
+};
+
+}  // namespace bootline
+
+#endif  // BOOTLINE_PACKET_PROCESSOR_H_

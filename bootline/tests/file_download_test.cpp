@@ -1,0 +1,118 @@
+#include "bootline/file_download.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bootline/packet_processor.h"
+#include "bytes.h"
+#include "gateway_wire.h"
+#include "sandbox.h"
+#include "test_owner.h"
+#include "winport/message_box.h"
+#include "zip_maker.h"
+
+namespace bootline {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+TEST(TargetFolderTest, NamesStayInsideTheInstallFolders) {
+  testing::TestOwner owner;
+  struct Case {
+    const char* name;
+    std::optional<std::string> folder;
+  };
+  const Case cases[] = {
+      {"vqcommon/skin/x.zip", "C:\\Program Files\\VelcorCommon/skin"},
+      {"VQCommon/x.zip", "C:\\Program Files\\VelcorCommon"},
+      {"velcorcheck/bin/x.zip", "C:\\Program Files\\Quillon/VelcorCheck/bin"},
+      {"x.zip", "C:\\Program Files\\Quillon\\Bin"},
+      {"Screen/Sub/x.zip", "C:\\Program Files\\Quillon\\Bin/screen/sub"},
+      {"../../evil/x.zip", std::nullopt},
+      {"screen/../../x.zip", std::nullopt},
+      {"/etc/x.zip", std::nullopt},
+      {"c:/windows/x.zip", std::nullopt},
+      {"a/vqcommon/x.zip", std::nullopt},
+      {"vqcommonx/x.zip", std::nullopt},
+      {"a/velcorcheck/x.zip", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TargetFolderFor(c.name, owner.folders), c.folder);
+  }
+}
+
+class FileDownloadTest : public testing::SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    responder_ = &winport::UseScriptedResponder();
+    fs::create_directories(AppFolder() / "Temp");
+    owner_.requests.AddRequest(kId, window_.hwnd(), 500, "data/files.zip");
+  }
+  fs::path AppFolder() const { return root() / "C/Program Files/Quillon/Bin"; }
+
+  // The whole file as one last block for request 31/3.
+  bool Deliver(const std::string& zip) {
+    const std::string data = "\0\0\0\0"s + zip;
+    const std::string tr = gateway_sim::WriteTr(gateway_sim::WireTr{'D', kTrLastBlock, 0, 31, 3, "download", data});
+    return processor_.Process(testing::ToBytes(gateway_sim::WritePacket(gateway_sim::WirePacket{'M', 'D', 0, tr})));
+  }
+
+  static constexpr std::uint16_t kId = 31 + 3 * 256;
+  winport::ScriptedResponder* responder_ = nullptr;
+  testing::TestOwner owner_;
+  testing::RecordingWindow window_;
+  struct NoLink : PacketProcessor::Link {
+    int Send(ByteView bytes) override { return static_cast<int>(bytes.size()); }
+    void ReportClosed() override {}
+  } link_;
+  PacketProcessor processor_{owner_, link_};
+};
+
+TEST_F(FileDownloadTest, AZipThatCannotBeWrittenIsNotReplacedByAnOlderOne) {
+  // An older zip lies where the new one cannot be written.
+  const std::string older = testing::MakeZip(root() / "older.zip", {{"stale.txt", "old"}});
+  fs::create_directories(AppFolder() / "Temp/temp.zip");
+  WriteHostFile("C/Program Files/Quillon/Bin/Temp/temp.zip/older.zip", older);
+
+  EXPECT_TRUE(Deliver(testing::MakeZip(root() / "new.zip", {{"fresh.txt", "new"}})));
+  EXPECT_TRUE(owner_.zip_error);
+  EXPECT_FALSE(owner_.files_received);
+  EXPECT_EQ(owner_.extractions, 0);
+  EXPECT_FALSE(fs::exists(AppFolder() / "data"));
+  // The requester still hears that its download is over, and the wait ends.
+  EXPECT_EQ(window_.CopyData().size(), 1u);
+  EXPECT_EQ(owner_.downloads_completed, 1);
+}
+
+TEST_F(FileDownloadTest, ARefusedServerNameInstallsNothing) {
+  owner_.requests.AddRequest(kId, window_.hwnd(), 500, "../../outside/files.zip");
+  EXPECT_TRUE(Deliver(testing::MakeZip(root() / "new.zip", {{"f.txt", "x"}})));
+  EXPECT_TRUE(owner_.zip_error);
+  EXPECT_FALSE(fs::exists(root() / "C/Program Files/outside"));
+  EXPECT_FALSE(fs::exists(AppFolder() / "Temp/temp.zip"));
+  EXPECT_EQ(owner_.downloads_completed, 1);
+}
+
+TEST_F(FileDownloadTest, CancelledDownloadsAreNotUnpacked) {
+  owner_.cancelled = true;
+  EXPECT_TRUE(Deliver(testing::MakeZip(root() / "new.zip", {{"f.txt", "x"}})));
+  EXPECT_FALSE(fs::exists(AppFolder() / "data/f.txt"));
+  EXPECT_EQ(owner_.extractions, 0);
+  EXPECT_FALSE(owner_.zip_error);
+}
+
+TEST_F(FileDownloadTest, TheVersionLogFollowsTheExtraction) {
+  EXPECT_TRUE(Deliver(testing::MakeZip(root() / "new.zip", {{"f.txt", "x"}})));
+  EXPECT_EQ(ReadHostFile("C/Program Files/Quillon/Bin/data/f.txt"), "x");
+  ASSERT_EQ(owner_.version_log.size(), 2u);
+  EXPECT_EQ(owner_.version_log[0], "ZipExtract BEFORE [1]");
+  EXPECT_TRUE(owner_.version_log[1].starts_with("ZipExtract AFTER [1] FileSize["));
+  EXPECT_TRUE(owner_.version_log[1].ends_with("Name[C:\\Program Files\\Quillon\\Bin/data]"));
+}
+
+}  // namespace
+}  // namespace bootline

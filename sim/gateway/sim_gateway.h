@@ -1,0 +1,94 @@
+// A simulated trading gateway on 127.0.0.1 for the launcher's tests and the
+// demo.
+//
+// It listens on an ephemeral port, takes one client at a time and records
+// every packet the client sends.  It answers a file-download request ('D'
+// packet, TR kind 'D', file name at offset 9 of the TR data) by itself with
+// the named file from its folder, sent as file-data blocks.  Everything else
+// is scripted by the caller: polls, acknowledgements, TR replies (plain,
+// compressed, in several parts), error texts, negative acknowledgements,
+// session stops, raw garbage, oversize length fields, writes split into small
+// pieces and closing in the middle of a packet.
+//
+// A listening thread accepts and reads; the Send* calls write from the
+// calling thread under a lock, so any thread may script.  The destructor
+// closes everything and joins its thread.
+#ifndef SIM_GATEWAY_SIM_GATEWAY_H_
+#define SIM_GATEWAY_SIM_GATEWAY_H_
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gateway_wire.h"
+
+namespace gateway_sim {
+
+class SimGateway {
+ public:
+  static constexpr std::chrono::milliseconds kWait{10000};
+
+  explicit SimGateway(std::filesystem::path file_folder = {});
+  ~SimGateway();
+  SimGateway(const SimGateway&) = delete;
+  SimGateway& operator=(const SimGateway&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  bool WaitForClient(std::chrono::milliseconds timeout = kWait);
+
+  // Writes `bytes` to the client, in writes of `chunk` bytes when chunk > 0.
+  bool SendRaw(const std::string& bytes, std::size_t chunk = 0);
+  bool SendPacket(const WirePacket& packet, std::size_t chunk = 0);
+  // A 'T' packet carrying `trs`, with `flags`.
+  bool SendTrReply(const std::vector<WireTr>& trs, std::uint8_t flags = 0, std::size_t chunk = 0);
+  // The packet with its body deflated and the compressed flag set.
+  bool SendCompressed(WirePacket packet);
+  // The packet's body cut into `parts` packets, "more parts" on all but the
+  // last.
+  bool SendInParts(const WirePacket& packet, int parts);
+  // The file `name` of the folder as file data for request id (major,
+  // minor), in blocks of at most `block_size` data bytes.  A missing file is
+  // answered with an 'E' TR.
+  bool SendFile(std::uint8_t major, std::uint8_t minor, const std::string& name, std::size_t block_size = 4000);
+  // Closes the client's connection.
+  void CloseClient();
+  // While paused the gateway reads nothing, so the client's sends back up.
+  void PauseReading(bool paused);
+
+  std::vector<WirePacket> Received() const;
+  // Waits until `done` holds for the packets received so far.
+  bool WaitForReceived(const std::function<bool(const std::vector<WirePacket>&)>& done,
+                       std::chrono::milliseconds timeout = kWait);
+  // Waits until the client has closed its end.
+  bool WaitForClientGone(std::chrono::milliseconds timeout = kWait);
+
+ private:
+  void Run();
+  void Serve(int client);
+  void AnswerFileRequest(const WirePacket& request);
+  bool WriteAll(const std::string& bytes, std::size_t chunk);
+
+  const std::filesystem::path folder_;
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+
+  std::mutex write_mutex_;  // one writer at a time
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  int client_ = -1;
+  bool client_connected_ = false;
+  bool stopping_ = false;
+  bool reading_paused_ = false;
+  std::vector<WirePacket> received_;
+};
+
+}  // namespace gateway_sim
+
+#endif  // SIM_GATEWAY_SIM_GATEWAY_H_

@@ -141,6 +141,10 @@ fs::path SandboxRoot() {
     if (!state.root.empty()) return state.root;
   }
   if (const char* root = std::getenv("WINPORT_ROOT"); root != nullptr && *root != '\0') return root;
+  return DefaultSandboxRoot();
+}
+
+fs::path DefaultSandboxRoot() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
     return fs::path(data) / "quillon";
   }

@@ -328,6 +328,25 @@ std::pair<std::string, std::string> ProgramNamesOf(const fs::path& proc_entry) {
   return {exe, std::string(BaseName(cmdline.c_str()))};
 }
 
+// The sandbox a process lives in: its WINPORT_ROOT, else the default root.
+fs::path SandboxOfProcess(const fs::path& proc_entry) {
+  const std::string environment = internal::ReadWholeFile(proc_entry / "environ").value_or("");
+  constexpr std::string_view kRoot = "WINPORT_ROOT=";
+  for (std::size_t start = 0; start < environment.size();) {
+    std::size_t end = environment.find('\0', start);
+    if (end == std::string::npos) end = environment.size();
+    const std::string_view entry(environment.data() + start, end - start);
+    if (entry.starts_with(kRoot) && entry.size() > kRoot.size()) return fs::path(entry.substr(kRoot.size()));
+    start = end + 1;
+  }
+  return DefaultSandboxRoot();
+}
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
+}
+
 thread_local std::string last_load_error;
 
 }  // namespace
@@ -405,6 +424,8 @@ bool TerminateProcess(ProcessId pid, UINT exit_code) {
 
 std::vector<ProcessId> FindProcessesByName(std::string_view exe_name) {
   const std::string host_name = utf8(exe_name);
+  const fs::path sandbox = SandboxRoot();
+  const std::string self = std::to_string(::getpid());
   std::vector<ProcessId> found;
   std::error_code error;
   for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
@@ -413,9 +434,9 @@ std::vector<ProcessId> FindProcessesByName(std::string_view exe_name) {
     struct stat info {};
     if (::stat(it->path().c_str(), &info) != 0 || info.st_uid != ::geteuid()) continue;
     const auto [exe, argv0] = ProgramNamesOf(it->path());
-    if (SameProgramName(host_name, exe) || SameProgramName(exe_name, argv0)) {
-      found.push_back(static_cast<ProcessId>(std::stol(id)));
-    }
+    if (!SameProgramName(host_name, exe) && !SameProgramName(exe_name, argv0)) continue;
+    if (id != self && !SameFolder(SandboxOfProcess(it->path()), sandbox)) continue;
+    found.push_back(static_cast<ProcessId>(std::stol(id)));
   }
   return found;
 }

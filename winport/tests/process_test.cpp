@@ -255,6 +255,17 @@ TEST_F(ProcessTest, FindsRunningProgramsByEitherNameAndTerminatesThem) {
   const std::string self = fs::path(GetModuleFileName()).filename().string();
   EXPECT_TRUE(Contains(FindProcessesByName(self), GetCurrentProcessId()));
 
+  // The same program running in another sandbox is another machine's.
+  const fs::path elsewhere = testing::MakeTempFolder();
+  ProcessOptions other_sandbox;
+  other_sandbox.command_line = "winport_child sleep 60000";
+  other_sandbox.environment_overrides = {{"WINPORT_ROOT", elsewhere.string()}};
+  const std::optional<ProcessId> foreign = Remember(StartProcess(other_sandbox));
+  ASSERT_TRUE(foreign);
+  EXPECT_FALSE(Contains(FindProcessesByName("winport_child"), *foreign));
+  EXPECT_TRUE(Contains(FindProcessesByName("winport_child"), *pid));
+  fs::remove_all(elsewhere);
+
   EXPECT_TRUE(TerminateProcess(*pid, 9));
   EXPECT_EQ(WaitForProcess(*pid, INFINITE), 9);
   EXPECT_FALSE(Contains(FindProcessesByName("Feeder.exe"), *pid));

@@ -21,6 +21,8 @@ namespace winport {
 
 std::filesystem::path SandboxRoot();
 void SetSandboxRoot(const std::filesystem::path& root);
+// The root used when neither the setting nor WINPORT_ROOT names one.
+std::filesystem::path DefaultSandboxRoot();
 
 // Host path for a Windows path (CP949).  Existing components are found
 // whatever their case; missing ones keep the case given.

@@ -80,9 +80,12 @@ std::optional<int> WaitForProcess(ProcessId pid, DWORD timeout_ms);
 // has already ended or cannot be signalled.
 bool TerminateProcess(ProcessId pid, UINT exit_code);
 
-// Every running process of this user whose executable's file name or argv[0]
-// file name equals `exe_name` without case, and with a trailing ".exe" on
-// either side ignored.  This process is included when it matches.
+// Every running process of this user in this sandbox whose executable's file
+// name or argv[0] file name equals `exe_name` without case, and with a
+// trailing ".exe" on either side ignored.  This process is included when it
+// matches.  The sandbox stands for the machine: a process whose WINPORT_ROOT
+// (or, without one, the default root) is another folder is not seen, so
+// programs of two sandboxes never find or end each other.
 std::vector<ProcessId> FindProcessesByName(std::string_view exe_name);
 
 ProcessId GetCurrentProcessId();

@@ -1,0 +1,77 @@
+// Throughput of the daily log's buffered sink and of the ready-order queue's
+// post, batch and release cycle.  Run by hand: speed belongs here, not in tests.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "terminal/linkboard/linkboard.h"
+#include "terminal/logbook/logbook.h"
+#include "terminal/userstore/ready_order.h"
+#include "winport/message_loop.h"
+#include "winport/path.h"
+#include "winport/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sandbox root of its own for the run, removed afterwards.
+class Sandbox {
+ public:
+  Sandbox() {
+    std::string folder = (fs::temp_directory_path() / "terminal_bench.XXXXXX").string();
+    if (::mkdtemp(folder.data())) root_ = folder;
+    winport::SetSandboxRoot(root_);
+    terminal::SetRunTimePath("C:\\Terminal");
+  }
+  ~Sandbox() {
+    std::error_code error;
+    fs::remove_all(root_, error);
+  }
+
+ private:
+  fs::path root_;
+};
+
+void BM_LogLines(benchmark::State& state) {
+  Sandbox sandbox;
+  terminal::FCreateDailyFile("C:\\Terminal\\user\\log\\", "%s", "bench");
+  int line = 0;
+  for (auto _ : state) {
+    terminal::FSetFileNameAndLine("Bench", ++line);
+    terminal::FWriteLogToFile("CommRQOrder [%d], id :[%s] code :[%s] price :[%s]", line, "007", "101W3000", "250.10");
+  }
+  terminal::FFlushLog();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LogLines);
+
+void BM_ReadyQueueCycle(benchmark::State& state) {
+  Sandbox sandbox;
+  winport::Window window;
+  window.Create("BenchWnd", "", 0, winport::RECT{});
+  auto& queue = terminal::CReadyOrderInfoManager::Instance();
+  const int batch = static_cast<int>(state.range(0));
+  std::vector<int> keys;
+  std::map<int, terminal::CReadyOrderInfo*> entries;
+  for (auto _ : state) {
+    for (int key = 1; key <= batch; ++key) {
+      auto info = std::make_unique<terminal::CReadyOrderInfo>();
+      info->m_hWnd = window.hwnd();
+      info->m_Record.assign(95, ' ');
+      queue.AddReadyOrder(key, std::move(info));
+    }
+    queue.SendReadyOrder();
+    winport::PumpPending();  // the post of wParam 7
+    queue.GetReadyOrderList(window.hwnd(), keys, entries);
+    for (int key : keys) queue.DeleteReadyOrder(key);
+    queue.SetWorking(0);
+    queue.SendReadyOrder();
+  }
+  queue.Clear();
+  state.SetItemsProcessed(state.iterations() * batch);
+}
+BENCHMARK(BM_ReadyQueueCycle)->Arg(1)->Arg(15);
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include <filesystem>
+
+#include "terminal/linkboard/linkboard.h"
+#include "terminal_host.h"
+#include "winport/path.h"
+#include "winport/process.h"
+#include "winport/registry.h"
+#include "winport/shared_memory.h"
+#include "winport/text.h"
+
+namespace vqrun {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kWindowsKey = "Software\\Microsoft\\Windows\\CurrentVersion";
+constexpr std::size_t kLoginRecordSize = 65;
+constexpr std::size_t kUserTypeOffset = 1;
+constexpr std::size_t kUserIdOffset = 3;
+constexpr std::size_t kUserIdSize = 12;
+
+void SetTagWhenEmpty(std::string_view key, std::string_view value) {
+  if (terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, key).empty()) {
+    terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, key, value);
+  }
+}
+
+}  // namespace
+
+void PrepareSandbox() {
+  std::error_code error;
+  fs::create_directories(winport::MapPath("C:\\"), error);
+  if (!winport::RegReadText(winport::HKEY_LOCAL_MACHINE, kWindowsKey, "ProgramFilesDir")) {
+    winport::RegWriteText(winport::HKEY_LOCAL_MACHINE, kWindowsKey, "ProgramFilesDir", "C:\\Program Files");
+  }
+  // The registration tool the screens start from the common folder.
+  const std::string program_files =
+      winport::RegReadText(winport::HKEY_LOCAL_MACHINE, kWindowsKey, "ProgramFilesDir").value_or("C:\\Program Files");
+  const fs::path common = winport::MapPath(program_files + "\\VelcorCommon");
+  const fs::path tool = fs::path(winport::GetModuleFileName()).parent_path() / "Regsvr32";
+  fs::create_directories(common, error);
+  if (fs::exists(tool)) fs::copy_file(tool, common / "Regsvr32", fs::copy_options::overwrite_existing, error);
+  SetTagWhenEmpty("LOCAL_IP", "127.0.0.1");
+  SetTagWhenEmpty("PUBLIC_IP", "127.0.0.1");
+}
+
+bool TakeOverLoginRecord() {
+  auto shared = winport::SharedMemory::Open("VQShareMemMap");
+  if (!shared || shared->size() < kLoginRecordSize) return false;
+  const auto* bytes = static_cast<const char*>(shared->data());
+  const std::string_view id_field(bytes + kUserIdOffset, kUserIdSize);
+  const std::string user_id(id_field.substr(0, id_field.find('\0')));
+  if (user_id.empty()) return false;
+  const auto user_type = static_cast<unsigned char>(bytes[kUserTypeOffset]);
+  // The record's passwords are not taken: the terminal keeps none of them.
+  terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_ID", user_id);
+  terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_TYPE", std::to_string(user_type));
+  return true;
+}
+
+}  // namespace vqrun

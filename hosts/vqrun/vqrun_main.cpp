@@ -1,0 +1,32 @@
+// VQRun, the terminal's main program: hosts one screen library in its frame.
+//
+//   VQRun [/R] [--screen <library>]
+//
+// Without --screen the library named by key "SCREEN" of section "VQRUN" in
+// the run-time path's "\System\Terminal.ini" is loaded.  The trading server is
+// the one Commgate's setting names.  The program ends when its frame closes.
+#include <cstdio>
+#include <cstring>
+
+#include "terminal/linkboard/linkboard.h"
+#include "terminal_host.h"
+#include "winport/ini.h"
+
+int main(int argc, char** argv) {
+  std::string screen;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) screen = argv[++i];
+  }
+  vqrun::PrepareSandbox();
+  vqrun::TakeOverLoginRecord();
+  if (screen.empty()) {
+    screen = winport::GetProfileText("VQRUN", "SCREEN", "", terminal::GetRunTimePath() + "\\System\\Terminal.ini");
+  }
+  if (screen.empty()) {
+    std::fprintf(stderr, "VQRun: no screen library (--screen, or SCREEN in \\System\\Terminal.ini)\n");
+    return 2;
+  }
+  vqrun::TerminalHost host;
+  if (!host.Open(screen)) return 1;
+  return host.Run();
+}

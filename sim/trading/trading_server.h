@@ -1,0 +1,120 @@
+// The simulated trading server: the peer of the terminal's communication
+// library, on an ephemeral port of 127.0.0.1.
+//
+// It answers every TR request with the reply scripted for its TR code (or the
+// default reply: accepted, no rows), records every request it receives, can
+// push real-time records to every connected client, and can be told to delay,
+// drop, cut short or refuse its next reply.  Delays run on winport's clock, so
+// a test with a manual clock moves them on by advancing it.
+//
+// The server runs one thread of its own from construction to destruction.
+// Every public method may be called from any thread.
+#ifndef SIM_TRADING_TRADING_SERVER_H_
+#define SIM_TRADING_TRADING_SERVER_H_
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "terminal/commgate/trading_frame.h"
+
+namespace sim {
+
+struct ScriptedReply {
+  terminal::TextRows rows;
+  std::string message;               // CP949; "" sends no message text
+  std::string message_code = "0000";
+  bool refused = false;
+};
+
+// Builds the reply of one request.
+using ReplyHandler = std::function<ScriptedReply(const terminal::TrRequestFrame&)>;
+
+class TradingServer {
+ public:
+  // Listens on 127.0.0.1:`port` (0: an ephemeral port).  Check listening().
+  explicit TradingServer(std::uint16_t port = 0);
+  ~TradingServer();
+  TradingServer(const TradingServer&) = delete;
+  TradingServer& operator=(const TradingServer&) = delete;
+
+  bool listening() const { return listen_fd_ >= 0; }
+  std::uint16_t port() const { return port_; }
+
+  void SetReply(const std::string& tr_code, ScriptedReply reply);
+  void SetHandler(const std::string& tr_code, ReplyHandler handler);
+  void SetDefaultReply(ScriptedReply reply);
+
+  // What happens to the next reply (of any TR); each applies once.
+  void DelayNextReply(std::int64_t ms);        // on winport's clock
+  void DropNextReply();                        // never sent
+  void CutShortNextReply(std::size_t bytes);   // only `bytes` of its frame, then the connection closes
+  void RefuseNextReply(std::string message);   // refused with that text
+
+  // Sends a real-time record to every connected client.
+  void Push(const terminal::RealPushFrame& push);
+
+  std::vector<terminal::TrRequestFrame> Requests() const;
+  // Waits (real time, at most `timeout_ms`) until `count` requests arrived or
+  // `count` clients are connected.
+  bool WaitForRequests(std::size_t count, int timeout_ms) const;
+  bool WaitForClients(std::size_t count, int timeout_ms) const;
+
+ private:
+  struct Client {
+    int fd = -1;
+    std::string incoming;
+    std::string outgoing;
+    bool close_after_write = false;
+  };
+  struct Delayed {
+    std::int64_t due_ms;
+    int fd;
+    std::string frame;
+  };
+  enum class Fault { kNone, kDelay, kDrop, kCutShort, kRefuse };
+
+  void Run();
+  void Wake();
+  void Accept();
+  void ReadFrom(Client& client);
+  void Answer(Client& client, const terminal::TrRequestFrame& request);
+  void SendDue();
+  void WriteTo(Client& client);
+  int PollTimeoutMs() const;
+
+  int listen_fd_ = -1;
+  std::uint16_t port_ = 0;
+  int wake_pipe_[2] = {-1, -1};
+  std::shared_ptr<class ServerWakeTarget> wake_target_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool stopping_ = false;
+  std::map<std::string, ReplyHandler> handlers_;
+  ReplyHandler default_handler_;
+  Fault fault_ = Fault::kNone;
+  std::int64_t fault_delay_ms_ = 0;
+  std::size_t fault_bytes_ = 0;
+  std::string fault_message_;
+  std::vector<terminal::TrRequestFrame> requests_;
+  std::deque<std::string> pushes_;  // frames waiting for the server thread
+  std::size_t client_count_ = 0;
+
+  // Server thread only.
+  std::map<int, Client> clients_;
+  std::vector<Delayed> delayed_;
+
+  std::thread thread_;
+};
+
+}  // namespace sim
+
+#endif  // SIM_TRADING_TRADING_SERVER_H_

@@ -1,0 +1,100 @@
+// CUserDataMng: the data store's persistent side, process-wide.
+//
+// Init opens (or creates) the SQLite file "<run-time path>\user\<store
+// name>.db"; strategies, account groups with their accounts, the settings of
+// CConfigData and the order log live there, per securities firm and user id.
+// Passwords are never written: no table has a column for one.  Every change is
+// one transaction, so a crash leaves the last whole state.  DestroyInstance
+// closes the file and empties every in-memory manager of the data store
+// (strategy list, accounts, order list, ready-order queue, re-orders, quote
+// cache), as the screen that opened the store ends.
+//
+// Calls before Init (or after a failed one) change nothing and report
+// failure.  Results: 1 success, 0 failure, except where a count is named.
+// UI thread only.
+#ifndef TERMINAL_USERSTORE_USER_DATA_MNG_H_
+#define TERMINAL_USERSTORE_USER_DATA_MNG_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "terminal/userstore/account_data.h"
+#include "terminal/userstore/order_log.h"
+#include "terminal/userstore/request_order.h"
+#include "terminal/userstore/strategy_data.h"
+
+namespace terminal {
+
+class StoreDatabase;
+
+class CUserDataMng {
+ public:
+  static CUserDataMng& Instance();
+  // Closes the store and empties the in-memory managers.
+  static void DestroyInstance();
+
+  // `store_name`: letters, digits and '_' only ("TSAutoOrder_QZ").
+  int Init(std::string_view store_name);
+  bool IsOpen() const { return db_ != nullptr; }
+
+  // Settings of CConfigData's firm and user.
+  int LoadOrderConfigData();
+  int SaveOrderConfigData();
+
+  // Fills CStrategyList.  LinkStarted starts at 0 for every load, and a
+  // SquaredToday mark of an earlier day is cleared.
+  int LoadStrategyList(std::string_view securities, std::string_view user_id);
+  // Stores a new strategy with its group and mode; 0 when the name exists.
+  int InsertStrategy(const CStrategyData& record, std::string_view group, std::string_view mode,
+                     std::string_view securities, std::string_view user_id);
+  // Stores the editor's fields 3-28 of the record; the stored Group, Mode,
+  // SquaredToday, LinkMode and LinkStarted stay.
+  int ModifyStrategy(const CStrategyData& record, std::string_view securities, std::string_view user_id);
+  int ModifyStrategyGroup(std::string_view name, std::string_view group, std::string_view mode,
+                          std::string_view securities, std::string_view user_id);
+  int DeleteStrategy(std::string_view name, std::string_view securities, std::string_view user_id);
+  // Every field of the strategy as given (CStrategyList::UpdateStrategy).
+  int StoreStrategy(const CStrategyData& record);
+
+  // Groups in the order they were added.
+  int GetGroupList(CAccountGroup& groups, std::string_view securities, std::string_view user_id);
+  // Fills `accounts` with the group's accounts; returns their count.
+  int GetGroupAccountList(CAccountData& accounts, std::string_view group, std::string_view securities,
+                          std::string_view user_id);
+  int AddGroup(std::string_view name, std::string_view kind, std::string_view multiplier,
+               std::string_view securities, std::string_view user_id);
+  int DeleteGroup(std::string_view name, std::string_view securities, std::string_view user_id);
+  // Replaces the group's accounts.
+  int SaveGroupAccount(std::string_view group, const CAccountData& accounts, std::string_view securities,
+                       std::string_view user_id);
+
+  // Order log.  AddOrder appends the order, or updates the entry of the same
+  // order (same key, account and order time); AddRealFilled updates the
+  // entry of the order's number and account (appending when there is none).
+  int AddOrder(const CRequestOrder& order);
+  int AddRealFilled(const CRequestOrder& order);
+  // Entries with order time in [from, to] (14-character texts).  `fill`:
+  // "전체" or "" every entry, "체결확인" filled ones, "미체결" the others;
+  // `account` "전체"/"" every account; `strategy` "전체"/"" every strategy.
+  // Returns the count.
+  int GetOrderLog(COrderLogList& entries, std::string_view from, std::string_view to,
+                  std::string_view securities, std::string_view user_id, std::string_view fill,
+                  std::string_view account, std::string_view strategy);
+  // `key`: "%Y%m%d" date, account, order number "%07d".  Sets the filled
+  // quantity and price and the state; 1 when an entry was found.
+  int RepairOrderLog(std::string_view key, std::string_view order_number, std::string_view filled_qty,
+                     std::string_view filled_price, std::string_view unfilled_qty);
+  // Deletes the entries with order time in [from, to]; returns the count.
+  int DeleteOrderLog(std::string_view from, std::string_view to, std::string_view securities,
+                     std::string_view user_id);
+
+ private:
+  CUserDataMng();
+  ~CUserDataMng();
+  std::unique_ptr<StoreDatabase> db_;
+};
+
+}  // namespace terminal
+
+#endif  // TERMINAL_USERSTORE_USER_DATA_MNG_H_

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "terminal/codepicker/codepicker.h"
+#include "terminal/hostshare/hostshare.h"
+#include "test_support.h"
+#include "winport/text.h"
+
+namespace terminal {
+namespace {
+
+using namespace terminal::testing;
+
+class HostshareTest : public SandboxTest {};
+
+TEST_F(HostshareTest, TheFrameIsTheOutermostAncestor) {
+  RecordingWindow frame;
+  Window screen, view;
+  ASSERT_TRUE(screen.Create("Screen", "", WS_CHILD, RECT{}, frame.hwnd()));
+  ASSERT_TRUE(view.Create("View", "", WS_CHILD, RECT{}, screen.hwnd()));
+  EXPECT_EQ(GetFrameWnd(view.hwnd()), frame.hwnd());
+  EXPECT_EQ(GetFrameWnd(screen.hwnd()), frame.hwnd());
+  EXPECT_EQ(GetFrameWnd(frame.hwnd()), 0u);
+  EXPECT_EQ(GetFrameWnd(0), 0u);
+  DestroyWindow(view.hwnd());
+  DestroyWindow(screen.hwnd());
+}
+
+class CodePickerTest : public SandboxTest {};
+
+TEST_F(CodePickerTest, NamesComeFromTheCodeMaster) {
+  const auto master = root() / "C" / "Terminal" / "System" / "CodeMaster.txt";
+  std::filesystem::create_directories(master.parent_path());
+  std::ofstream(master, std::ios::binary) << "0300\t101W3000\t" << winport::cp949(u8"코스피200 F 202603")
+                                          << "\r\n0401\t201W3250\tC 250\r\n";
+  std::string count;
+  ASSERT_EQ(CodePicker_Prepare(&count, 0, 1, 1, 0, ""), 1);
+  EXPECT_EQ(count, "2");
+  EXPECT_EQ(CodePicker_GetName("0300", "101W3000", 0), winport::cp949(u8"코스피200 F 202603"));
+  EXPECT_EQ(CodePicker_GetName("0401", "101W3000", 0), winport::cp949(u8"코스피200 F 202603"));
+  EXPECT_EQ(CodePicker_GetName("0401", " 201W3250 ", 0), "C 250");
+  EXPECT_EQ(CodePicker_GetName("0401", "NOSUCH", 0), "");
+
+  std::filesystem::remove(master);
+  EXPECT_EQ(CodePicker_Prepare(&count, 0, 1, 1, 0, ""), 0);
+  EXPECT_EQ(CodePicker_GetName("0300", "101W3000", 0), "");
+}
+
+}  // namespace
+}  // namespace terminal

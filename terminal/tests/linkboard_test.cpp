@@ -1,0 +1,76 @@
+#include "terminal/linkboard/linkboard.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "test_support.h"
+#include "winport/text.h"
+
+namespace terminal {
+namespace {
+
+using namespace terminal::testing;
+
+class LinkboardTest : public SandboxTest {};
+
+TEST_F(LinkboardTest, LinkTagsPersistInTheRunTimePath) {
+  EXPECT_EQ(VQLink_GetLinkTagData(kSharedMainKey, "TRADESTATION"), "");
+  ASSERT_EQ(VQLink_SetLinkTagData(kSharedMainKey, "TRADESTATION", "1"), 1);
+  ASSERT_EQ(VQLink_SetLinkTagData(kSharedMainKey, "USER_ID", winport::cp949(u8"사용자1")), 1);
+  EXPECT_EQ(VQLink_GetLinkTagData(kSharedMainKey, "TRADESTATION"), "1");
+  EXPECT_EQ(VQLink_GetLinkTagData("sharedmainkey", "user_id"), winport::cp949(u8"사용자1"));
+  EXPECT_TRUE(std::filesystem::exists(root() / "C" / "Terminal" / "System" / "VQLink.ini"));
+}
+
+TEST_F(LinkboardTest, AccountsComeFromTheOwnerOnlyFile) {
+  ASSERT_TRUE(SaveLinkAccounts({{"1234567831", winport::cp949(u8"홍길동"), "1111"},
+                                {"7654321031", "B", "0"},
+                                {"12345678", "C", ""}}));
+  const auto file = root() / "C" / "Terminal" / "user" / "accounts.dat";
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  EXPECT_EQ(VQLink_GetAccountCount(), 3);
+  EXPECT_EQ(VQLink_GetAccount(1), "7654321031");
+  EXPECT_EQ(VQLink_GetAccount(3), "");
+  EXPECT_EQ(VQLink_GetAccount(-1), "");
+  EXPECT_EQ(VQLink_GetAccountName("123-45-67831", 1), winport::cp949(u8"홍길동"));
+  EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "1111");
+  EXPECT_EQ(VQLink_GetAccountSavePassword("7654321031"), "0");
+  EXPECT_EQ(VQLink_GetAccountSavePassword("9999999931"), "");
+  EXPECT_EQ(VQLink_GetAccountSavePassword(""), "");
+}
+
+TEST_F(LinkboardTest, AnAccountsFileOthersCanReadIsRefused) {
+  ASSERT_TRUE(SaveLinkAccounts({{"1234567831", "A", "1111"}}));
+  const auto file = root() / "C" / "Terminal" / "user" / "accounts.dat";
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  EXPECT_EQ(VQLink_GetAccountCount(), 0);
+  EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "");
+}
+
+TEST_F(LinkboardTest, WindowIdsAreStablePerWindowAndFreshForNone) {
+  RecordingWindow a, b;
+  const BYTE id_a = VQLink_GetNewMajorID(a.hwnd());
+  EXPECT_EQ(VQLink_GetNewMajorID(a.hwnd()), id_a);
+  EXPECT_NE(VQLink_GetNewMajorID(b.hwnd()), id_a);
+  const BYTE none1 = VQLink_GetNewMajorID(0);
+  const BYTE none2 = VQLink_GetNewMajorID(0);
+  EXPECT_NE(none1, none2);
+  for (int i = 0; i < 600; ++i) ASSERT_NE(VQLink_GetNewMajorID(0), 0);
+}
+
+TEST_F(LinkboardTest, MediaCodeHasADefaultAndFollowsItsTag) {
+  EXPECT_EQ(VQLink_GetMaeCheGB(1), "01");
+  VQLink_SetLinkTagData(kSharedMainKey, "MEDIA_CODE", "TS");
+  EXPECT_EQ(VQLink_GetMaeCheGB(0), "TS");
+}
+
+TEST_F(LinkboardTest, RunTimePathLosesItsTrailingSeparator) {
+  SetRunTimePath("C:\\Other\\");
+  EXPECT_EQ(GetRunTimePath(), "C:\\Other");
+}
+
+}  // namespace
+}  // namespace terminal

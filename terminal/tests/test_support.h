@@ -1,0 +1,119 @@
+// Helpers of the terminal's tests: a sandbox root per test with the terminal's
+// run-time path inside it, a window that records what it receives, and a
+// bounded real-time wait for things that arrive over sockets.
+#ifndef TERMINAL_TESTS_TEST_SUPPORT_H_
+#define TERMINAL_TESTS_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "terminal/linkboard/linkboard.h"
+#include "winport/message_loop.h"
+#include "winport/path.h"
+#include "winport/window.h"
+
+namespace terminal::testing {
+
+using namespace winport;
+
+// Each test gets its own empty sandbox root (drive C: present and current)
+// and the terminal's run-time path "C:\Terminal" inside it.
+class SandboxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string folder = (std::filesystem::temp_directory_path() / "terminal.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    root_ = folder;
+    SetSandboxRoot(root_);
+    std::filesystem::create_directories(root_ / "C" / "Terminal");
+    ASSERT_TRUE(SetCurrentDirectory("C:\\"));
+    SetRunTimePath("C:\\Terminal");
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  const std::filesystem::path& root() const { return root_; }
+
+  // Every file below the root whose bytes contain `needle`.
+  std::vector<std::filesystem::path> FilesContaining(std::string_view needle) const {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (bytes.find(needle) != std::string::npos) found.push_back(entry.path());
+    }
+    return found;
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+struct Received {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// Records every message at or above WM_USER; `handler` may answer or read the
+// message's record while it is valid.
+class RecordingWindow : public Window {
+ public:
+  RecordingWindow() { Create("TestWnd", "test", 0, RECT{0, 0, 100, 100}); }
+  ~RecordingWindow() override {
+    if (hwnd()) DestroyWindow(hwnd());
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message >= WM_USER || message == WM_TIMER) received.push_back({message, wParam, lParam});
+    if (handler) {
+      if (auto answer = handler(message, wParam, lParam)) return *answer;
+    }
+    return Window::WindowProc(message, wParam, lParam);
+  }
+  std::size_t Count(UINT message) const {
+    std::size_t n = 0;
+    for (const Received& r : received) n += r.message == message;
+    return n;
+  }
+
+  std::vector<Received> received;
+  std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)> handler;
+};
+
+// Pumps this thread's messages until `done()` or `real_ms` of real time have
+// passed (whatever clock winport runs on).  A watchdog thread wakes the pump
+// through `window` when the time is up.
+inline bool WaitFor(HWND window, const std::function<bool()>& done, int real_ms = 5000) {
+  std::atomic<bool> expired{false};
+  std::atomic<bool> finished{false};
+  std::thread watchdog([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(real_ms);
+    while (!finished && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      PostMessage(window, WM_NULL);  // lets the pump look at `done` again
+    }
+    expired = true;
+    PostMessage(window, WM_NULL);
+  });
+  const bool result = PumpUntil([&] { return done() || expired.load(); }) && done();
+  finished = true;
+  watchdog.join();
+  PumpPending();
+  return result;
+}
+
+}  // namespace terminal::testing
+
+#endif  // TERMINAL_TESTS_TEST_SUPPORT_H_

@@ -1,0 +1,386 @@
+// The data store's persistent side on a real SQLite file, and its in-memory
+// managers.
+#include "terminal/userstore/user_data_mng.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "terminal/userstore/auto_reorder.h"
+#include "terminal/userstore/config_data.h"
+#include "terminal/userstore/order_list.h"
+#include "terminal/userstore/sise_data.h"
+#include "winport/text.h"
+
+namespace terminal {
+namespace {
+
+using namespace terminal::testing;
+
+constexpr const char* kStore = "TSAutoOrder_QZ";
+constexpr const char* kFirm = "Velcor";
+constexpr const char* kUser = "user1";
+
+class UserstoreTest : public SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    clock_ = &UseManualClock();
+    Open();
+  }
+  void TearDown() override {
+    CUserDataMng::DestroyInstance();
+    UseRealClock();
+    SandboxTest::TearDown();
+  }
+  void Open() {
+    CConfigData::Instance().SetSecurities(kFirm);
+    CConfigData::Instance().SetUserId(kUser);
+    ASSERT_EQ(store().Init(kStore), 1);
+  }
+  // Closes the store and opens it again, as a new start of the screen does.
+  void Restart() {
+    CUserDataMng::DestroyInstance();
+    Open();
+  }
+  static CUserDataMng& store() { return CUserDataMng::Instance(); }
+  static CStrategyList& strategies() { return CStrategyList::Instance(); }
+
+  static CRequestOrder Order(std::string key, std::string time, std::string account = "1234567831") {
+    CRequestOrder order;
+    order.m_strOrderKey = std::move(key);
+    order.m_strOrderTime = std::move(time);
+    order.m_strAccount = std::move(account);
+    order.m_strCode = "101W3000";
+    order.m_strTradeType = winport::cp949(u8"매수");
+    order.m_strQuantity = "2";
+    order.m_strPrice = "250.10";
+    order.m_strSystem = "tt";
+    order.m_strPassword = "S3cr3tPw";
+    return order;
+  }
+
+  ManualClock* clock_ = nullptr;
+};
+
+TEST_F(UserstoreTest, StrategiesAndTheOrderLogSurviveARestart) {
+  CStrategyData strategy("tt");
+  strategy.MarketOrderType = winport::cp949(u8"시장가");
+  strategy.Symbol = "101W3000";
+  ASSERT_EQ(store().InsertStrategy(strategy, "G1", winport::cp949(u8"자동"), kFirm, kUser), 1);
+  CRequestOrder order = Order("7", "20260105090000");
+  order.SetRequestReqult(1);
+  order.m_strOrderNo = "12345";
+  ASSERT_EQ(store().AddOrder(order), 1);
+
+  Restart();
+  EXPECT_EQ(strategies().GetCount(), 0) << "the list is filled by LoadStrategyList";
+  ASSERT_EQ(store().LoadStrategyList(kFirm, kUser), 1);
+  ASSERT_EQ(strategies().GetCount(), 1);
+  const CStrategyData* loaded = strategies().GetStrategy("tt");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Group, "G1");
+  EXPECT_EQ(loaded->Mode, winport::cp949(u8"자동"));
+  EXPECT_EQ(loaded->MarketOrderType, winport::cp949(u8"시장가"));
+  EXPECT_EQ(loaded->Symbol, "101W3000");
+
+  COrderLogList log;
+  ASSERT_EQ(store().GetOrderLog(log, "20260105000000", "20260105999999", kFirm, kUser, "", "", ""), 1);
+  EXPECT_EQ(log[0].m_strOrderNo, "12345");
+  EXPECT_EQ(log[0].m_strState, winport::cp949(u8"주문확인"));
+}
+
+TEST_F(UserstoreTest, NoPasswordReachesTheStoreFile) {
+  CRequestOrder order = Order("1", "20260105090000");
+  ASSERT_EQ(store().AddOrder(order), 1);
+  order.m_strData6 = "2";
+  order.m_strOrderNo = "5";
+  ASSERT_EQ(store().AddRealFilled(order), 1);
+  CAccountData accounts;
+  accounts.AddAccount("1234567831", winport::cp949(u8"홍길동"), "", winport::cp949(u8"코스피선물"), "", "", "", "",
+                      "###-##-######", "1");
+  ASSERT_EQ(store().AddGroup("G1", winport::cp949(u8"코스피선물"), "1", kFirm, kUser), 1);
+  ASSERT_EQ(store().SaveGroupAccount("G1", accounts, kFirm, kUser), 1);
+  CUserDataMng::DestroyInstance();  // every byte on disk
+  EXPECT_TRUE(FilesContaining("S3cr3tPw").empty());
+}
+
+TEST_F(UserstoreTest, ModifyStrategyStoresTheEditorsFieldsAndKeepsTheRest) {
+  CStrategyData strategy("tt");
+  ASSERT_EQ(store().InsertStrategy(strategy, "G1", winport::cp949(u8"반자동"), kFirm, kUser), 1);
+  EXPECT_EQ(store().InsertStrategy(strategy, "G2", "", kFirm, kUser), 0) << "the name exists";
+
+  CStrategyData* listed = strategies().GetStrategy("tt");
+  listed->LinkMode = winport::cp949(u8"신규연결");
+  listed->SquaredToday = 1;
+  ASSERT_EQ(strategies().UpdateStrategy("tt", *listed), 1);  // the list's own object
+
+  CStrategyData edited("tt");  // a fresh record, as the editor builds it
+  edited.Symbol = "105W3000";
+  edited.ReOrderOn = 1;
+  ASSERT_EQ(store().ModifyStrategy(edited, kFirm, kUser), 1);
+  Restart();
+  ASSERT_EQ(store().LoadStrategyList(kFirm, kUser), 1);
+  const CStrategyData* loaded = strategies().GetStrategy("tt");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Symbol, "105W3000");
+  EXPECT_EQ(loaded->ReOrderOn, 1);
+  EXPECT_EQ(loaded->Group, "G1");
+  EXPECT_EQ(loaded->Mode, winport::cp949(u8"반자동"));
+  EXPECT_EQ(loaded->LinkMode, winport::cp949(u8"신규연결"));
+  EXPECT_EQ(loaded->SquaredToday, 1) << "marked today";
+
+  EXPECT_EQ(store().ModifyStrategyGroup("tt", "G2", winport::cp949(u8"보류"), kFirm, kUser), 1);
+  EXPECT_EQ(strategies().GetStrategy("tt")->Group, "G2");
+  EXPECT_EQ(store().ModifyStrategy(CStrategyData("nosuch"), kFirm, kUser), 0);
+  EXPECT_EQ(store().DeleteStrategy("tt", kFirm, kUser), 1);
+  EXPECT_EQ(strategies().FindStrategy("tt"), 0);
+}
+
+TEST_F(UserstoreTest, ALoadStartsEveryLinkAfreshAndForgetsAnEarlierDaysSquare) {
+  ASSERT_EQ(store().InsertStrategy(CStrategyData("tt"), "", "", kFirm, kUser), 1);
+  CStrategyData* listed = strategies().GetStrategy("tt");
+  listed->SquaredToday = 1;
+  listed->LinkStarted = 1;
+  ASSERT_EQ(strategies().UpdateStrategy("tt", *listed), 1);
+
+  Restart();
+  ASSERT_EQ(store().LoadStrategyList(kFirm, kUser), 1);
+  EXPECT_EQ(strategies().GetStrategy("tt")->LinkStarted, 0);
+  EXPECT_EQ(strategies().GetStrategy("tt")->SquaredToday, 1);
+
+  clock_->Advance(24 * 3600 * 1000);
+  Restart();
+  ASSERT_EQ(store().LoadStrategyList(kFirm, kUser), 1);
+  EXPECT_EQ(strategies().GetStrategy("tt")->SquaredToday, 0);
+}
+
+TEST_F(UserstoreTest, StrategiesBelongToTheirFirmAndUser) {
+  ASSERT_EQ(store().InsertStrategy(CStrategyData("mine"), "", "", kFirm, kUser), 1);
+  ASSERT_EQ(store().InsertStrategy(CStrategyData("theirs"), "", "", kFirm, "user2"), 1);
+  ASSERT_EQ(store().LoadStrategyList(kFirm, "user2"), 1);
+  ASSERT_EQ(strategies().GetCount(), 1);
+  EXPECT_EQ(strategies().GetStrategyName(0), "theirs");
+  EXPECT_EQ(strategies().GetStrategyName(1), "");
+}
+
+TEST_F(UserstoreTest, GroupsKeepTheirAccountsInOrder) {
+  ASSERT_EQ(store().AddGroup("G1", winport::cp949(u8"코스피선물"), "2", kFirm, kUser), 1);
+  ASSERT_EQ(store().AddGroup("G0", winport::cp949(u8"위탁"), "1", kFirm, kUser), 1);
+  EXPECT_EQ(store().AddGroup("G1", "", "", kFirm, kUser), 0);
+  CAccountData accounts;
+  accounts.AddAccount("2222222231", ACCOUNT_DATA{"", "B", "", winport::cp949(u8"코스피선물"), "", "", "", "", "", "6"});
+  accounts.AddAccount("111-11-11131", ACCOUNT_DATA{"", "A", "", winport::cp949(u8"코스피선물"), "", "", "", "", "", "2"});
+  ASSERT_EQ(store().SaveGroupAccount("G1", accounts, kFirm, kUser), 1);
+  EXPECT_EQ(store().SaveGroupAccount("NOSUCH", accounts, kFirm, kUser), 0);
+
+  CAccountGroup groups;
+  ASSERT_EQ(store().GetGroupList(groups, kFirm, kUser), 1);
+  ASSERT_EQ(groups.GetGroupCount(), 2);
+  EXPECT_EQ(groups.GetGroupName(0), "G1");
+  EXPECT_EQ(groups.GetGroupMultiplier(0), "2");
+  EXPECT_EQ(groups.GetGroupType(1), winport::cp949(u8"위탁"));
+
+  CAccountData members;
+  ASSERT_EQ(store().GetGroupAccountList(members, "G1", kFirm, kUser), 2);
+  EXPECT_EQ(members.GetSeqAccount(0), "2222222231");
+  EXPECT_EQ(members.GetSeqAccount(1), "1111111131");
+  EXPECT_EQ(members.GetAccountMultiplier("11111111-31"), "2");
+  EXPECT_EQ(members.GetMaskedAccount("1111111131"), "111-11-11131");
+
+  ASSERT_EQ(store().DeleteGroup("G1", kFirm, kUser), 1);
+  EXPECT_EQ(store().GetGroupAccountList(members, "G1", kFirm, kUser), 0);
+  EXPECT_EQ(store().DeleteGroup("G1", kFirm, kUser), 0);
+}
+
+TEST_F(UserstoreTest, SettingsHaveDefaultsAndAreSavedPerUser) {
+  CConfigData& config = CConfigData::Instance();
+  ASSERT_EQ(store().LoadOrderConfigData(), 1);
+  EXPECT_EQ(config.GetAutoDelete(), 0);
+  EXPECT_EQ(config.GetPreserveTerm(), 3);
+  config.SetBatchSquare(1);
+  config.SetBatchSquarePriceType(4);
+  config.SetAlarmAutoFile("C:\\wave\\auto.wav");
+  config.SetPreserveTerm(6);
+  ASSERT_EQ(store().SaveOrderConfigData(), 1);
+
+  Restart();
+  ASSERT_EQ(store().LoadOrderConfigData(), 1);
+  EXPECT_EQ(config.GetBatchSquare(), 1);
+  EXPECT_EQ(config.GetBatchSquarePriceType(), 4);
+  EXPECT_EQ(config.GetAlarmAutoFile(), "C:\\wave\\auto.wav");
+  EXPECT_EQ(config.GetPreserveTerm(), 6);
+
+  config.SetUserId("user2");
+  ASSERT_EQ(store().LoadOrderConfigData(), 1);
+  EXPECT_EQ(config.GetBatchSquare(), 0);
+}
+
+TEST_F(UserstoreTest, OrderLogFollowsAnOrderFromReplyToFill) {
+  CRequestOrder order = Order("3", "20260105090100");
+  order.SetRequestReqult(1);
+  order.m_strOrderNo = "0000042";
+  ASSERT_EQ(store().AddOrder(order), 1);
+  ASSERT_EQ(store().AddOrder(order), 1);  // the same order again: updated, not doubled
+  order.m_strOrderNo = "42";
+  order.m_strData5 = winport::cp949(u8"일부체결");
+  order.m_strData6 = "1";
+  order.m_strData7 = "250.05";
+  ASSERT_EQ(store().AddRealFilled(order), 1);
+
+  COrderLogList log;
+  ASSERT_EQ(store().GetOrderLog(log, "20260105000000", "20260105999999", kFirm, kUser, "", "", ""), 1);
+  EXPECT_EQ(log[0].m_strState, winport::cp949(u8"일부체결"));
+  EXPECT_EQ(log[0].m_strFilledQty, "1");
+
+  ASSERT_EQ(store().RepairOrderLog("202601051234567831" "0000042", "42", "2", "250.10", "0"), 1);
+  ASSERT_EQ(store().GetOrderLog(log, "20260105000000", "20260105999999", kFirm, kUser, "", "", ""), 1);
+  EXPECT_EQ(log[0].m_strFilledQty, "2");
+  EXPECT_EQ(log[0].m_strState, winport::cp949(u8"체결확인"));
+  EXPECT_EQ(store().RepairOrderLog("202601051234567831" "0000043", "43", "1", "1", "0"), 0);
+}
+
+TEST_F(UserstoreTest, OrderLogFilters) {
+  CRequestOrder filled = Order("1", "20260105090000", "1111111131");
+  filled.m_strData6 = "2";
+  CRequestOrder open = Order("2", "20260105100000", "2222222231");
+  open.m_strSystem = winport::cp949(u8"수동주문");
+  CRequestOrder yesterday = Order("3", "20260104235959");
+  for (const CRequestOrder* o : {&filled, &open, &yesterday}) ASSERT_EQ(store().AddOrder(*o), 1);
+
+  const std::string all = winport::cp949(u8"전체");
+  struct Case {
+    const char* name;
+    std::string fill, account, strategy;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"everything today", all, all, all, {"1", "2"}},
+      {"filled", winport::cp949(u8"체결확인"), "", "", {"1"}},
+      {"unfilled", winport::cp949(u8"미체결"), "", "", {"2"}},
+      {"one account", "", "222-22-22231", "", {"2"}},
+      {"manual orders", "", "", winport::cp949(u8"수동주문"), {"2"}},
+      {"one strategy", "", "", "tt", {"1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    COrderLogList log;
+    store().GetOrderLog(log, "20260105000000", "20260105999999", kFirm, kUser, c.fill, c.account, c.strategy);
+    std::vector<std::string> keys;
+    for (const COrderLogData& entry : log) keys.push_back(entry.m_strKey);
+    EXPECT_EQ(keys, c.keys);
+  }
+}
+
+TEST_F(UserstoreTest, DeletingTheOrderLogIncludesBothBounds) {
+  for (const char* time : {"20260104235959", "20260105000000", "20260105235959", "20260106000000"}) {
+    ASSERT_EQ(store().AddOrder(Order("1", time)), 1);
+  }
+  EXPECT_EQ(store().DeleteOrderLog("20260105000000", "20260105999999", kFirm, kUser), 2);
+  COrderLogList log;
+  EXPECT_EQ(store().GetOrderLog(log, "00000000000000", "99999999999999", kFirm, kUser, "", "", ""), 2);
+}
+
+TEST_F(UserstoreTest, CallsBeforeInitFailQuietly) {
+  CUserDataMng::DestroyInstance();
+  COrderLogList log;
+  EXPECT_EQ(store().AddOrder(Order("1", "20260105090000")), 0);
+  EXPECT_EQ(store().LoadStrategyList(kFirm, kUser), 0);
+  EXPECT_EQ(store().GetOrderLog(log, "0", "9", kFirm, kUser, "", "", ""), 0);
+  EXPECT_EQ(store().Init("../escape"), 0);
+  EXPECT_EQ(store().Init(""), 0);
+}
+
+TEST(RequestOrderTest, RecordsBehaveAsTheScreenRelies) {
+  CRequestOrder order;
+  EXPECT_EQ(order.m_strAutoType, winport::cp949(u8"수동"));
+  order.SetRequestMsg("  accepted \r\n");
+  EXPECT_EQ(order.GetRequestMsg(), "accepted");
+  order.SetRequestReqult(1);
+  order.Add("block");
+
+  CRequestOrder other;
+  other.m_strCode = "101W3000";
+  order = other;
+  EXPECT_EQ(order.m_strCode, "101W3000");
+  EXPECT_EQ(order.GetRequestReqult(), 1) << "the CRequest part of the target stays";
+  EXPECT_EQ(order.GetDataList()->size(), 1u);
+  order.RemoveAllData();
+  EXPECT_TRUE(order.GetDataList()->empty());
+
+  UseManualClock();
+  order.SetDefaultData("101W3000", "F", "ignored", "Velcor", "user1");
+  EXPECT_EQ(order.m_strSymbol, "101W3000");
+  EXPECT_EQ(order.m_strDescription, "101W3000");
+  EXPECT_EQ(order.m_strSystem, winport::cp949(u8"수동주문"));
+  EXPECT_EQ(order.m_strSignalTime1, "20260105090000");
+  EXPECT_EQ(order.m_strData6, "0");
+  UseRealClock();
+}
+
+TEST(SiseDataTest, CacheAnswersEmptyForWhatItDoesNotHold) {
+  CSiseDataManager& cache = CSiseDataManager::Instance();
+  cache.Clear();
+  EXPECT_EQ(cache.GetSiseDataList(), nullptr);
+  EXPECT_EQ(cache.AddSiseData("101W3000"), 1);
+  EXPECT_EQ(cache.AddSiseData("101W3000"), 0);
+  EXPECT_EQ(cache.GetSiseClass("101W3000"), nullptr) << "no quote yet";
+  EXPECT_EQ(cache.SetSiseData("101W3000", 7, "250.15"), 1);
+  EXPECT_EQ(cache.SetSiseData("101W3000", 11, "1.00"), 0);
+  EXPECT_EQ(cache.SetSiseData("NOSUCH", 0, "1.00"), 0);
+  EXPECT_EQ(cache.GetSiseData("101W3000", 7), "250.15");
+  EXPECT_EQ(cache.GetSiseData("101W3000", 0), "");
+  EXPECT_EQ(cache.GetSiseData("NOSUCH", 0), "");
+  EXPECT_NE(cache.GetSiseClass("101W3000"), nullptr);
+  cache.DeleteSiseData("101W3000");
+  cache.DeleteSiseData("101W3000");
+  EXPECT_EQ(cache.GetSiseDataList(), nullptr);
+}
+
+TEST(AutoReOrderTest, ElementsAreFoundByKeyOrByNumberAndAccount) {
+  CAutoReOrderManager& table = CAutoReOrderManager::Instance();
+  table.Clear();
+  auto entry = std::make_unique<CAutoReOrderInfo>("tt");
+  for (const char* key : {"1", "2"}) {
+    auto order = std::make_unique<COrderInfo>();
+    order->m_strKey = key;
+    order->m_strAccount = "1234567831";
+    entry->Orders.push_back(std::move(order));
+  }
+  CAutoReOrderInfo* stored = entry.get();
+  ASSERT_EQ(table.AddReOrder(10001, std::move(entry)), 1);
+  EXPECT_EQ(table.GetReOrderInfo(10001), stored);
+  EXPECT_EQ(stored->Step, 1);
+  EXPECT_EQ(table.UpdateReOrder(10001, stored), 1);
+
+  table.SetOrderNo("001", "77");
+  EXPECT_EQ(stored->Orders[0]->OrderNo, "77");
+  table.UpdateReOrderInfo("0000077", "12345678-31", "3");
+  EXPECT_EQ(stored->Orders[0]->RemainQty, "3");
+  table.DeleteReOrder("77", "1234567831");
+  ASSERT_EQ(stored->Orders.size(), 1u);
+  table.DeleteReOrder("02");
+  EXPECT_TRUE(stored->Orders.empty());
+  EXPECT_EQ(table.GetReOrderInfo(10002), nullptr);
+}
+
+TEST(AccountDataTest, DisplayFormsFollowTheMask) {
+  struct Case {
+    const char* name;
+    const char* account;
+    const char* mask;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"ten digits", "1234567831", "###-##-######", "123-45-67831"},
+      {"default mask", "1234567831", "", "123-45-67831"},
+      {"dashes in the input", "123-45-67831", "###-##-######", "123-45-67831"},
+      {"longer than the mask", "12345", "##-#", "12-345"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MaskAccount(c.account, c.mask), c.shown);
+  }
+}
+
+}  // namespace
+}  // namespace terminal

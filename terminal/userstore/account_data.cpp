@@ -1,0 +1,113 @@
+#include "terminal/userstore/account_data.h"
+
+#include "winport/text.h"
+
+namespace terminal {
+
+CAccountData CAccountData::s_InstanceAccount;
+
+std::string AccountWithoutDashes(std::string_view account) {
+  std::string out;
+  for (char c : account) {
+    if (c != '-') out.push_back(c);
+  }
+  return winport::Trim(out);
+}
+
+std::string MaskAccount(std::string_view account, std::string_view mask) {
+  if (mask.empty()) mask = "###-##-######";
+  const std::string digits = AccountWithoutDashes(account);
+  std::string out;
+  std::size_t next = 0;
+  for (char m : mask) {
+    if (next >= digits.size()) break;
+    out.push_back(m == '#' ? digits[next++] : m);
+  }
+  out += digits.substr(next);
+  return out;
+}
+
+void CAccountData::AddAccount(std::string_view account, const ACCOUNT_DATA& data) {
+  ACCOUNT_DATA entry = data;
+  entry.m_strAccount = AccountWithoutDashes(account);
+  for (ACCOUNT_DATA& existing : accounts_) {
+    if (existing.m_strAccount == entry.m_strAccount) {
+      existing = std::move(entry);
+      return;
+    }
+  }
+  accounts_.push_back(std::move(entry));
+}
+
+void CAccountData::AddAccount(std::string account, std::string name, std::string data2, std::string type,
+                              std::string data4, std::string data5, std::string data6, std::string data7,
+                              std::string mask, std::string multiplier) {
+  AddAccount(account, ACCOUNT_DATA{account, std::move(name), std::move(data2), std::move(type), std::move(data4),
+                                   std::move(data5), std::move(data6), std::move(data7), std::move(mask),
+                                   std::move(multiplier)});
+}
+
+const ACCOUNT_DATA* CAccountData::Find(std::string_view account) const {
+  const std::string wanted = AccountWithoutDashes(account);
+  for (const ACCOUNT_DATA& entry : accounts_) {
+    if (entry.m_strAccount == wanted) return &entry;
+  }
+  return nullptr;
+}
+
+std::string CAccountData::GetSeqAccount(int index) const {
+  if (index < 0 || index >= GetAccountCount()) return {};
+  return accounts_[static_cast<std::size_t>(index)].m_strAccount;
+}
+
+std::string CAccountData::GetMaskAccount(int index) const { return GetMaskedAccount(GetSeqAccount(index)); }
+
+std::string CAccountData::GetMaskedAccount(std::string_view account) const {
+  if (AccountWithoutDashes(account).empty()) return {};
+  const ACCOUNT_DATA* own = Find(account);
+  const ACCOUNT_DATA* user = s_InstanceAccount.Find(account);
+  std::string mask = own ? own->m_strMask : std::string();
+  if (mask.empty() && user) mask = user->m_strMask;
+  return MaskAccount(account, mask);
+}
+
+std::string CAccountData::GetAccountName(std::string_view account) const {
+  const ACCOUNT_DATA* entry = Find(account);
+  return entry ? entry->m_strName : std::string();
+}
+
+std::string CAccountData::GetAccountType(std::string_view account) const {
+  const ACCOUNT_DATA* entry = Find(account);
+  return entry ? entry->m_strType : std::string();
+}
+
+std::string CAccountData::GetAccountMultiplier(std::string_view account) const {
+  const ACCOUNT_DATA* entry = Find(account);
+  return entry && !entry->m_strMultiplier.empty() ? entry->m_strMultiplier : std::string("1");
+}
+
+int CAccountData::IsStockAccount(std::string_view account) const {
+  return GetAccountType(account) == winport::cp949(u8"위탁") ? 1 : 0;
+}
+
+const ACCOUNT_GROUP* CAccountGroup::At(int index) const {
+  if (index < 0 || index >= GetGroupCount()) return nullptr;
+  return &groups_[static_cast<std::size_t>(index)];
+}
+
+std::string CAccountGroup::GetGroupName(int index) const {
+  const ACCOUNT_GROUP* g = At(index);
+  return g ? g->name : std::string();
+}
+
+std::string CAccountGroup::GetGroupType(int index) const {
+  const ACCOUNT_GROUP* g = At(index);
+  return g ? g->type : std::string();
+}
+
+std::string CAccountGroup::GetGroupMultiplier(int index) const {
+  const ACCOUNT_GROUP* g = At(index);
+  return g ? g->multiplier : std::string();
+}
+
+}  // namespace terminal

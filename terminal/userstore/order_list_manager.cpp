@@ -1,0 +1,61 @@
+#include "terminal/userstore/order_list.h"
+#include "terminal/userstore/account_data.h"
+
+#include "winport/text.h"
+
+namespace terminal {
+namespace {
+
+constexpr int kMaxOrderKey = 999;  // keys are written "%03d" into order records
+
+}  // namespace
+
+int KeyValue(std::string_view text) { return winport::ToInt(text); }
+
+COrderListManager& COrderListManager::Instance() {
+  static COrderListManager manager;
+  return manager;
+}
+
+std::string COrderListManager::GetOrderKey() {
+  for (int tries = 0; tries < kMaxOrderKey; ++tries) {
+    last_key_ = last_key_ % kMaxOrderKey + 1;
+    if (!orders_.contains(last_key_)) return std::to_string(last_key_);
+  }
+  return {};
+}
+
+int COrderListManager::AddOrder(std::string_view key, std::unique_ptr<CRequestData> data) {
+  const int value = KeyValue(key);
+  if (!data || !data->GetRequestOrder() || value < 1 || value > kMaxOrderKey || orders_.contains(value)) return 0;
+  orders_.emplace(value, std::move(data));
+  return 1;
+}
+
+CRequestOrder* COrderListManager::GetOrder(std::string_view key) const {
+  auto it = orders_.find(KeyValue(key));
+  return it == orders_.end() ? nullptr : it->second->GetRequestOrder();
+}
+
+void COrderListManager::RemoveOrder(std::string_view key) { orders_.erase(KeyValue(key)); }
+
+void COrderListManager::DeleteOrder(std::string_view order_number) {
+  const int number = KeyValue(order_number);
+  if (number <= 0) return;
+  std::erase_if(orders_, [&](const auto& entry) {
+    return KeyValue(entry.second->GetRequestOrder()->m_strOrderNo) == number;
+  });
+}
+
+CRequestOrder* COrderListManager::GetOrderData(std::string_view order_number, std::string_view account) const {
+  const int number = KeyValue(order_number);
+  const std::string wanted = AccountWithoutDashes(account);
+  if (number <= 0) return nullptr;
+  for (const auto& [key, data] : orders_) {
+    CRequestOrder* order = data->GetRequestOrder();
+    if (KeyValue(order->m_strOrderNo) == number && AccountWithoutDashes(order->m_strAccount) == wanted) return order;
+  }
+  return nullptr;
+}
+
+}  // namespace terminal

@@ -1,0 +1,185 @@
+// CUserDataMng: the order log.  Each entry is one order; AddOrder and
+// AddRealFilled keep its state current.  The order's password is not among
+// the columns.
+#include "store_database.h"
+#include "terminal/userstore/account_data.h"
+#include "terminal/userstore/config_data.h"
+#include "terminal/userstore/order_list.h"
+#include "terminal/userstore/user_data_mng.h"
+#include "winport/text.h"
+
+namespace terminal {
+namespace {
+
+// The values of one order for the log's columns, in the column order of
+// kLogColumns.
+struct LogValues {
+  std::string securities, user, key, time, strategy, account, code, trade_type, quantity, filled_qty,
+      filled_price, price, org_order_no, order_no, message, state, price_type, auto_type, unfilled_qty;
+  std::int64_t result = 0;
+
+  explicit LogValues(const CRequestOrder& order) {
+    const CConfigData& config = CConfigData::Instance();
+    securities = order.m_strSecurities.empty() ? config.GetSecurities() : order.m_strSecurities;
+    user = order.m_strUserId.empty() ? config.GetUserId() : order.m_strUserId;
+    key = order.m_strOrderKey;
+    time = order.m_strOrderTime;
+    strategy = order.m_strSystem;
+    account = AccountWithoutDashes(order.m_strAccount);
+    code = order.m_strCode;
+    trade_type = order.m_strTradeType;
+    quantity = order.m_strQuantity;
+    filled_qty = order.m_strData6;
+    filled_price = order.m_strData7;
+    price = order.m_strPrice;
+    org_order_no = order.m_strOrgOrderNo;
+    order_no = order.m_strOrderNo;
+    message = order.GetRequestMsg();
+    result = order.GetRequestReqult();
+    // Without a state of its own, an order is accepted or refused by its result.
+    state = !order.m_strData5.empty() ? order.m_strData5
+                                      : winport::cp949(result == 1 ? u8"주문확인" : u8"접수실패");
+    price_type = order.m_strPriceType;
+    auto_type = order.m_strAutoType;
+    unfilled_qty = order.m_strData8;
+  }
+
+  std::vector<SqlValue> Changing() const {
+    return {strategy,  code,        trade_type, quantity, filled_qty, filled_price, price,       org_order_no,
+            order_no,  message,     state,      price_type, result,   auto_type,    unfilled_qty};
+  }
+};
+
+constexpr const char* kChangingColumns =
+    "strategy = ?, code = ?, trade_type = ?, quantity = ?, filled_qty = ?, filled_price = ?, price = ?, "
+    "org_order_no = ?, order_no = ?, message = ?, state = ?, price_type = ?, result = ?, auto_type = ?, "
+    "unfilled_qty = ?";
+
+bool Insert(StoreDatabase& db, const LogValues& v) {
+  std::vector<SqlValue> values{v.securities, v.user, v.key, v.time, v.account};
+  for (SqlValue& changing : v.Changing()) values.push_back(changing);
+  return db.Execute(
+      "INSERT INTO order_log (securities, user_id, order_key, order_time, account, strategy, code, trade_type, "
+      "quantity, filled_qty, filled_price, price, org_order_no, order_no, message, state, price_type, result, "
+      "auto_type, unfilled_qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      values);
+}
+
+// Updates the entry `where` (with its values) names; true when one changed.
+bool Update(StoreDatabase& db, const LogValues& v, const std::string& where, std::vector<SqlValue> where_values) {
+  std::vector<SqlValue> values = v.Changing();
+  values.insert(values.end(), where_values.begin(), where_values.end());
+  return db.Execute(std::string("UPDATE order_log SET ") + kChangingColumns + " WHERE " + where, values) &&
+         db.Changes() > 0;
+}
+
+std::string UpTo14(std::string_view bound) { return std::string(bound.substr(0, 14)); }
+
+}  // namespace
+
+int CUserDataMng::AddOrder(const CRequestOrder& order) {
+  if (!db_) return 0;
+  const LogValues v(order);
+  return db_->Transaction([&] {
+    return Update(*db_, v,
+                  "id = (SELECT id FROM order_log WHERE securities = ? AND user_id = ? AND order_key = ? AND "
+                  "account = ? AND order_time = ? ORDER BY id DESC LIMIT 1)",
+                  {v.securities, v.user, v.key, v.account, v.time}) ||
+           Insert(*db_, v);
+  }) ? 1 : 0;
+}
+
+int CUserDataMng::AddRealFilled(const CRequestOrder& order) {
+  if (!db_) return 0;
+  const LogValues v(order);
+  const std::int64_t number = KeyValue(order.m_strOrderNo);
+  return db_->Transaction([&] {
+    return (number > 0 && Update(*db_, v,
+                                 "id = (SELECT id FROM order_log WHERE securities = ? AND user_id = ? AND account = ? "
+                                 "AND CAST(order_no AS INTEGER) = ? ORDER BY id DESC LIMIT 1)",
+                                 {v.securities, v.user, v.account, number})) ||
+           Insert(*db_, v);
+  }) ? 1 : 0;
+}
+
+int CUserDataMng::GetOrderLog(COrderLogList& entries, std::string_view from, std::string_view to,
+                              std::string_view securities, std::string_view user_id, std::string_view fill,
+                              std::string_view account, std::string_view strategy) {
+  entries.clear();
+  if (!db_) return 0;
+  const std::string all = winport::cp949(u8"전체");
+  std::string sql =
+      "SELECT order_key, order_time, strategy, account, code, trade_type, quantity, filled_qty, filled_price, "
+      "price, org_order_no, order_no, message, state, price_type FROM order_log WHERE securities = ? AND "
+      "user_id = ? AND order_time >= ? AND order_time <= ?";
+  const std::string low = UpTo14(from);
+  const std::string high = UpTo14(to);
+  const std::string account_key = AccountWithoutDashes(account);
+  std::vector<SqlValue> values{securities, user_id, low, high};
+  if (fill == winport::cp949(u8"체결확인")) {
+    sql += " AND CAST(filled_qty AS INTEGER) > 0";
+  } else if (fill == winport::cp949(u8"미체결")) {
+    sql += " AND CAST(filled_qty AS INTEGER) < CAST(quantity AS INTEGER)";
+  }
+  if (!account_key.empty() && account != all) {
+    sql += " AND account = ?";
+    values.emplace_back(account_key);
+  }
+  if (!strategy.empty() && strategy != all) {
+    sql += " AND strategy = ?";
+    values.emplace_back(strategy);
+  }
+  sql += " ORDER BY order_time, id";
+  std::vector<SqlRow> rows;
+  if (!db_->Query(sql, values, &rows)) return 0;
+  for (SqlRow& r : rows) {
+    entries.push_back(COrderLogData{r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12],
+                                    r[13], r[14]});
+  }
+  return static_cast<int>(entries.size());
+}
+
+int CUserDataMng::RepairOrderLog(std::string_view key, std::string_view order_number, std::string_view filled_qty,
+                                 std::string_view filled_price, std::string_view unfilled_qty) {
+  constexpr std::size_t kDate = 8;
+  constexpr std::size_t kNumber = 7;
+  if (!db_ || key.size() <= kDate + kNumber) return 0;
+  const std::string date = std::string(key.substr(0, kDate)) + "%";
+  const std::string account = AccountWithoutDashes(key.substr(kDate, key.size() - kDate - kNumber));
+  const std::int64_t number = KeyValue(order_number);
+  const int filled = winport::ToInt(filled_qty);
+  const int unfilled = winport::ToInt(unfilled_qty);
+  // A fill reported by the server settles the state; otherwise it stays.
+  const char* state_update = "state";
+  std::vector<SqlValue> values{filled_qty, filled_price, unfilled_qty};
+  const std::string state = winport::cp949(unfilled > 0 ? u8"일부체결" : u8"체결확인");
+  if (filled > 0) {
+    state_update = "?";
+    values.emplace_back(state);
+  }
+  const std::string securities = CConfigData::Instance().GetSecurities();
+  const std::string user = CConfigData::Instance().GetUserId();
+  values.insert(values.end(), {securities, user, date, account, number});
+  return db_->Execute(std::string("UPDATE order_log SET filled_qty = ?, filled_price = ?, unfilled_qty = ?, state = ") +
+                          state_update +
+                          " WHERE securities = ? AND user_id = ? AND order_time LIKE ? AND account = ? AND "
+                          "CAST(order_no AS INTEGER) = ?",
+                      values) &&
+                 db_->Changes() > 0
+             ? 1
+             : 0;
+}
+
+int CUserDataMng::DeleteOrderLog(std::string_view from, std::string_view to, std::string_view securities,
+                                 std::string_view user_id) {
+  const std::string low = UpTo14(from);
+  const std::string high = UpTo14(to);
+  if (!db_ || !db_->Execute("DELETE FROM order_log WHERE securities = ? AND user_id = ? AND order_time >= ? AND "
+                            "order_time <= ?",
+                            {securities, user_id, low, high})) {
+    return 0;
+  }
+  return db_->Changes();
+}
+
+}  // namespace terminal

@@ -1,0 +1,171 @@
+#include <algorithm>
+
+#include "terminal/messages.h"
+#include "terminal/userstore/auto_reorder.h"
+#include "terminal/userstore/order_list.h"
+#include "terminal/userstore/ready_order.h"
+#include "terminal/userstore/user_data_mng.h"
+#include "winport/message_loop.h"
+#include "winport/text.h"
+
+namespace terminal {
+namespace {
+
+// How often a busy queue looks at its window and its reply time-out.
+constexpr winport::UINT kGuardTickMs = 1000;
+
+}  // namespace
+
+void ReadyQueueTick(winport::HWND, winport::UINT, std::uintptr_t, winport::DWORD) {
+  CReadyOrderInfoManager::Instance().OnTick();
+}
+
+CReadyOrderInfoManager& CReadyOrderInfoManager::Instance() {
+  static CReadyOrderInfoManager queue;
+  return queue;
+}
+
+int CReadyOrderInfoManager::AddReadyOrder(int key, std::unique_ptr<CReadyOrderInfo> info) {
+  if (!info || info->m_hWnd == 0) return 0;
+  if (std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; })) return 0;
+  entries_.push_back(Entry{key, std::move(info)});
+  return 1;
+}
+
+void CReadyOrderInfoManager::SendReadyOrder() {
+  PurgeDeadWindows();
+  if (busy_ || entries_.empty()) return;
+  const winport::HWND window = entries_.front().info->m_hWnd;
+  MakeBusy(window);
+  winport::PostMessage(window, UM_PAGE_COMMAND, kPageCommandSendReadyOrders, 0);
+}
+
+int CReadyOrderInfoManager::GetReadyOrderList(winport::HWND window, std::vector<int>& keys,
+                                              std::map<int, CReadyOrderInfo*>& entries) {
+  keys.clear();
+  entries.clear();
+  PurgeDeadWindows();
+  if (busy_ && (busy_window_ != window || batch_taken_)) return 0;  // one batch in flight at a time
+  for (const Entry& entry : entries_) {
+    if (entry.info->m_hWnd != window) continue;
+    keys.push_back(entry.key);
+    entries[entry.key] = entry.info.get();
+  }
+  if (keys.empty()) {
+    // Nothing to send: the window will not answer, so the queue moves on.
+    if (busy_) {
+      Release();
+      SendReadyOrder();
+    }
+    return 0;
+  }
+  if (!busy_) MakeBusy(window);
+  batch_taken_ = true;
+  for (std::size_t i = 0; i < keys.size() && i < static_cast<std::size_t>(kMaxBatch); ++i) {
+    in_flight_.insert(keys[i]);
+  }
+  return static_cast<int>(keys.size());
+}
+
+void CReadyOrderInfoManager::DeleteReadyOrder(int key) {
+  std::erase_if(entries_, [&](const Entry& e) { return e.key == key; });
+  if (in_flight_.erase(key) > 0) {
+    ++answered_in_batch_;
+  } else if (busy_) {
+    ++answered_elsewhere_;
+  }
+}
+
+void CReadyOrderInfoManager::SetWorking(int working) {
+  if (working != 0) {
+    if (!busy_) MakeBusy(0);
+    return;
+  }
+  if (!busy_) return;
+  // A reply that answered only keys of no batch in flight belongs to a batch
+  // released by its time-out; the batch in flight now waits for its own.
+  if (answered_in_batch_ == 0 && answered_elsewhere_ > 0) {
+    answered_elsewhere_ = 0;
+    return;
+  }
+  SettleBatch(true);
+  Release();
+}
+
+void CReadyOrderInfoManager::Clear() {
+  entries_.clear();
+  Release();
+}
+
+void CReadyOrderInfoManager::PurgeDeadWindows() {
+  if (busy_ && busy_window_ != 0 && !winport::IsWindow(busy_window_)) {
+    SettleBatch(false);
+    Release();
+  }
+  std::erase_if(entries_, [](const Entry& e) { return !winport::IsWindow(e.info->m_hWnd); });
+}
+
+void CReadyOrderInfoManager::MakeBusy(winport::HWND window) {
+  busy_ = true;
+  busy_window_ = window;
+  busy_since_ms_ = winport::GetClock().NowMs();
+  in_flight_.clear();
+  batch_taken_ = false;
+  answered_in_batch_ = 0;
+  answered_elsewhere_ = 0;
+  StartTimer();
+}
+
+void CReadyOrderInfoManager::Release() {
+  busy_ = false;
+  busy_window_ = 0;
+  in_flight_.clear();
+  batch_taken_ = false;
+  answered_in_batch_ = 0;
+  answered_elsewhere_ = 0;
+  StopTimer();
+}
+
+void CReadyOrderInfoManager::OnTick() {
+  if (busy_ && winport::GetClock().NowMs() - busy_since_ms_ >= static_cast<std::int64_t>(reply_timeout_ms_)) {
+    SettleBatch(false);
+    Release();
+  }
+  PurgeDeadWindows();
+  if (!busy_) {
+    StopTimer();
+    SendReadyOrder();
+  }
+}
+
+void CReadyOrderInfoManager::SettleBatch(bool reply_came) {
+  const std::string failed = winport::cp949(u8"주문 응답에 이 주문의 결과가 없어 접수되지 않은 것으로 처리했습니다.");
+  const std::string unconfirmed = winport::cp949(u8"주문 응답이 오지 않아 접수 여부를 확인하지 못했습니다.");
+  COrderListManager& orders = COrderListManager::Instance();
+  for (int key : in_flight_) {
+    std::erase_if(entries_, [&](const Entry& e) { return e.key == key; });
+    const std::string key_text = std::to_string(key);
+    CRequestOrder* order = orders.GetOrder(key_text);
+    if (!order) continue;
+    order->SetRequestReqult(0);
+    order->SetRequestMsg(reply_came ? failed : unconfirmed);
+    order->m_strData5 = winport::cp949(reply_came ? u8"접수실패" : u8"주문전송");
+    CUserDataMng::Instance().AddOrder(*order);
+    if (reply_came) {
+      orders.RemoveOrder(key_text);
+      CAutoReOrderManager::Instance().DeleteReOrder(key_text);
+    }
+  }
+  in_flight_.clear();
+}
+
+void CReadyOrderInfoManager::StartTimer() {
+  if (timer_ == 0) timer_ = winport::SetTimer(0, 0, kGuardTickMs, ReadyQueueTick);
+}
+
+void CReadyOrderInfoManager::StopTimer() {
+  if (timer_ != 0) winport::KillTimer(0, timer_);
+  timer_ = 0;
+}
+
+}  // namespace terminal

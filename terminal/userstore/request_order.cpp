@@ -1,0 +1,40 @@
+#include "terminal/userstore/request_order.h"
+
+#include "winport/clock.h"
+#include "winport/text.h"
+
+namespace terminal {
+
+std::string CurrentTimeText() {
+  const winport::SYSTEMTIME now = winport::GetLocalTime();
+  return winport::Format("%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                         now.wSecond);
+}
+
+void CRequest::SetRequestMsg(std::string message) { m_strMessage = winport::Trim(message); }
+
+CRequestOrder::CRequestOrder() { m_strAutoType = winport::cp949(u8"수동"); }
+
+CRequestOrder& CRequestOrder::operator=(const CRequestOrder& other) {
+  static_cast<RequestOrderTexts&>(*this) = other;
+  return *this;
+}
+
+void CRequestOrder::SetDefaultData(std::string code, std::string market, std::string, std::string securities,
+                                   std::string user_id) {
+  m_strSymbol = code;
+  m_strDescription = std::move(code);
+  m_strMarket = std::move(market);
+  m_strSecurities = std::move(securities);
+  m_strUserId = std::move(user_id);
+  m_strSignalTime1 = m_strSignalTime2 = CurrentTimeText();
+  m_strSystem = winport::cp949(u8"수동주문");
+  m_strData6 = std::string(1, '0');  // (GCC 12 warns wrongly on assigning a short literal)
+  m_strSignalType.clear();
+  m_strSignalPrice.clear();
+  m_strSignalOrder.clear();
+  m_strWorkspace.clear();
+  m_strInterval.clear();
+}
+
+}  // namespace terminal

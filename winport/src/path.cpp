@@ -28,6 +28,7 @@ struct PathState {
   std::mutex mutex;
   fs::path root;  // empty until SetSandboxRoot
   WindowsPath current;
+  bool current_known = false;  // false until first asked or set
 };
 
 PathState& State() {
@@ -75,9 +76,37 @@ WindowsPath Resolve(std::string_view path, const WindowsPath& current) {
   return out;
 }
 
+// A program started in a folder of the sandbox begins there, as a program
+// started with a current folder does on the original platform; elsewhere it
+// begins at "C:\".
+WindowsPath StartFolder() {
+  std::error_code error;
+  const fs::path root = fs::weakly_canonical(SandboxRoot(), error);
+  const fs::path relative = fs::current_path(error).lexically_relative(root);
+  WindowsPath start;
+  auto part = relative.begin();
+  if (error || relative.empty() || part == relative.end()) return start;
+  const std::string drive = part->string();
+  if (drive.size() != 1 || !IsAsciiLetter(drive[0])) return start;
+  start.drive = AsciiUpper(drive[0]);
+  for (++part; part != relative.end(); ++part) {
+    if (*part != ".") start.parts.push_back(cp949(part->string()));
+  }
+  return start;
+}
+
 WindowsPath CurrentFolder() {
   PathState& state = State();
+  {
+    std::lock_guard lock(state.mutex);
+    if (state.current_known) return state.current;
+  }
+  WindowsPath start = StartFolder();
   std::lock_guard lock(state.mutex);
+  if (!state.current_known) {
+    state.current = std::move(start);
+    state.current_known = true;
+  }
   return state.current;
 }
 
@@ -180,6 +209,7 @@ bool SetCurrentDirectory(std::string_view windows_path) {
   PathState& state = State();
   std::lock_guard lock(state.mutex);
   state.current = std::move(target);
+  state.current_known = true;
   return true;
 }
 

@@ -131,6 +131,7 @@ TEST_F(ProcessTest, StartedProgramGetsArgumentsFolderAndEnvironment) {
       "arg=a\"b",
       "env=WINPORT_ROOT=" + root().string(),
       "env=WINPORT_TEST_VALUE=42",
+      "folder=C:\\Work Dir",
   };
   EXPECT_EQ(Lines(ReadFile(report)), expected);
 }

@@ -3,8 +3,9 @@
 //   winport_child exit <code>            ends with <code>
 //   winport_child sleep <ms>             sleeps (real time), then ends with 0
 //   winport_child report <out> [args]    writes its current folder, every
-//                                        argv entry and its WINPORT_*
-//                                        variables to the host file <out>
+//                                        argv entry, its WINPORT_* variables
+//                                        and its current folder as winport
+//                                        sees it to the host file <out>
 //   winport_child shm-write <name> <text>  writes <text> and a zero byte at
 //                                        the start of shared memory <name>
 //   winport_child shm-read <out> <name>  writes the size of shared memory
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "winport/path.h"
 #include "winport/shared_memory.h"
 
 extern char** environ;
@@ -45,6 +47,7 @@ int Report(const char* out, int argc, char** argv) {
   }
   std::sort(variables.begin(), variables.end());
   for (const std::string& variable : variables) file << "env=" << variable << '\n';
+  file << "folder=" << winport::GetCurrentDirectory() << '\n';
   return file.good() ? 0 : 1;
 }
 

@@ -1,8 +1,16 @@
 #include "bootline/request_table.h"
 
+#include <vector>
+
+#include "bootline/tr_request.h"
+
+#include "winport/messages.h"
+#include "winport/text.h"
+#include "winport/window.h"
+
 namespace bootline {
 
-void CRequestDataObList::AddRequest(std::uint16_t id, winport::HWND window, std::int16_t time_out,
+void CRequestDataObList::AddRequest(std::uint16_t id, winport::HWND window, std::int32_t time_out,
                                     std::string file_name) {
   std::lock_guard lock(mutex_);
   requests_[id] = CRequestDataOb{id, window, time_out, time_out, std::move(file_name), {}};
@@ -43,6 +51,48 @@ std::string CRequestDataObList::GetReqFileName(std::uint16_t id) const {
   std::lock_guard lock(mutex_);
   auto it = requests_.find(id);
   return it == requests_.end() ? std::string() : it->second.file_name;
+}
+
+bool CRequestDataObList::CheckTimeOut(bool all, winport::HWND sender) {
+  std::vector<std::pair<std::uint16_t, winport::HWND>> expired;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = requests_.begin(); it != requests_.end();) {
+      CRequestDataOb& request = it->second;
+      bool expires = false;
+      if (request.time_out < kNeverTimesOut) {
+        --request.remaining_ticks;
+        expires = request.remaining_ticks <= 0 || all;
+      }
+      if (expires && winport::IsWindow(request.window)) {
+        expired.emplace_back(request.id, request.window);
+        it = requests_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  // The windows are told outside the lock: their handlers may use the table.
+  for (const auto& [id, window] : expired) {
+    const std::string text =
+        winport::Format(winport::cp949(u8"MajorMinorID = %x의 트랜이 TimeOut입니다.").c_str(), id);
+    TrHeader header;
+    header.kind = kTypeErrorText;
+    header.major_id = static_cast<std::uint8_t>(id & 0xFF);
+    header.minor_id = static_cast<std::uint8_t>(id >> 8);
+    header.tr_code.fill(0);
+    header.data_length = static_cast<int>(text.size());
+    const auto header_bytes = EncodeTrHeader(header);
+    Bytes reply(header_bytes.begin(), header_bytes.end());
+    reply.insert(reply.end(), text.begin(), text.end());
+    winport::COPYDATASTRUCT block;
+    block.dwData = 0;
+    block.cbData = static_cast<winport::DWORD>(reply.size());
+    block.lpData = reply.data();
+    winport::SendMessage(window, winport::WM_COPYDATA, static_cast<winport::WPARAM>(sender),
+                         reinterpret_cast<winport::LPARAM>(&block));
+  }
+  return !expired.empty();
 }
 
 bool CRequestDataObList::RemoveRequest(std::uint16_t id) {

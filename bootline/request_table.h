@@ -24,7 +24,7 @@ class CRequestDataObList {
  public:
   // Adds the request, replacing an entry with the same id.  `file_name` is
   // the requested file of a download request, empty otherwise.
-  void AddRequest(std::uint16_t id, winport::HWND window, std::int16_t time_out,
+  void AddRequest(std::uint16_t id, winport::HWND window, std::int32_t time_out,
                   std::string file_name = {});
 
   // Collects one joined file-data packet for the request named by its TR
@@ -39,6 +39,13 @@ class CRequestDataObList {
   std::optional<Bytes> GetReqData(std::uint16_t id) const;
   std::string GetReqFileName(std::uint16_t id) const;
 
+  // Counts one tick down for every entry that can time out (below 10000);
+  // an entry whose count reaches 0, or every entry when `all` is set, is
+  // expired: its requesting window gets a WM_COPYDATA from `sender` holding a
+  // TR header of kind 'E' and the time-out text, and the entry is removed.
+  // True when any entry expired.
+  bool CheckTimeOut(bool all, winport::HWND sender);
+
   bool RemoveRequest(std::uint16_t id);
   void RemoveAllRequests();
   std::size_t size() const;
@@ -47,8 +54,8 @@ class CRequestDataObList {
   struct CRequestDataOb {
     std::uint16_t id = 0;
     winport::HWND window = 0;
-    std::int16_t time_out = 0;
-    std::int16_t remaining_ticks = 0;
+    std::int32_t time_out = 0;
+    std::int32_t remaining_ticks = 0;
     std::string file_name;
     Bytes data;
   };

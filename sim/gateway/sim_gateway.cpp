@@ -9,12 +9,31 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
+
+#include "bootline/keyseal/keyseal.h"
 
 namespace gateway_sim {
 
 namespace {
 
 constexpr char kReplyType = 'M';
+constexpr char kIv[] = "QUARBLEX DOMINO.";
+constexpr std::size_t kLogonReplySize = 342;
+
+keyseal::ByteView View(const std::string& text) {
+  return keyseal::ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+std::string Text(const keyseal::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The field of `width` bytes at `offset`, without trailing blanks.
+std::string Field(const std::string& data, std::size_t offset, std::size_t width) {
+  if (data.size() <= offset) return {};
+  std::string field = data.substr(offset, width);
+  field.erase(field.find_last_not_of(' ') + 1);
+  return field;
+}
 
 std::string BigEndian32(std::uint32_t value) {
   std::string out(4, '\0');
@@ -23,6 +42,12 @@ std::string BigEndian32(std::uint32_t value) {
 }
 
 }  // namespace
+
+struct SimGateway::Crypto {
+  keyseal::KeyPair key;
+  std::string session_key;  // empty until HELL1 was read
+  bool failed = false;
+};
 
 SimGateway::SimGateway(std::filesystem::path file_folder) : folder_(std::move(file_folder)) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -92,12 +117,16 @@ void SimGateway::Serve(int client) {
     if (n <= 0) return;
     reader.Feed(std::string(buffer, static_cast<std::size_t>(n)));
     while (std::optional<WirePacket> packet = reader.Next()) {
+      bool ignore;
       {
         std::lock_guard lock(mutex_);
         received_.push_back(*packet);
+        ignore = ignoring_requests_;
       }
       changed_.notify_all();
+      if (ignore) continue;
       if (packet->sub_type == 'D') AnswerFileRequest(*packet);
+      if (packet->type == 'M' && packet->sub_type == 'T') AnswerTrs(*packet);
     }
   }
 }
@@ -109,6 +138,116 @@ void SimGateway::AnswerFileRequest(const WirePacket& request) {
   const std::string name = data.substr(9, data.find('\0', 9) == std::string::npos ? std::string::npos
                                                                                   : data.find('\0', 9) - 9);
   SendFile(trs.front().major, trs.front().minor, name);
+}
+
+void SimGateway::EnableKeyExchange() {
+  std::optional<keyseal::KeyPair> key = keyseal::KeyPair::Generate(2048);
+  std::lock_guard lock(mutex_);
+  crypto_ = std::make_unique<Crypto>(Crypto{std::move(*key), {}, false});
+}
+
+void SimGateway::EnableLogon(std::filesystem::path users_file) {
+  std::lock_guard lock(mutex_);
+  users_file_ = std::move(users_file);
+}
+
+void SimGateway::IgnoreRequests(bool ignore) {
+  std::lock_guard lock(mutex_);
+  ignoring_requests_ = ignore;
+}
+
+bool SimGateway::key_exchange_ok() const {
+  std::lock_guard lock(mutex_);
+  return crypto_ && !crypto_->failed;
+}
+
+void SimGateway::AnswerTrs(const WirePacket& request) {
+  for (WireTr tr : ReadTrs(request.body)) {
+    if (tr.kind == 'C') {
+      AnswerKeyExchange(tr);
+      continue;
+    }
+    std::string session_key;
+    {
+      std::lock_guard lock(mutex_);
+      if (crypto_) session_key = crypto_->session_key;
+    }
+    if ((tr.tr_flags & 0x01) != 0) {
+      if (session_key.empty()) continue;
+      const auto plain = keyseal::CipherRun(1, View(session_key), View(std::string(kIv, 16)),
+                                            keyseal::Direction::kDecipher, View(tr.data));
+      if (!plain) continue;
+      tr.data = Text(*plain);
+    }
+    if (tr.code == "VLLOGON ") AnswerLogon(tr);
+  }
+}
+
+void SimGateway::AnswerKeyExchange(const WireTr& tr) {
+  std::unique_lock lock(mutex_);
+  if (!crypto_) return;
+  if (tr.code.rfind("HELL0", 0) == 0) {
+    const std::string der = Text(crypto_->key.PublicDer());
+    lock.unlock();
+    SendTrReply({WireTr{'C', 0, 0, 1, 1, "HELL0", der}});
+    return;
+  }
+  const auto session_key = crypto_->key.PrivateDecrypt(View(tr.data));
+  crypto_->failed = !session_key || session_key->size() != 16;
+  if (crypto_->failed) return;
+  crypto_->session_key = Text(*session_key);
+  lock.unlock();
+  SendTrReply({WireTr{'C', 0, 0, 2, 1, "HELL1", ""}});
+}
+
+void SimGateway::AnswerLogon(const WireTr& tr) {
+  std::filesystem::path users_file;
+  std::string session_key;
+  {
+    std::lock_guard lock(mutex_);
+    users_file = users_file_;
+    if (crypto_) session_key = crypto_->session_key;
+  }
+  if (users_file.empty()) return;
+  const std::string id = Field(tr.data, 0, 12);
+  const std::string password = Field(tr.data, 12, 9);
+  std::ifstream in(users_file, std::ios::binary);
+  std::string line;
+  std::string result = "2";
+  std::string text;
+  bool known = false;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string user, user_password, user_result, user_text;
+    std::getline(fields, user, '|');
+    std::getline(fields, user_password, '|');
+    std::getline(fields, user_result, '|');
+    std::getline(fields, user_text);
+    if ((user == id && user_password == password) || (user == "*" && !known)) {
+      result = user_result;
+      text = user_text;
+      known = user != "*";
+      if (known) break;
+    }
+  }
+  std::string record(kLogonReplySize, ' ');
+  record[0] = static_cast<char>(std::atoi(result.c_str()));
+  if (record[0] == 1) {
+    record.replace(112, 16, (id + ".mnu" + std::string(16, ' ')).substr(0, 16));
+    record[196] = '1';
+  } else {
+    record.replace(1, 60, (text + std::string(60, ' ')).substr(0, 60));
+  }
+  std::string data = record + "0000";
+  std::uint8_t flags = 0;
+  if ((tr.tr_flags & 0x01) != 0 && !session_key.empty()) {
+    const auto enciphered = keyseal::CipherRun(1, View(session_key), View(std::string(kIv, 16)),
+                                               keyseal::Direction::kEncipher, View(data));
+    if (!enciphered) return;
+    data = Text(*enciphered);
+    flags = 0x01;
+  }
+  SendTrReply({WireTr{'L', flags, 0, tr.major, tr.minor, "VLLOGON", data}});
 }
 
 bool SimGateway::WaitForClient(std::chrono::milliseconds timeout) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -56,6 +57,22 @@ class SimGateway {
   // minor), in blocks of at most `block_size` data bytes.  A missing file is
   // answered with an 'E' TR.
   bool SendFile(std::uint8_t major, std::uint8_t minor, const std::string& name, std::size_t block_size = 4000);
+  // From now on the gateway does the key exchange: it confirms every new
+  // connection at once (the launcher's road waits for that), answers HELL0
+  // with its public key and confirms HELL1 once it has read the session key.
+  // TRs that arrive enciphered are read, and answered enciphered, with it.
+  void EnableKeyExchange();
+  // From now on VLLOGON is answered from `users_file`: one user a line,
+  // "id|password|result|text"; result 1 accepts, anything else refuses with
+  // the text (bytes as they stand).  The line of id "*" answers unknown ids
+  // and wrong passwords.  Accepted users get the menu file "<id>.mnu".
+  void EnableLogon(std::filesystem::path users_file);
+  // False when the gateway could not read the session key.
+  bool key_exchange_ok() const;
+
+  // While set, requests are recorded but never answered.
+  void IgnoreRequests(bool ignore);
+
   // Closes the client's connection.
   void CloseClient();
   // While paused the gateway reads nothing, so the client's sends back up.
@@ -72,6 +89,9 @@ class SimGateway {
   void Run();
   void Serve(int client);
   void AnswerFileRequest(const WirePacket& request);
+  void AnswerTrs(const WirePacket& request);
+  void AnswerKeyExchange(const WireTr& tr);
+  void AnswerLogon(const WireTr& tr);
   bool WriteAll(const std::string& bytes, std::size_t chunk);
 
   const std::filesystem::path folder_;
@@ -86,7 +106,12 @@ class SimGateway {
   bool client_connected_ = false;
   bool stopping_ = false;
   bool reading_paused_ = false;
+  bool ignoring_requests_ = false;
   std::vector<WirePacket> received_;
+
+  struct Crypto;
+  std::unique_ptr<Crypto> crypto_;  // set by EnableKeyExchange
+  std::filesystem::path users_file_;
 };
 
 }  // namespace gateway_sim

@@ -1,0 +1,20 @@
+// The exports of the control's in-process server, as a COM host finds them
+// by name in the library.  Callable from any thread.
+#ifndef TALKWAVE_TALKWAVE_EXPORTS_H_
+#define TALKWAVE_TALKWAVE_EXPORTS_H_
+
+#include "winport/automation.h"
+
+extern "C" {
+
+// The class factory of TalkwaveCtrl; CLASS_E_CLASSNOTAVAILABLE for another class.
+winport::HRESULT DllGetClassObject(const winport::CLSID& clsid, const winport::IID& iid, void** object);
+// S_OK when no object and no server lock is alive.
+winport::HRESULT DllCanUnloadNow();
+// Write and remove the server's registry script and its type library's keys.
+winport::HRESULT DllRegisterServer();
+winport::HRESULT DllUnregisterServer();
+
+}  // extern "C"
+
+#endif  // TALKWAVE_TALKWAVE_EXPORTS_H_

@@ -1,10 +1,12 @@
 // The main job's demo: starts as the terminal's host would, opens the
-// sandbox, runs the message loop for a moment on a timer and reports which of
-// the system's components are built beside it.
+// sandbox, logs the launcher on to a simulated gateway (plain and
+// enciphered) and reports which of the system's components are built beside
+// it.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "launcher_road.h"
 #include "winport/message_loop.h"
 #include "winport/path.h"
 #include "winport/process.h"
@@ -62,6 +64,8 @@ int main() {
   std::printf("host frame %#x ran its message loop and closed\n", frame.hwnd());
   winport::DestroyWindow(frame.hwnd());
 
+  const bool logged_on = demo::RunLauncherLogons(root);
+
   const fs::path here = fs::path(winport::GetModuleFileName()).parent_path();
   int found = 0;
   for (const Component& c : kComponents) {
@@ -70,5 +74,5 @@ int main() {
     std::printf("  %-40s %s\n", c.name, present ? "built" : "not built yet");
   }
   std::printf("%d of %zu components found\n", found, std::size(kComponents));
-  return 0;
+  return logged_on ? 0 : 1;
 }

@@ -6,7 +6,6 @@
 #define PICKSCAN_TESTS_SEARCH_FIXTURE_H_
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "winport/ini.h"
 #include "winport/message_loop.h"
 #include "winport/path.h"
+#include "winport/testing/temp_sandbox.h"
 #include "winport/window.h"
 
 namespace pickscan::testing {
@@ -92,29 +92,22 @@ inline std::array<std::uint8_t, 9> RegistrationRecord(winport::HWND window, std:
 }
 
 // A fresh sandbox root and a manual clock for each test.
-class SearchSandboxTest : public ::testing::Test {
+class SearchSandboxTest : public winport::testing::TempSandboxTest {
  protected:
   void SetUp() override {
-    std::string folder = (std::filesystem::temp_directory_path() / "pickscan.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    root_ = folder;
-    winport::SetSandboxRoot(root_);
-    std::filesystem::create_directories(root_ / "C");
+    TempSandboxTest::SetUp();
     winport::UseManualClock();
   }
 
   void TearDown() override {
     winport::UseRealClock();
-    std::filesystem::remove_all(root_);
+    TempSandboxTest::TearDown();
   }
 
   // Writes one value of the client's settings file.
   static void SetSetting(const char* key, const std::string& value) {
     ASSERT_TRUE(winport::WritePrivateProfileString("Gateway", key, value.c_str(), kSettingsFile));
   }
-
- private:
-  std::filesystem::path root_;
 };
 
 }  // namespace pickscan::testing

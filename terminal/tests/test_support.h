@@ -22,6 +22,7 @@
 #include "terminal/linkboard/linkboard.h"
 #include "winport/message_loop.h"
 #include "winport/path.h"
+#include "winport/testing/temp_sandbox.h"
 #include "winport/window.h"
 
 namespace terminal::testing {
@@ -30,25 +31,18 @@ using namespace winport;
 
 // Each test gets its own empty sandbox root (drive C: present and current)
 // and the terminal's run-time path "C:\Terminal" inside it.
-class SandboxTest : public ::testing::Test {
+class SandboxTest : public winport::testing::TempSandboxTest {
  protected:
   void SetUp() override {
-    std::string folder = (std::filesystem::temp_directory_path() / "terminal.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    root_ = folder;
-    SetSandboxRoot(root_);
-    std::filesystem::create_directories(root_ / "C" / "Terminal");
-    ASSERT_TRUE(SetCurrentDirectory("C:\\"));
+    TempSandboxTest::SetUp();
+    std::filesystem::create_directories(root() / "C" / "Terminal");
     SetRunTimePath("C:\\Terminal");
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-
-  const std::filesystem::path& root() const { return root_; }
 
   // Every file below the root whose bytes contain `needle`.
   std::vector<std::filesystem::path> FilesContaining(std::string_view needle) const {
     std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root())) {
       if (!entry.is_regular_file()) continue;
       std::ifstream in(entry.path(), std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -56,9 +50,6 @@ class SandboxTest : public ::testing::Test {
     }
     return found;
   }
-
- private:
-  std::filesystem::path root_;
 };
 
 struct Received {

@@ -25,6 +25,25 @@ LRESULT CommsDebugLink::OnHandleControl(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+void CommsDebugLink::AnnounceToCommsLog(HWND login_window) const {
+  if (const HWND log_viewer = FindWindow("CommsDbg", nullptr); log_viewer != 0) {
+    PostMessage(log_viewer, Messages().startmain_hwnd_commslog, 0, static_cast<LPARAM>(login_window));
+  }
+}
+
+LRESULT CommsDebugLink::OnCommsLogHwnd(HWND login_window, WPARAM wParam, LPARAM lParam) {
+  comms_log_viewer_ = static_cast<HWND>(lParam);
+  if (wParam == 0) {
+    PostMessage(static_cast<HWND>(lParam), Messages().startmain_hwnd_commslog, 1, static_cast<LPARAM>(login_window));
+  }
+  return 1;
+}
+
+LRESULT CommsDebugLink::OnCommsLogClosed() {
+  comms_log_viewer_ = 0;
+  return 0;
+}
+
 void CommsDebugLink::Log(std::string_view text) const {
   SendData(kDebugText, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }

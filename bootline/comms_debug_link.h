@@ -1,5 +1,6 @@
-// The link to the outside comms debug viewer, which shows the launcher's
-// communication trace.
+// The links to the outside comms debug viewer, which shows the launcher's
+// communication trace, and to the comms log viewer, which only learns the
+// login window's handle.
 //
 // The viewer is another program, found by its window class "_CommsDbgClass"
 // and greeted with the registered message "HANDLE_CONTROL_MSG"; from then on
@@ -37,6 +38,17 @@ class CommsDebugLink {
   // forgets the viewer, 1 takes lParam as its handle.
   winport::LRESULT OnHandleControl(winport::WPARAM wParam, winport::LPARAM lParam);
 
+  // AnnounceToCommsLog: at start-up, posts "STARTMAIN_HWND_COMMSLOG"
+  // (wParam 0, lParam the login window) to a window of class "CommsDbg".
+  void AnnounceToCommsLog(winport::HWND login_window) const;
+  // OnCommsLogHwnd ("COMMSLOG_HWND_STARTMAIN"): keeps lParam as the log
+  // viewer and, when wParam is 0, answers with "STARTMAIN_HWND_COMMSLOG"
+  // (wParam 1).  Result 1.
+  winport::LRESULT OnCommsLogHwnd(winport::HWND login_window, winport::WPARAM wParam, winport::LPARAM lParam);
+  // OnCommsLogClosed ("COMMSLOG_CLOSED_STARTMAIN"): forgets the log viewer.
+  winport::LRESULT OnCommsLogClosed();
+  winport::HWND comms_log_viewer() const { return comms_log_viewer_.load(); }
+
   bool linked() const { return viewer_.load() != 0; }
   winport::HWND viewer() const { return viewer_.load(); }
 
@@ -47,6 +59,7 @@ class CommsDebugLink {
 
  private:
   std::atomic<winport::HWND> viewer_{0};
+  std::atomic<winport::HWND> comms_log_viewer_{0};
 };
 
 }  // namespace bootline

@@ -86,6 +86,8 @@ std::optional<LRESULT> GatewayClient::HandleMessage(UINT message, WPARAM wParam,
       break;
   }
   if (message == registered.handle_control) return debug_.OnHandleControl(wParam, lParam);
+  if (message == registered.commslog_hwnd_startmain) return debug_.OnCommsLogHwnd(window_, wParam, lParam);
+  if (message == registered.commslog_closed_startmain) return debug_.OnCommsLogClosed();
   if (message == registered.filedown_cancel) {
     router_.pending().RemoveAllTr();
     downloads_cancelled_ = true;

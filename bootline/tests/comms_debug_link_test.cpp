@@ -5,6 +5,7 @@
 #include "bootline/registered_messages.h"
 #include "bytes.h"
 #include "test_owner.h"
+#include "winport/message_loop.h"
 #include "winport/text.h"
 
 namespace bootline {
@@ -46,6 +47,43 @@ TEST(CommsDebugLinkTest, LinksToTheViewerThatAnswersWithItsHandle) {
   }
   const std::vector<std::pair<std::uintptr_t, std::string>> expected = {{1, "line"}, {3, "pkt"}};
   EXPECT_EQ(copies, expected);
+}
+
+TEST(CommsDebugLinkTest, GreetsTheCommsLogViewerAndAnswersItsAnnouncement) {
+  testing::RecordingWindow login("LoginWnd");
+  testing::RecordingWindow log_viewer("CommsDbg");
+  const UINT greeting = Messages().startmain_hwnd_commslog;
+  const auto greetings = [&] {
+    std::vector<std::pair<WPARAM, LPARAM>> seen;
+    for (const auto& r : log_viewer.received()) {
+      if (r.message == greeting) seen.emplace_back(r.wParam, r.lParam);
+    }
+    return seen;
+  };
+  CommsDebugLink link;
+  link.AnnounceToCommsLog(login.hwnd());
+  PumpPending();
+  const LPARAM login_handle = static_cast<LPARAM>(login.hwnd());
+  EXPECT_EQ(greetings(), (std::vector<std::pair<WPARAM, LPARAM>>{{0, login_handle}}));
+
+  // The viewer's own announcement asking for an answer (wParam 0) is answered
+  // with wParam 1; one that asks for none is only kept.
+  EXPECT_EQ(link.OnCommsLogHwnd(login.hwnd(), 0, static_cast<LPARAM>(log_viewer.hwnd())), 1);
+  EXPECT_EQ(link.OnCommsLogHwnd(login.hwnd(), 1, static_cast<LPARAM>(log_viewer.hwnd())), 1);
+  PumpPending();
+  EXPECT_EQ(greetings(), (std::vector<std::pair<WPARAM, LPARAM>>{{0, login_handle}, {1, login_handle}}));
+  EXPECT_EQ(link.comms_log_viewer(), log_viewer.hwnd());
+
+  EXPECT_EQ(link.OnCommsLogClosed(), 0);
+  EXPECT_EQ(link.comms_log_viewer(), 0u);
+}
+
+TEST(CommsDebugLinkTest, NoCommsLogViewerNoGreeting) {
+  testing::RecordingWindow login("LoginWnd");
+  CommsDebugLink link;
+  link.AnnounceToCommsLog(login.hwnd());  // no window of class "CommsDbg": nothing happens
+  PumpPending();
+  EXPECT_EQ(link.comms_log_viewer(), 0u);
 }
 
 }  // namespace

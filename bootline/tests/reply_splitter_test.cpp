@@ -11,7 +11,6 @@ namespace {
 using testing::ToBytes;
 using namespace std::string_literals;
 
-constexpr winport::HWND kRequester = 7;
 constexpr winport::HWND kBlockWindow = 8;
 
 // A reply: TR header (kind, reply flags, id 1) and data.

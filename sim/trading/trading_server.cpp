@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "consent_reply.h"
 #include "terminal/utilbox/quick_order.h"
 #include "winport/clock.h"
 #include "winport/text.h"
@@ -42,6 +43,8 @@ TradingServer::TradingServer(std::uint16_t port) {
   handlers_[terminal::kQuickOrderTrCode] = [next = std::make_shared<std::atomic<int>>(1000)](const TrRequestFrame&) {
     return ScriptedReply{{{std::to_string(++*next)}}, winport::cp949(u8"정상처리되었습니다."), "0000", false};
   };
+  // The screen's risk-notice consent: agreed, unless a test or --consent says otherwise.
+  handlers_[kConsentTrCode] = ConsentReplyHandler('1');
   if (::pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) return;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;

@@ -2,7 +2,10 @@
 // run the terminal's main program as a separate process.  It answers every TR
 // as accepted until it gets SIGINT or SIGTERM.
 //
-//   trading_sim [--port N]     (default 0: an ephemeral port)
+//   trading_sim [--port N] [--consent C]
+//
+// N defaults to 0 (an ephemeral port); C is the flag the consent TR
+// "PIIO3724" answers (default 1, agreed).
 //
 // Its first line on standard output names the port it listens on.
 #include <signal.h>
@@ -11,12 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "consent_reply.h"
 #include "trading_server.h"
 
 int main(int argc, char** argv) {
   long port = 0;
+  char consent = '1';
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--port") == 0) port = std::strtol(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--consent") == 0 && argv[i + 1][0] != '\0') consent = argv[i + 1][0];
   }
   if (port < 0 || port > 65535) {
     std::fprintf(stderr, "trading_sim: bad port %ld\n", port);
@@ -33,6 +39,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trading_sim: cannot listen on port %ld\n", port);
     return 1;
   }
+  server.SetHandler(sim::kConsentTrCode, sim::ConsentReplyHandler(consent));
   std::printf("trading server listening on 127.0.0.1:%u\n", server.port());
   std::fflush(stdout);
   int signal_number = 0;

@@ -1,0 +1,13 @@
+#include "tradepilot/tab_pages.h"
+
+namespace tradepilot {
+
+TabPage::~TabPage() {
+  if (hwnd()) winport::DestroyWindow(hwnd());
+}
+
+bool TabPage::CreatePage(winport::HWND parent, const winport::RECT& rect) {
+  return Create("#32770", "", winport::WS_CHILD, rect, parent, template_id_);
+}
+
+}  // namespace tradepilot

@@ -1,0 +1,27 @@
+#include "tradepilot/tr_request_builder.h"
+
+#include <algorithm>
+
+#include "terminal/utilbox/util.h"
+
+namespace tradepilot {
+
+std::unique_ptr<terminal::TR_REQUEST_INFO> NewTrRequest(const TrHead& head) {
+  auto info = std::make_unique<terminal::TR_REQUEST_INFO>();
+  info->request_type = head.request_type;
+  info->option1 = head.options[0];
+  info->option2 = head.options[1];
+  info->option3 = head.options[2];
+  info->window_id = head.window_id;
+  info->request_kind = head.request_kind;
+  info->SetTrCode(head.tr_code);
+  // Every screen of this library sends under screen number 0599.
+  const std::string screen = terminal::CUtil::PadRight("0599", 6, '0');
+  std::copy_n(screen.data(), sizeof info->screen_no, info->screen_no);
+  std::copy_n(screen.data(), sizeof info->screen_no2, info->screen_no2);
+  info->param1 = head.param1;
+  info->param2 = head.param2;
+  return info;
+}
+
+}  // namespace tradepilot

@@ -1,0 +1,32 @@
+// The request descriptor every TR of the screen starts from: type, option
+// bytes, window id, request kind, TR code, the screen number "0599" made six
+// characters, and the two integer parameters.  Each TR's builder adds its
+// lists and body.  Pure; any thread may call it.
+#ifndef TRADEPILOT_TR_REQUEST_BUILDER_H_
+#define TRADEPILOT_TR_REQUEST_BUILDER_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "terminal/commgate/tr_records.h"
+
+namespace tradepilot {
+
+struct TrHead {
+  char request_type = terminal::kRequestTypeTran;
+  std::array<winport::BYTE, 3> options{};
+  winport::BYTE window_id = 0;
+  winport::BYTE request_kind = 0;
+  std::string_view tr_code;
+  std::int32_t param1 = 30;  // 10000 for the automatic-order sender only
+  std::int32_t param2 = 0;
+};
+
+// A zero-filled descriptor with the head's fields set.
+std::unique_ptr<terminal::TR_REQUEST_INFO> NewTrRequest(const TrHead& head);
+
+}  // namespace tradepilot
+
+#endif  // TRADEPILOT_TR_REQUEST_BUILDER_H_

@@ -1,0 +1,168 @@
+#include "tradepilot/tradepilot_view.h"
+
+#include <filesystem>
+
+#include "bootline/tradestation_check.h"
+#include "terminal/commgate/commgate.h"
+#include "terminal/hostshare/hostshare.h"
+#include "terminal/linkboard/linkboard.h"
+#include "terminal/logbook/logbook.h"
+#include "terminal/messages.h"
+#include "terminal/userstore/config_data.h"
+#include "terminal/userstore/user_data_mng.h"
+#include "terminal/utilbox/util.h"
+#include "tradepilot/consent_tr.h"
+#include "tradepilot/page_command.h"
+#include "tradepilot/screen_log.h"
+#include "winport/message_box.h"
+#include "winport/message_loop.h"
+#include "winport/path.h"
+
+namespace tradepilot {
+
+using winport::cp949;
+using winport::LPARAM;
+using winport::LRESULT;
+using winport::UINT;
+using winport::WPARAM;
+
+TradepilotView::TradepilotView()
+    // The id is asked for before the window exists, so with a null window.
+    : m_nMajorID(terminal::VQLink_GetNewMajorID(hwnd())), m_strMediaCode(terminal::VQLink_GetMaeCheGB(1)) {}
+
+TradepilotView::~TradepilotView() {
+  TP_LOG(u8"TradepilotView 소멸자");
+  if (hwnd()) winport::DestroyWindow(hwnd());
+}
+
+LRESULT TradepilotView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case winport::WM_CREATE:
+      return OnCreate();
+    case WM_INITIALUPDATE:
+      OnInitialUpdate();
+      return 0;
+    case winport::WM_DESTROY:
+      OnDestroy();
+      return 0;
+    case winport::WM_SIZE:
+      OnSize(winport::LOWORD(static_cast<std::uintptr_t>(lParam)), winport::HIWORD(static_cast<std::uintptr_t>(lParam)));
+      return 0;
+    case winport::WM_ERASEBKGND:
+      return 1;
+    case winport::WM_TIMER:
+      OnTimer(wParam);
+      return 0;
+    case terminal::UM_TRDATA:
+      return OnGetData(wParam, reinterpret_cast<const terminal::TR_REPLY_INFO*>(lParam));
+    case terminal::UM_TRMSG:
+    case terminal::UM_REALDATA:
+    case terminal::UM_REALORDER:
+    case terminal::UM_QUICKORDER_RESULT:
+      return 0;
+    case UM_PAGE_COMMAND:
+      return 1;
+    case UM_VIEW_PING:
+      return 1;
+    default:
+      return Window::WindowProc(message, wParam, lParam);
+  }
+}
+
+void TradepilotView::OnControlEvent(UINT control_id, int dispid, std::vector<winport::Variant>& args) {
+  const auto first_index = [&args] { return args.empty() ? -1 : static_cast<int>(winport::VariantToInt(args[0])); };
+  switch (control_id) {
+    case kManualOrderButtonId:
+      if (dispid == terminal::dispid::kClick) OnManualOrder();
+      break;
+    case kSendButtonId:
+      if (dispid == terminal::dispid::kClick) OnToggleSend();
+      break;
+    case kAccountStatusButtonId:
+      if (dispid == terminal::dispid::kClick) OnAccountStatus();
+      break;
+    case kTSMatchingButtonId:
+      if (dispid == terminal::dispid::kClick) OnTSMatchingButton();
+      break;
+    case kTestButtonId:
+      if (dispid == terminal::dispid::kClick) OnSignalTest();
+      break;
+    case kOrderControlId:
+      if (dispid == terminal::dispid::kTSOrderFilled) OnFilledOrder(args);
+      break;
+    case kTabId:
+      if (dispid == terminal::dispid::kTabSelected) OnTabSelected(first_index());
+      if (dispid == terminal::dispid::kTabChanging) OnTabChanging(first_index());
+      break;
+    default:
+      break;
+  }
+}
+
+int TradepilotView::OnCreate() {
+  if (!CreateControls()) return -1;
+  const std::string log_folder = terminal::GetRunTimePath() + "\\user\\log\\";
+  std::error_code error;  // an existing folder is no error
+  std::filesystem::create_directories(winport::MapPath(log_folder), error);
+  terminal::FCreateDailyFile(log_folder.c_str(), "%s", cp949(u8"자동주문시작").c_str());
+  terminal::CUserDataMng::Instance().Init("TSAutoOrder_QZ");
+  LoadUserConfig();
+  const terminal::CConfigData& config = terminal::CConfigData::Instance();
+  terminal::CUserDataMng::Instance().LoadStrategyList(config.GetSecurities(), config.GetUserId());
+  return 0;
+}
+
+void TradepilotView::OnInitialUpdate() {
+  m_hFrameWnd = terminal::GetFrameWnd(hwnd());
+  if (bootline::IsTradeStationInstalled() == 0) {
+    winport::AfxMessageBox(cp949(u8"TradeStation이 설치된 PC에서만 이용하실 수 있습니다.\n"));
+    if (m_hFrameWnd) winport::PostMessage(m_hFrameWnd, winport::WM_CLOSE);
+    return;
+  }
+  LoadAccounts();
+  RegisterControls();
+  CreatePages();
+  RegisterStrategySymbols();
+  terminal::CUtil::s_InstanceUtil.m_pMessageLabel = &message_label_;
+  UpdateSendState();
+  SetTabTexts();
+  AskConsent();
+  ShowTestButton();
+}
+
+void TradepilotView::OnDestroy() {
+  TP_LOG(u8"자동주문 종료");
+  if (m_nTSMatchingTimer > 0) winport::KillTimer(hwnd(), static_cast<std::uintptr_t>(m_nTSMatchingTimer));
+  terminal::CommRemoveBrod(hwnd());
+  terminal::CommRemoveContract(hwnd(), terminal::kRealOrderNotice, {"ALL"}, {"0"});
+  m_vecSiseCodes.clear();
+  for (const auto& [timer_id, signal] : m_mapSignalWait) {
+    TP_LOG(u8"<<< 시스템 종료에 의해 대기된 주문정보 삭제 >> nTimerKey:[%d]", timer_id);
+    winport::KillTimer(hwnd(), static_cast<std::uintptr_t>(timer_id));
+  }
+  m_mapSignalWait.clear();
+  terminal::CUserDataMng::DestroyInstance();
+  m_pOrderLogManager.reset();
+  m_pConfigDlg.reset();
+  m_pStrategyManager.reset();
+  TP_LOG(u8"자동주문 종료 end");
+}
+
+void TradepilotView::WaitSignal(int timer_id, UINT wait_ms, std::unique_ptr<terminal::FilledOrderSignal> signal) {
+  winport::SetTimer(hwnd(), static_cast<std::uintptr_t>(timer_id), wait_ms);
+  m_mapSignalWait[timer_id] = std::move(signal);
+}
+
+LRESULT TradepilotView::OnGetData(WPARAM, const terminal::TR_REPLY_INFO* reply) {
+  if (reply && reply->request_kind == kConsentRequestKind) SetWarning(reply);
+  return 0;
+}
+
+void TradepilotView::OnTimer(std::uintptr_t) {}
+void TradepilotView::OnFilledOrder(const std::vector<winport::Variant>&) {}
+void TradepilotView::OnSignalTest() {}
+void TradepilotView::RegisterOrderNotices() {}
+void TradepilotView::RequestAllQuotes() {}
+void TradepilotView::RegisterStrategySymbols() {}
+
+}  // namespace tradepilot

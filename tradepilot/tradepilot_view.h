@@ -1,0 +1,177 @@
+// TradepilotView: the automatic-order screen's main form, the child of
+// ScreenHostWnd that holds the top band (send button, state, buttons), the
+// tab with its three pages, the TradeStation order control and the message
+// line.
+//
+// WM_CREATE opens the day's log, the data store, the settings (with the
+// order-log clean-up) and the strategy list; WM_INITIALUPDATE runs the
+// start-up: the TradeStation gate, accounts and the password warning, the
+// registration tool, the pages, the tab texts, the risk-notice consent (with
+// the consent TR) and the test button.  WM_DESTROY ends the real-time
+// registrations, the waiting signals and the data store and frees the pages.
+// The object deletes itself when its window is gone.
+//
+// Everything runs on the host's UI thread.  Handlers that later modules fill
+// (order replies, real-time data, timers, the signal engine) are members that
+// do nothing yet.
+#ifndef TRADEPILOT_TRADEPILOT_VIEW_H_
+#define TRADEPILOT_TRADEPILOT_VIEW_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/commgate/tr_records.h"
+#include "terminal/controls/ts_order.h"
+#include "terminal/controls/vq_controls.h"
+#include "tradepilot/tab_pages.h"
+#include "winport/control.h"
+#include "winport/window.h"
+
+namespace tradepilot {
+
+// The message by which a view finishes its start-up after its window exists.
+constexpr winport::UINT WM_INITIALUPDATE = 0x364;
+// Answered with 1 and otherwise left alone.
+constexpr winport::UINT UM_VIEW_PING = 0x659;
+
+// Control ids of the form (dialog template 101).
+enum ViewControlId : winport::UINT {
+  kTabId = 15500,
+  kSendButtonId = 15501,
+  kStateLabelId = 15502,
+  kTSMatchingButtonId = 15505,
+  kAccountStatusButtonId = 15506,
+  kManualOrderButtonId = 15507,
+  kTestButtonId = 15508,
+  kOrderControlId = 15509,
+  kTitleLabelId = 15510,
+  kMessageLabelId = 15511,
+  kGroupBoxId = 14200,
+};
+
+// Timers of the view.
+constexpr std::uintptr_t kForcedSquareTimer = 99999;
+constexpr winport::UINT kForcedSquarePeriodMs = 10000;
+constexpr std::uintptr_t kTSMatchingTimer = 5;
+constexpr winport::UINT kTSMatchingDelayMs = 100;
+
+class TradepilotView : public winport::Window, public winport::ControlEventSink {
+ public:
+  TradepilotView();
+  ~TradepilotView() override;
+
+  winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override;
+  void OnControlEvent(winport::UINT control_id, int dispid, std::vector<winport::Variant>& args) override;
+  void PostNcDestroy() override { delete this; }
+
+  // Buttons and tab.
+  void OnToggleSend();
+  void OnManualOrder();
+  void OnAccountStatus();
+  void OnTSMatchingButton();
+  void OnSignalTest();
+  void OnTabSelected(int index);
+  void OnTabChanging(int index);
+  void OnColorChange();
+
+  // Starts automatic ordering: the order control, real-time registrations,
+  // quotes, the code lists, the forced-square timer and, when set, the
+  // TS-matching timer.
+  void InitAutoOrder();
+  void ShowTSMatching();
+
+  // A filled-order signal that waits `wait_ms` before it is handled again,
+  // under timer `timer_id` (the signal engine's step).
+  void WaitSignal(int timer_id, winport::UINT wait_ms, std::unique_ptr<terminal::FilledOrderSignal> signal);
+
+  // Handlers that later modules fill.
+  virtual void OnTimer(std::uintptr_t timer_id);
+  void OnFilledOrder(const std::vector<winport::Variant>& values);
+  void RegisterOrderNotices();
+  void RequestAllQuotes();
+  void RegisterStrategySymbols();
+
+  // What the start-up and the user's actions left (tests and later modules).
+  bool sending() const { return m_bSending != 0; }
+  winport::BYTE major_id() const { return m_nMajorID; }
+  const std::string& media_code() const { return m_strMediaCode; }
+  int current_tab() const { return m_nCurrentTab; }
+  bool auto_order_started() const { return auto_order_started_; }
+  std::size_t waiting_signals() const { return m_mapSignalWait.size(); }
+  OrderLogManager* order_log_manager() const { return m_pOrderLogManager.get(); }
+  StrategyManager* strategy_manager() const { return m_pStrategyManager.get(); }
+  ConfigDlg* config_dlg() const { return m_pConfigDlg.get(); }
+  terminal::VQButton& send_button() { return send_button_; }
+  terminal::VQButton& test_button() { return test_button_; }
+  terminal::VQLabel& state_label() { return state_label_; }
+  terminal::VQLabel& title_label() { return title_label_; }
+  terminal::VQLabel& message_label() { return message_label_; }
+  terminal::VQTab& tab() { return tab_; }
+  terminal::VQGroupBox& group_box() { return group_box_; }
+  terminal::CTSOrder& order_control() { return order_control_; }
+
+ private:
+  int OnCreate();
+  void OnInitialUpdate();
+  void OnDestroy();
+  void OnSize(int width, int height);
+  winport::LRESULT OnGetData(winport::WPARAM wParam, const terminal::TR_REPLY_INFO* reply);
+
+  // Start-up steps (view_startup.cpp).
+  void LoadUserConfig();
+  bool CreateControls();
+  void LoadAccounts();
+  int RegisterControls();
+  void CreatePages();
+  void UpdateSendState();
+  void SetTabTexts();
+  void ShowTestButton();
+
+  // Consent (view_consent.cpp).
+  void AskConsent();
+  void CommWarning();
+  void SetWarning(const terminal::TR_REPLY_INFO* reply);
+  void CloseParentFrame();
+
+  // Sends a page command to a page found by name; nothing when it is gone.
+  std::optional<winport::LRESULT> SendToPage(std::string_view name, winport::WPARAM command, const char* text);
+
+  terminal::VQButton send_button_;
+  terminal::VQLabel state_label_;
+  terminal::VQLabel message_label_;
+  terminal::VQLabel title_label_;
+  terminal::VQTab tab_;
+  terminal::CTSOrder order_control_;
+  terminal::VQButton test_button_;
+  terminal::VQGroupBox group_box_;
+  terminal::VQButton ts_matching_button_;
+  terminal::VQButton account_status_button_;
+  terminal::VQButton manual_order_button_;
+  std::unique_ptr<OrderLogManager> m_pOrderLogManager;
+  std::unique_ptr<StrategyManager> m_pStrategyManager;
+  std::unique_ptr<ConfigDlg> m_pConfigDlg;
+  int m_bSending = 0;
+  winport::HWND m_hFrameWnd = 0;
+  std::vector<std::string> m_vecSiseCodes;
+  winport::BYTE m_nMajorID = 0;
+  std::string m_strMediaCode;
+  // Used by the order replies, quick orders, signal engine and timers.
+  [[maybe_unused]] std::string m_strLastMsg;
+  [[maybe_unused]] std::string m_strQuickAction;
+  std::map<int, std::unique_ptr<terminal::FilledOrderSignal>> m_mapSignalWait;
+  [[maybe_unused]] int m_nSignalTimerID = 11;
+  [[maybe_unused]] int m_nReOrderTimerID = 10000;
+  int m_nCurrentTab = -1;
+  int m_nTSMatchingTimer = -1;
+  [[maybe_unused]] std::string m_strTimerText;
+  bool auto_order_started_ = false;
+};
+
+}  // namespace tradepilot
+
+#endif  // TRADEPILOT_TRADEPILOT_VIEW_H_

@@ -1,16 +1,18 @@
-// The main job's demo: starts as the terminal's host would, opens the
-// sandbox, logs the launcher on to a simulated gateway (plain and
-// enciphered) and reports which of the system's components are built beside
-// it.
+// The main job's demo, in a sandbox of its own: the launcher logs on to a
+// simulated gateway (plain and enciphered) and leaves the login record; the
+// terminal's main program takes it over and hosts the automatic-order screen
+// against a simulated trading server until automatic ordering has started.
+// Message boxes and dialogs are answered by the default responder, which
+// prints them.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bootline/share_mem.h"
 #include "launcher_road.h"
-#include "winport/message_loop.h"
+#include "screen_road.h"
 #include "winport/path.h"
 #include "winport/process.h"
-#include "winport/window.h"
 
 namespace {
 
@@ -32,47 +34,32 @@ constexpr Component kComponents[] = {
     {"Talkwave (voice-broadcast control)", "libtalkwave.so"},
 };
 
-// The host's frame: it ends the loop when its start-up timer fires.
-class DemoFrame : public winport::Window {
- public:
-  winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override {
-    if (message == winport::WM_TIMER) {
-      winport::KillTimer(hwnd(), wParam);
-      winport::PostQuitMessage(0);
-      return 0;
-    }
-    return Window::WindowProc(message, wParam, lParam);
-  }
-};
-
 }  // namespace
 
 int main() {
+  // One line at a time, so the lines keep their order with the message boxes
+  // the responder prints on standard error.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const fs::path root = winport::SandboxRoot();
   std::error_code error;
-  fs::create_directories(root, error);
+  fs::create_directories(root / "C", error);
   if (error) {
     std::fprintf(stderr, "cannot open the sandbox %s: %s\n", root.c_str(), error.message().c_str());
     return 1;
   }
-  std::printf("sandbox: %s (C:\\ is %s)\n", root.c_str(), winport::MapPath("C:\\").c_str());
-
-  DemoFrame frame;
-  if (!frame.Create("QuillonDemoFrame", "Quillon", 0, winport::RECT{0, 0, 1024, 768})) return 1;
-  winport::SetTimer(frame.hwnd(), 1, 100);
-  winport::RunMessageLoop();
-  std::printf("host frame %#x ran its message loop and closed\n", frame.hwnd());
-  winport::DestroyWindow(frame.hwnd());
-
-  const bool logged_on = demo::RunLauncherLogons(root);
-
+  std::printf("sandbox: %s\n", root.c_str());
   const fs::path here = fs::path(winport::GetModuleFileName()).parent_path();
+
+  bootline::CShareMem login_record;  // kept by the launcher while the terminal starts
+  const bool logged_on = demo::RunLauncherLogons(root, login_record);
+  const bool screen_started = logged_on && demo::RunScreenStart(here / "libtradepilot.so");
+
   int found = 0;
+  for (const Component& c : kComponents) found += fs::exists(here / c.file);
+  std::printf("%d of %zu components built:", found, std::size(kComponents));
   for (const Component& c : kComponents) {
-    const bool present = fs::exists(here / c.file);
-    found += present;
-    std::printf("  %-40s %s\n", c.name, present ? "built" : "not built yet");
+    if (fs::exists(here / c.file)) std::printf(" %s", std::string(c.name).substr(0, std::string(c.name).find(' ')).c_str());
   }
-  std::printf("%d of %zu components found\n", found, std::size(kComponents));
-  return logged_on ? 0 : 1;
+  std::printf("\n");
+  return logged_on && screen_started ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bootline/gateway_client.h"
+#include "bootline/login_record.h"
 #include "bootline/logon.h"
 #include "sim_gateway.h"
 #include "winport/ini.h"
@@ -70,7 +71,7 @@ bool LogOn(gateway_sim::SimGateway& gateway, bool encipher) {
 
 }  // namespace
 
-bool RunLauncherLogons(const std::filesystem::path& work_folder) {
+bool RunLauncherLogons(const std::filesystem::path& work_folder, bootline::CShareMem& login_record) {
   const std::filesystem::path users = work_folder / "gateway-users.txt";
   std::ofstream(users) << kUser << '|' << kPassword << "|1|\n";
 
@@ -80,7 +81,19 @@ bool RunLauncherLogons(const std::filesystem::path& work_folder) {
   const bool plain = LogOn(gateway, false);
   gateway.EnableKeyExchange();
   const bool enciphered = LogOn(gateway, true);
-  return plain && enciphered;
+  if (!plain || !enciphered) return false;
+
+  bootline::LoginShareRecord record;
+  record.cUseOrderCert = '0';
+  record.cUserType = 1;
+  record.szUserId = kUser;
+  record.szPassword = kPassword;
+  if (login_record.Write(record) != 1) {
+    std::printf("launcher: the login record could not be written\n");
+    return false;
+  }
+  std::printf("launcher: login record written to shared memory \"VQShareMemMap\"\n");
+  return true;
 }
 
 }  // namespace demo

@@ -23,22 +23,6 @@ namespace {
 
 constexpr const char* kControlsKey = "Software\\VelcorTerminal\\RegisteredControls";
 
-// The folder the tool was started in, as a Windows path: the starter sets the
-// working folder to the host folder of its Windows folder inside the sandbox.
-std::string StartFolder() {
-  std::error_code error;
-  const std::filesystem::path relative =
-      std::filesystem::current_path(error).lexically_relative(winport::SandboxRoot());
-  if (error || relative.empty() || *relative.begin() == ".." || *relative.begin() == ".") {
-    return winport::GetCurrentDirectory();
-  }
-  std::string folder;
-  for (const auto& part : relative) {
-    folder += folder.empty() ? part.string() + ":" : "\\" + part.string();
-  }
-  return folder.find('\\') == std::string::npos ? folder + "\\" : folder;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +39,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   int exit_code = 0;
-  const std::string folder = StartFolder();
+  // The starter sets the folder the controls lie in as the current folder.
+  const std::string folder = winport::GetCurrentDirectory();
   for (const std::string& control : controls) {
     const std::string path = folder + (folder.ends_with("\\") ? "" : "\\") + control;
     if (!std::filesystem::exists(winport::MapPath(path))) exit_code = 3;

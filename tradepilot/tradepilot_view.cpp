@@ -12,6 +12,7 @@
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/util.h"
 #include "tradepilot/consent_tr.h"
+#include "tradepilot/order_sender.h"
 #include "tradepilot/page_command.h"
 #include "tradepilot/screen_log.h"
 #include "winport/message_box.h"
@@ -56,11 +57,15 @@ LRESULT TradepilotView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case terminal::UM_TRDATA:
       return OnGetData(wParam, reinterpret_cast<const terminal::TR_REPLY_INFO*>(lParam));
     case terminal::UM_TRMSG:
+      OnGetMsg(reinterpret_cast<const terminal::TR_MSG_INFO*>(lParam));
+      return 0;
+    case terminal::UM_QUICKORDER_RESULT:
+      return OnQuickOrderResult(reinterpret_cast<const winport::BYTE*>(lParam));
     case terminal::UM_REALDATA:
     case terminal::UM_REALORDER:
-    case terminal::UM_QUICKORDER_RESULT:
       return 0;
     case UM_PAGE_COMMAND:
+      if (wParam == kPageSendReadyOrders) SendQueuedOrders();
       return 1;
     case UM_VIEW_PING:
       return 1;
@@ -153,14 +158,29 @@ void TradepilotView::WaitSignal(int timer_id, UINT wait_ms, std::unique_ptr<term
   m_mapSignalWait[timer_id] = std::move(signal);
 }
 
+const terminal::FilledOrderSignal* TradepilotView::waiting_signal(int timer_id) const {
+  const auto found = m_mapSignalWait.find(timer_id);
+  return found == m_mapSignalWait.end() ? nullptr : found->second.get();
+}
+
 LRESULT TradepilotView::OnGetData(WPARAM, const terminal::TR_REPLY_INFO* reply) {
-  if (reply && reply->request_kind == kConsentRequestKind) SetWarning(reply);
+  TP_LOG(u8"OnGetData");
+  if (!hwnd() || !reply) return 0;
+  switch (reply->request_kind) {
+    case kConsentRequestKind:
+      SetWarning(reply);
+      break;
+    case kOrderRequestKind:
+      SetOrder(reply);
+      break;
+    default:  // quotes and anything else are not this handler's
+      break;
+  }
   return 0;
 }
 
-void TradepilotView::OnTimer(std::uintptr_t) {}
-void TradepilotView::OnFilledOrder(const std::vector<winport::Variant>&) {}
-void TradepilotView::OnSignalTest() {}
+void TradepilotView::OnTimer(std::uintptr_t timer_id) { ReplayWaitingSignal(timer_id); }
+void TradepilotView::SetAutoReOrder(int, const terminal::CStrategyData&, int, const std::vector<std::string>&) {}
 void TradepilotView::RegisterOrderNotices() {}
 void TradepilotView::RequestAllQuotes() {}
 void TradepilotView::RegisterStrategySymbols() {}

@@ -11,9 +11,14 @@
 // registrations, the waiting signals and the data store and frees the pages.
 // The object deletes itself when its window is gone.
 //
+// A filled-order signal becomes one order per account of the strategy's
+// group (signal_engine.cpp); the orders leave through the data store's
+// ready-order queue as order TRs, and the replies write their numbers or
+// refusals into the orders and the order log (order_sender.cpp).
+//
 // Everything runs on the host's UI thread.  Handlers that later modules fill
-// (order replies, real-time data, timers, the signal engine) are members that
-// do nothing yet.
+// (real-time data, the other timers, the re-orders) are members that do
+// nothing yet.
 #ifndef TRADEPILOT_TRADEPILOT_VIEW_H_
 #define TRADEPILOT_TRADEPILOT_VIEW_H_
 
@@ -28,6 +33,8 @@
 #include "terminal/commgate/tr_records.h"
 #include "terminal/controls/ts_order.h"
 #include "terminal/controls/vq_controls.h"
+#include "terminal/userstore/strategy_data.h"
+#include "tradepilot/order_records.h"
 #include "tradepilot/tab_pages.h"
 #include "winport/control.h"
 #include "winport/window.h"
@@ -91,7 +98,33 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
 
   // Handlers that later modules fill.
   virtual void OnTimer(std::uintptr_t timer_id);
+  // The hand-over of an automatic signal's orders to the re-order timers:
+  // `records` holds `count` ready-order records.
+  void SetAutoReOrder(int timer_id, const terminal::CStrategyData& strategy, int count,
+                      const std::vector<std::string>& records);
+
+  // The signal engine (signal_engine.cpp): the order control's filled-order
+  // event, and the handling of one signal (replay 1: a signal that waited).
   void OnFilledOrder(const std::vector<winport::Variant>& values);
+  void ProcessFilledOrder(const terminal::FilledOrderSignal& signal, int replay);
+  // Replays the signal waiting under `timer_id`; false when none waits there.
+  bool ReplayWaitingSignal(std::uintptr_t timer_id);
+
+  // The order TR (order_sender.cpp): the queue's call to send, the TR, its
+  // reply and the TR messages.
+  void SendQueuedOrders();
+  char CommOrderFO(int count, const std::vector<std::string>& records, int kind);
+  void SetOrder(const terminal::TR_REPLY_INFO* reply);
+  void OnGetMsg(const terminal::TR_MSG_INFO* message);
+
+  // Quick orders of the order-status page (quick_order.cpp).
+  void OpenQuickOrder(const std::string& action, const std::string& unused1, const std::string& price_type,
+                      const std::string& account, const std::string& code, const std::string& unused2,
+                      const std::string& order_number, const std::string& unused3, const std::string& price,
+                      const std::string& quantity);
+  winport::LRESULT OnQuickOrderResult(const winport::BYTE* record);
+  // 1 when the order may be registered; otherwise shows why and gives 0.
+  int CheckQuickOrder(const std::string& action, const CRequestOrder& order);
   void RegisterOrderNotices();
   void RequestAllQuotes();
   void RegisterStrategySymbols();
@@ -103,6 +136,11 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   int current_tab() const { return m_nCurrentTab; }
   bool auto_order_started() const { return auto_order_started_; }
   std::size_t waiting_signals() const { return m_mapSignalWait.size(); }
+  const terminal::FilledOrderSignal* waiting_signal(int timer_id) const;
+  int signal_timer_id() const { return m_nSignalTimerID; }
+  int reorder_timer_id() const { return m_nReOrderTimerID; }
+  const std::string& last_message() const { return m_strLastMsg; }
+  const std::string& quick_action() const { return m_strQuickAction; }
   OrderLogManager* order_log_manager() const { return m_pOrderLogManager.get(); }
   StrategyManager* strategy_manager() const { return m_pStrategyManager.get(); }
   ConfigDlg* config_dlg() const { return m_pConfigDlg.get(); }
@@ -138,6 +176,13 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   void SetWarning(const terminal::TR_REPLY_INFO* reply);
   void CloseParentFrame();
 
+  // Signal engine steps (signal_engine.cpp).
+  // Registers the order in the order list under a new key and starts its
+  // alarm; the list owns it then.  The key, or "" when none was free.
+  std::string RegisterNewOrder(std::unique_ptr<CRequestOrder> order, int automatic);
+  // Records an order that is not sent (no quantity) as refused.
+  void RecordUnsentOrder(CRequestOrder& order, const std::string& reason);
+
   // Sends a page command to a page found by name; nothing when it is gone.
   std::optional<winport::LRESULT> SendToPage(std::string_view name, winport::WPARAM command, const char* text);
 
@@ -160,12 +205,11 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   std::vector<std::string> m_vecSiseCodes;
   winport::BYTE m_nMajorID = 0;
   std::string m_strMediaCode;
-  // Used by the order replies, quick orders, signal engine and timers.
-  [[maybe_unused]] std::string m_strLastMsg;
-  [[maybe_unused]] std::string m_strQuickAction;
+  std::string m_strLastMsg;
+  std::string m_strQuickAction;
   std::map<int, std::unique_ptr<terminal::FilledOrderSignal>> m_mapSignalWait;
-  [[maybe_unused]] int m_nSignalTimerID = 11;
-  [[maybe_unused]] int m_nReOrderTimerID = 10000;
+  int m_nSignalTimerID = 11;
+  int m_nReOrderTimerID = 10000;
   int m_nCurrentTab = -1;
   int m_nTSMatchingTimer = -1;
   [[maybe_unused]] std::string m_strTimerText;

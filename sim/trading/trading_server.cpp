@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "consent_reply.h"
+#include "order_reply.h"
 #include "terminal/utilbox/quick_order.h"
 #include "winport/clock.h"
 #include "winport/text.h"
@@ -45,6 +46,8 @@ TradingServer::TradingServer(std::uint16_t port) {
   };
   // The screen's risk-notice consent: agreed, unless a test or --consent says otherwise.
   handlers_[kConsentTrCode] = ConsentReplyHandler('1');
+  // The screen's order TR: every well-formed order is accepted with the next number.
+  handlers_[kOrderTrCode] = OrderDesk::Create()->Handler();
   if (::pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) return;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;

@@ -1,0 +1,149 @@
+// From a TradeStation fill to the order TR on the simulated server's socket,
+// for a strategy whose group holds 15 accounts, with the daily log on.
+// Reports the median and the 99th percentile of that time.  Run by hand:
+// speed belongs here, not in tests.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "order_reply.h"
+#include "terminal/commgate/commgate.h"
+#include "terminal/linkboard/linkboard.h"
+#include "terminal/userstore/account_data.h"
+#include "terminal/userstore/config_data.h"
+#include "terminal/userstore/order_list.h"
+#include "terminal/userstore/ready_order.h"
+#include "terminal/userstore/strategy_data.h"
+#include "terminal/userstore/user_data_mng.h"
+#include "trading_server.h"
+#include "tradepilot/screen_exports.h"
+#include "tradepilot/tradepilot_view.h"
+#include "winport/message_loop.h"
+#include "winport/path.h"
+#include "winport/process.h"
+#include "winport/registry.h"
+#include "winport/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using winport::cp949;
+
+// A sandbox with the terminal installed and the screen started, sending on.
+class Road {
+ public:
+  Road() {
+    std::string folder = (fs::temp_directory_path() / "tradepilot_bench.XXXXXX").string();
+    if (::mkdtemp(folder.data())) root_ = folder;
+    winport::SetSandboxRoot(root_);
+    fs::create_directories(root_ / "C");
+    winport::SetCurrentDirectory("C:\\");
+    terminal::SetRunTimePath("C:\\Terminal");
+    winport::RegWriteText(winport::HKEY_CURRENT_USER, "Software\\Omega Research\\Common", "Path", "C:\\TS");
+    winport::RegWriteText(winport::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
+                          "ProgramFilesDir", "C:\\Program Files");
+    const fs::path common = winport::MapPath("C:\\Program Files\\VelcorCommon");
+    fs::create_directories(common);
+    fs::copy_file(fs::path(winport::GetModuleFileName()).parent_path() / "Regsvr32", common / "Regsvr32");
+    terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_ID", "trader01");
+    terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "TRADESTATION", "1");
+    server_.SetHandler(sim::kOrderTrCode, desk_->Handler());
+    terminal::CommSetServer("127.0.0.1", server_.port());
+    frame_.Create("VQRunFrame", "frame", 0, winport::RECT{0, 0, 100, 100});
+    screen_.Create("VQScreen", "", winport::WS_CHILD, winport::RECT{0, 0, 800, 600}, frame_.hwnd(), 1);
+    winport::Window* view = nullptr;
+    CreateScreen(&host_, &view, &screen_, "", 0, "", 0);
+    view_ = dynamic_cast<tradepilot::TradepilotView*>(view);
+    if (!view_) return;
+    view_->send_button().UserClick();
+    SetUpStrategy();
+  }
+
+  ~Road() {
+    DestroyScreen(host_);
+    terminal::CommShutdown();
+    terminal::CUserDataMng::DestroyInstance();
+    std::error_code error;
+    fs::remove_all(root_, error);
+  }
+
+  bool ready() const { return view_ != nullptr; }
+
+  // Fires one fill and returns the time until the server holds its order TR;
+  // then lets the reply settle so the next fill finds the queue idle.
+  double FireOnce() {
+    const std::size_t before = desk_->RequestCount();
+    terminal::FilledOrderSignal signal;
+    signal.symbol = "/KS9Z";
+    signal.order_type = "LE";
+    signal.order = "Buy 1 at Market";
+    signal.fill_price = 25635;
+    signal.system = "bench";
+    const auto start = std::chrono::steady_clock::now();
+    view_->order_control().FireFilledOrder(signal);
+    winport::PumpPending();  // the queue's call to send
+    server_.WaitForRequests(requests_ + 1, 10000);
+    const auto end = std::chrono::steady_clock::now();
+    ++requests_;
+    winport::PumpUntil([&] {
+      return desk_->RequestCount() > before && terminal::CReadyOrderInfoManager::Instance().IsWorking() == 0;
+    });
+    terminal::COrderListManager::Instance().Clear();  // keys would run out over many fills
+    return std::chrono::duration<double, std::micro>(end - start).count();
+  }
+
+ private:
+  void SetUpStrategy() {
+    const std::string securities = terminal::CConfigData::Instance().GetSecurities();
+    const std::string user = terminal::CConfigData::Instance().GetUserId();
+    std::vector<terminal::LinkAccount> links;
+    terminal::CAccountData group;
+    for (int i = 0; i < 15; ++i) {
+      const std::string number = winport::Format("%08d31", 10000000 + i);
+      links.push_back({number, "holder", "pw"});
+      group.AddAccount(number, terminal::ACCOUNT_DATA{number, "holder", "", "", "", "", "", "", "", "1"});
+    }
+    terminal::SaveLinkAccounts(links);
+    auto& store = terminal::CUserDataMng::Instance();
+    store.AddGroup("G15", "", "1", securities, user);
+    store.SaveGroupAccount("G15", group, securities, user);
+    terminal::CStrategyData strategy("bench");
+    strategy.Symbol = "101S3000";
+    strategy.MarketOrderType = cp949(u8"시장가");
+    store.InsertStrategy(strategy, "G15", cp949(u8"자동"), securities, user);
+  }
+
+  fs::path root_;
+  sim::TradingServer server_;
+  std::shared_ptr<sim::OrderDesk> desk_ = sim::OrderDesk::Create();
+  winport::Window frame_;
+  winport::Window screen_;
+  winport::Window* host_ = nullptr;
+  tradepilot::TradepilotView* view_ = nullptr;
+  std::size_t requests_ = 0;
+};
+
+void BM_FillToOrderTr15Accounts(benchmark::State& state) {
+  Road road;
+  if (!road.ready()) {
+    state.SkipWithError("the screen did not start");
+    return;
+  }
+  std::vector<double> micros;
+  for (auto _ : state) {
+    const double us = road.FireOnce();
+    state.SetIterationTime(us / 1e6);
+    micros.push_back(us);
+  }
+  std::sort(micros.begin(), micros.end());
+  if (micros.empty()) return;
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+BENCHMARK(BM_FillToOrderTr15Accounts)->UseManualTime()->Iterations(500);
+
+}  // namespace

@@ -1,0 +1,39 @@
+// What the screen sends as the order TR: the ready-order record of one
+// order, the TR header from the link tags, and the request descriptor that
+// carries a batch.  The view's SendQueuedOrders and CommOrderFO
+// (order_sender.cpp) hand it to the communication library; SetOrder
+// (order_reply.cpp) reads the reply.  UI thread (the link tags are read
+// when called).
+#ifndef TRADEPILOT_ORDER_SENDER_H_
+#define TRADEPILOT_ORDER_SENDER_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/commgate/tr_records.h"
+#include "tradepilot/order_records.h"
+#include "tradepilot/order_tr.h"
+
+namespace tradepilot {
+
+// The request kind of the order TR, echoed at reply byte 155.
+constexpr winport::BYTE kOrderRequestKind = 1;
+
+// What CommOrderFO logs for its caller.
+enum OrderSendKind { kNewOrders = 0, kReOrders = 1, kQueuedOrders = 2 };
+
+// The order's READY_ORDER_REC (the media code's first two characters).
+std::string BuildReadyOrderRecord(const CRequestOrder& order, std::string_view media_code);
+
+// The header fields from the link tags of "SharedMainKey" and the media code.
+OrderTrHeaderFields CurrentOrderTrHeader();
+
+// The order TR descriptor for `records` (at most 15), replies to `window`.
+std::unique_ptr<terminal::TR_REQUEST_INFO> BuildOrderTrRequest(winport::HWND window, winport::BYTE window_id,
+                                                               const std::vector<std::string>& records);
+
+}  // namespace tradepilot
+
+#endif  // TRADEPILOT_ORDER_SENDER_H_

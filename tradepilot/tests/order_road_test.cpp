@@ -1,0 +1,168 @@
+// From a filled-order signal to the order TR on the wire and the reply in the
+// order log, against the simulated server over loopback sockets.
+#include "order_road_fixture.h"
+#include "terminal/logbook/logbook.h"
+
+namespace tradepilot::testing {
+namespace {
+
+using winport::cp949;
+
+std::string ExpectedRecord(const char* key, const char* account, const char* password, const char* quantity,
+                           const std::string& media) {
+  return std::string(key) + "2" + account + winport::FixedField(password, 24) + winport::FixedField("101S3000", 12) +
+         "3" + "000000000" + quantity + media.substr(0, 2) + "0000000" + std::string(20, ' ');
+}
+
+TEST_F(OrderRoadTest, ThreeAccountsLeaveInOneTrAndTheirNumbersReachTheOrderLog) {
+  AddStrategy(u8"자동");
+  terminal::LogCapture log;
+  Fire(Signal());
+  PumpUntilAnswered(1);
+
+  const auto requests = OrderRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  const std::string& body = requests[0].body;
+  ASSERT_EQ(body.size(), 668u);
+  EXPECT_EQ(body.substr(10, 8), "trader01");
+  EXPECT_EQ(body.substr(62, 4), "0599");
+  EXPECT_EQ(body.substr(250, 4), "0003");
+  const std::string& media = view_->media_code();
+  EXPECT_EQ(body.substr(254, 95), ExpectedRecord("001", "1234567831", "pw1", "000002", media));
+  EXPECT_EQ(body.substr(349, 95), ExpectedRecord("002", "1111111131", "pw2", "000006", media));
+  EXPECT_EQ(body.substr(444, 95), ExpectedRecord("003", "2222222231", "pw3", "000002", media));
+  EXPECT_EQ(body.substr(539), std::string(129, '\0'));
+  EXPECT_EQ(requests[0].request_kind, 1);
+  EXPECT_TRUE(desk_->Problems().empty());
+
+  const terminal::COrderLogList entries = OrderLog();
+  ASSERT_EQ(entries.size(), 3u);
+  std::vector<std::string> numbers;
+  for (const auto& entry : entries) numbers.push_back(entry.m_strOrderNo);
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<std::string>{"0001001", "0001002", "0001003"}));
+  EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 3);  // accepted orders wait for their fills
+  EXPECT_EQ(view_->reorder_timer_id(), 10001);
+  for (const auto& line : log.lines()) {
+    EXPECT_EQ(line.text.find("pw"), std::string::npos) << line.text;
+  }
+}
+
+TEST_F(OrderRoadTest, SixteenOrdersLeaveAsFifteenThenOne) {
+  std::vector<GroupAccount> accounts;
+  for (int i = 0; i < 16; ++i) {
+    const std::string number = winport::Format("%08d31", 10000000 + i);
+    accounts.push_back({number, number, "pw", "1"});
+  }
+  SetUpGroup(accounts);
+  AddStrategy(u8"자동");
+  Fire(Signal());
+  PumpUntilAnswered(2);
+  const auto requests = OrderRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body.size(), 2324u);
+  EXPECT_EQ(requests[0].body.substr(250, 4), "0015");
+  EXPECT_EQ(requests[1].body.size(), 392u);
+  EXPECT_EQ(requests[1].body.substr(254, 3), "016");
+  EXPECT_EQ(OrderLog().size(), 16u);
+  EXPECT_TRUE(desk_->Problems().empty());
+}
+
+TEST_F(OrderRoadTest, ARefusedReplyRefusesEveryOrderAndTakesThemOffTheList) {
+  SetUpGroup({{"1111111131", "1111111131", "pw", "1"}, {"2222222231", "2222222231", "pw", "1"}});
+  AddStrategy(u8"자동");
+  desk_->RefuseNextReply();
+  Fire(Signal());
+  PumpUntilAnswered(1);
+  EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 0);
+  const terminal::COrderLogList entries = OrderLog();
+  ASSERT_EQ(entries.size(), 2u);
+  for (const auto& entry : entries) {
+    EXPECT_EQ(entry.m_strOrderNo, "");
+    EXPECT_EQ(entry.m_strState, cp949(u8"접수실패"));
+    EXPECT_EQ(entry.m_strMessage, cp949(u8"주문이 거부되었습니다."));
+  }
+}
+
+TEST_F(OrderRoadTest, ARecordRefusedByItsOwnFlagIsRefused) {
+  AddStrategy(u8"자동");
+  desk_->RefuseKey(2);
+  Fire(Signal());
+  PumpUntilAnswered(1);
+  EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 2);
+  EXPECT_EQ(terminal::COrderListManager::Instance().GetOrder("2"), nullptr);
+  ASSERT_NE(terminal::COrderListManager::Instance().GetOrder("1"), nullptr);
+  EXPECT_EQ(terminal::COrderListManager::Instance().GetOrder("1")->m_strOrderNo, "0001001");
+}
+
+TEST_F(OrderRoadTest, AShortReplyIsReadNoFurtherAndReleasesTheQueue) {
+  AddStrategy(u8"자동");
+  desk_->ShortenNextReply(1);
+  Fire(Signal());
+  PumpUntilAnswered(1);
+  // The one answered order has its number; the two the reply left out are
+  // recorded as failed, not sent again.
+  EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 1);
+  ASSERT_NE(terminal::COrderListManager::Instance().GetOrder("1"), nullptr);
+  Fire(Signal());
+  PumpUntilAnswered(2);
+  const auto requests = OrderRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].body.substr(250, 4), "0003");
+  EXPECT_EQ(desk_->Orders().size(), 6u);
+}
+
+TEST_F(OrderRoadTest, ALostReplyReleasesTheQueueAfterTheTimeOutAndNothingIsSentTwice) {
+  AddStrategy(u8"자동");
+  server_.DropNextReply();
+  Fire(Signal());
+  winport::PumpPending();  // the queue's call to send
+  ASSERT_TRUE(server_.WaitForRequests(1, 10000));
+  winport::PumpPending();
+  EXPECT_EQ(terminal::CReadyOrderInfoManager::Instance().IsWorking(), 1);
+  clock_->Advance(terminal::CReadyOrderInfoManager::kDefaultReplyTimeoutMs);
+  ASSERT_TRUE(winport::PumpUntil([] { return QueueIdle(); }));
+  EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 3);  // unconfirmed, kept for a late answer
+
+  Fire(Signal());
+  PumpUntilAnswered(2);
+  const auto requests = OrderRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  std::vector<std::string> keys;
+  for (const auto& request : requests) {
+    const int count = winport::ToInt(request.body.substr(250, 4));
+    for (int i = 0; i < count; ++i) keys.push_back(request.body.substr(254 + 95 * static_cast<std::size_t>(i), 3));
+  }
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+  EXPECT_EQ(keys.size(), 6u);
+}
+
+TEST_F(OrderRoadTest, ARefusedTrShowsItsMessageAndReleasesTheQueue) {
+  AddStrategy(u8"자동");
+  const std::string reason = cp949(u8"주문가능시간이 아닙니다.") + std::string(100, '!');
+  server_.RefuseNextReply(reason);
+  Fire(Signal());
+  ASSERT_TRUE(winport::PumpUntil([] { return QueueIdle(); }));
+  EXPECT_EQ(view_->last_message(), reason.substr(0, 80));
+  EXPECT_EQ(view_->message_label().text(), reason.substr(0, 80));
+  // Nothing answered the orders: they are recorded as failed and leave the list.
+  EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 0);
+  EXPECT_EQ(OrderLog().size(), 3u);
+}
+
+TEST_F(OrderRoadTest, AReplyOfOnlyItsHeaderTouchesNoOrder) {
+  AddStrategy(u8"자동");
+  server_.SetHandler(sim::kOrderTrCode, [](const terminal::TrRequestFrame&) {
+    return sim::ScriptedReply{{{std::string(250, ' ')}}, "", "0000", false};
+  });
+  Fire(Signal());
+  ASSERT_TRUE(winport::PumpUntil([] { return QueueIdle(); }));
+  EXPECT_EQ(OrderRequests().size(), 1u);
+  // Unanswered, so recorded as failed by the queue; none got a number.
+  EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 0);
+  for (const auto& entry : OrderLog()) EXPECT_EQ(entry.m_strOrderNo, "");
+}
+
+}  // namespace
+}  // namespace tradepilot::testing

@@ -1,0 +1,44 @@
+#include "winport/sound.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "winport/path.h"
+
+namespace winport {
+
+namespace {
+
+std::mutex& SoundMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::vector<PlayedSound>& Played() {
+  static std::vector<PlayedSound> played;
+  return played;
+}
+
+}  // namespace
+
+BOOL sndPlaySound(const char* file, UINT flags) {
+  const std::string name = file ? file : "";
+  {
+    const std::lock_guard lock(SoundMutex());
+    Played().push_back({name, flags});
+  }
+  std::error_code error;
+  return !name.empty() && std::filesystem::is_regular_file(MapPath(name), error) ? TRUE : FALSE;
+}
+
+std::vector<PlayedSound> PlayedSounds() {
+  const std::lock_guard lock(SoundMutex());
+  return Played();
+}
+
+void ClearPlayedSounds() {
+  const std::lock_guard lock(SoundMutex());
+  Played().clear();
+}
+
+}  // namespace winport

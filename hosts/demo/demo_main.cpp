@@ -1,7 +1,8 @@
 // The main job's demo, in a sandbox of its own: the launcher logs on to a
 // simulated gateway (plain and enciphered) and leaves the login record; the
 // terminal's main program takes it over and hosts the automatic-order screen
-// against a simulated trading server until automatic ordering has started.
+// against a simulated trading server, where one TradeStation fill becomes
+// three orders in one order TR whose numbers reach the order log.
 // Message boxes and dialogs are answered by the default responder, which
 // prints them.
 #include <cstdio>
@@ -52,7 +53,7 @@ int main() {
 
   bootline::CShareMem login_record;  // kept by the launcher while the terminal starts
   const bool logged_on = demo::RunLauncherLogons(root, login_record);
-  const bool screen_started = logged_on && demo::RunScreenStart(here / "libtradepilot.so");
+  const bool orders_numbered = logged_on && demo::RunScreenRoad(here / "libtradepilot.so");
 
   int found = 0;
   for (const Component& c : kComponents) found += fs::exists(here / c.file);
@@ -61,5 +62,5 @@ int main() {
     if (fs::exists(here / c.file)) std::printf(" %s", std::string(c.name).substr(0, std::string(c.name).find(' ')).c_str());
   }
   std::printf("\n");
-  return logged_on && screen_started ? 0 : 1;
+  return logged_on && orders_numbered ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "bootline/registered_messages.h"
 #include "bytes.h"
 #include "test_owner.h"
@@ -18,11 +20,12 @@ TEST(CommsDebugLinkTest, LinksToTheViewerThatAnswersWithItsHandle) {
   testing::RecordingWindow viewer("_CommsDbgClass");
   WPARAM offered_wparam = 0;
   LPARAM offered_lparam = 0;
-  viewer.on_message = [&](const testing::Received& r) {
-    if (r.message == Messages().handle_control) {
-      offered_wparam = r.wParam;
-      offered_lparam = r.lParam;
+  viewer.handler = [&](UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message == Messages().handle_control) {
+      offered_wparam = wParam;
+      offered_lparam = lParam;
     }
+    return std::nullopt;
   };
   CommsDebugLink link;
   link.Log("before");  // nobody listens yet
@@ -42,7 +45,7 @@ TEST(CommsDebugLinkTest, LinksToTheViewerThatAnswersWithItsHandle) {
   link.Log("after");
 
   std::vector<std::pair<std::uintptr_t, std::string>> copies;
-  for (const auto& r : viewer.received()) {
+  for (const auto& r : viewer.UserMessages()) {
     if (r.message == WM_COPYDATA) copies.emplace_back(r.copy_kind, r.copy_data);
   }
   const std::vector<std::pair<std::uintptr_t, std::string>> expected = {{1, "line"}, {3, "pkt"}};
@@ -55,7 +58,7 @@ TEST(CommsDebugLinkTest, GreetsTheCommsLogViewerAndAnswersItsAnnouncement) {
   const UINT greeting = Messages().startmain_hwnd_commslog;
   const auto greetings = [&] {
     std::vector<std::pair<WPARAM, LPARAM>> seen;
-    for (const auto& r : log_viewer.received()) {
+    for (const auto& r : log_viewer.UserMessages()) {
       if (r.message == greeting) seen.emplace_back(r.wParam, r.lParam);
     }
     return seen;

@@ -64,7 +64,7 @@ class FileDownloadTest : public testing::SandboxTest {
   static constexpr std::uint16_t kId = 31 + 3 * 256;
   winport::ScriptedResponder* responder_ = nullptr;
   testing::TestOwner owner_;
-  testing::RecordingWindow window_;
+  testing::RecordingWindow window_{testing::kTestWindowClass};
   struct NoLink : PacketProcessor::Link {
     int Send(ByteView bytes) override { return static_cast<int>(bytes.size()); }
     void ReportClosed() override {}

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "bytes.h"
 #include "gateway_wire.h"
@@ -56,22 +57,24 @@ class GatewaySocketTest : public testing::SandboxTest {
   // answers a closed connection by closing the socket, as the login window
   // does.
   void Connect(SimGateway& gateway, testing::TestOwner& owner) {
-    owner.login_window.on_message = [this](const testing::Received& r) {
-      if (r.message == UM_SOCKETEVENT && winport::LOWORD(static_cast<std::uintptr_t>(r.lParam)) == kSocketClosed) {
+    owner.login_window.handler = [this](winport::UINT message, winport::WPARAM,
+                                        winport::LPARAM lParam) -> std::optional<winport::LRESULT> {
+      if (message == UM_SOCKETEVENT && winport::LOWORD(static_cast<std::uintptr_t>(lParam)) == kSocketClosed) {
         tcp_->CloseSocket();
       }
+      return std::nullopt;
     };
     tcp_ = std::make_unique<CTcp>(owner);
     tcp_->SetServer("127.0.0.1", gateway.port());
     ASSERT_EQ(tcp_->CreateSocket(), 1);
     ASSERT_EQ(tcp_->ConnectServer(), 1);
-    ASSERT_TRUE(PumpUntilTrue([&] { return owner.login_window.HasSocketEvent(kSocketSendReady); }));
+    ASSERT_TRUE(PumpUntilTrue([&] { return testing::HasSocketEvent(owner.login_window, kSocketSendReady); }));
     ASSERT_TRUE(gateway.WaitForClient());
   }
   void Connect(SimGateway& gateway) { Connect(gateway, owner_); }
 
   RecordingWindow& Requester(std::uint16_t id, std::string file_name = {}) {
-    auto& window = windows_.emplace_back(std::make_unique<RecordingWindow>());
+    auto& window = windows_.emplace_back(std::make_unique<RecordingWindow>(testing::kTestWindowClass));
     owner_.requests.AddRequest(id, window->hwnd(), 500, std::move(file_name));
     return *window;
   }
@@ -90,7 +93,7 @@ class GatewaySocketTest : public testing::SandboxTest {
 TEST_F(GatewaySocketTest, ConnectingReportsConnectedThenReadyToSend) {
   SimGateway gateway;
   Connect(gateway);
-  const std::vector<int> events = owner_.login_window.SocketEvents();
+  const std::vector<int> events = testing::SocketEvents(owner_.login_window);
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(events[0], kSocketConnected);
   EXPECT_EQ(events[1], kSocketSendReady);
@@ -143,7 +146,7 @@ TEST_F(GatewaySocketTest, PollsAndAcknowledgementRequestsAreAnswered) {
   EXPECT_EQ(received[1].type, 'A');
   EXPECT_EQ(received[1].sub_type, 'T');
   EXPECT_EQ(received[1].flags, 0);
-  EXPECT_TRUE(owner_.login_window.SocketEvents().size() == 2u);  // no close
+  EXPECT_TRUE(testing::SocketEvents(owner_.login_window).size() == 2u);  // no close
 }
 
 TEST_F(GatewaySocketTest, BrokenStreamsCloseTheConnectionCleanly) {
@@ -168,11 +171,11 @@ TEST_F(GatewaySocketTest, BrokenStreamsCloseTheConnectionCleanly) {
     testing::TestOwner owner;
     SimGateway gateway;
     Connect(gateway, owner);
-    RecordingWindow window;
+    RecordingWindow window{testing::kTestWindowClass};
     owner.requests.AddRequest(1, window.hwnd(), 500);
 
     c.send(gateway);
-    EXPECT_TRUE(PumpUntilTrue([&] { return owner.login_window.HasSocketEvent(kSocketClosed); }));
+    EXPECT_TRUE(PumpUntilTrue([&] { return testing::HasSocketEvent(owner.login_window, kSocketClosed); }));
     EXPECT_TRUE(gateway.WaitForClientGone());
     EXPECT_TRUE(window.CopyData().empty());
     EXPECT_GE(owner.hello0_cleared, 1);
@@ -186,7 +189,7 @@ TEST_F(GatewaySocketTest, RepliesThatArrivedBeforeThePeerClosedAreStillDelivered
   RecordingWindow& window = Requester(1);
   ASSERT_TRUE(gateway.SendTrReply({WireTr{'L', 0, 0, 1, 0, "VLLOGON", "last words"}}));
   gateway.CloseClient();
-  ASSERT_TRUE(PumpUntilTrue([&] { return owner_.login_window.HasSocketEvent(kSocketClosed); }));
+  ASSERT_TRUE(PumpUntilTrue([&] { return testing::HasSocketEvent(owner_.login_window, kSocketClosed); }));
   EXPECT_EQ(window.CopyData(), std::vector<std::string>{Tr(1, "last words")});
 }
 
@@ -229,10 +232,10 @@ TEST_F(GatewaySocketTest, AFailedConnectionIsReported) {
   ASSERT_EQ(tcp_->CreateSocket(), 1);
   tcp_->ConnectServer();
   ASSERT_TRUE(PumpUntilTrue([&] {
-    return owner_.login_window.HasSocketEvent(kSocketConnected) ||
-           owner_.login_window.HasSocketEvent(kSocketConnectFailed);
+    return testing::HasSocketEvent(owner_.login_window, kSocketConnected) ||
+           testing::HasSocketEvent(owner_.login_window, kSocketConnectFailed);
   }));
-  for (const auto& r : owner_.login_window.received()) {
+  for (const auto& r : owner_.login_window.UserMessages()) {
     if (r.message == UM_SOCKETEVENT) {
       EXPECT_NE(winport::HIWORD(static_cast<std::uintptr_t>(r.lParam)), 0) << "an error travels with the event";
     }

@@ -51,7 +51,7 @@ class PacketProcessorTest : public testing::SandboxTest {
 
   // Registers request `major` (minor 0) for a new window and returns it.
   RecordingWindow& Requester(std::uint8_t major) {
-    auto& window = windows_.emplace_back(std::make_unique<RecordingWindow>());
+    auto& window = windows_.emplace_back(std::make_unique<RecordingWindow>(testing::kTestWindowClass));
     owner_.requests.AddRequest(major, window->hwnd(), 500);
     return *window;
   }
@@ -147,7 +147,7 @@ TEST_F(PacketProcessorTest, ACompressedBodyIsHandledWithItsInflatedLength) {
   EXPECT_EQ(window.CopyData(), std::vector<std::string>{tr});
   // The viewer gets the packet as handled further: kind 4, GWLen 00300.
   std::string logged;
-  for (const auto& r : owner_.viewer->received()) {
+  for (const auto& r : owner_.viewer->UserMessages()) {
     if (r.copy_kind == kDebugIncomingTr) logged = r.copy_data;
   }
   EXPECT_EQ(logged, "\xFE\xFE" "MT\x02\0\0" "00300"s + tr);
@@ -219,7 +219,7 @@ TEST_F(PacketProcessorTest, UnreadablePacketsEndTheConnection) {
     testing::TestOwner owner;
     FakeLink link;
     PacketProcessor processor(owner, link);
-    RecordingWindow window;
+    RecordingWindow window{testing::kTestWindowClass};
     owner.requests.AddRequest(1, window.hwnd(), 500);
     bool alive = true;
     for (const std::string& packet : c.packets) alive = processor.Process(ToBytes(packet));

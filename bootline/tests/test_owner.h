@@ -1,7 +1,7 @@
-// Test doubles around the gateway socket: a window that records what it is
-// sent (copying WM_COPYDATA blocks, which live only during the call), a debug
-// viewer window, and a GatewayOwner that keeps every flag and call where a
-// test can read it.
+// Test doubles around the gateway socket: the socket events a recording
+// window was sent, and a GatewayOwner (with a login window and a debug viewer
+// window that record what they are sent) that keeps every flag and call where
+// a test can read it.
 #ifndef BOOTLINE_TESTS_TEST_OWNER_H_
 #define BOOTLINE_TESTS_TEST_OWNER_H_
 
@@ -14,76 +14,30 @@
 
 #include "bootline/gateway_owner.h"
 #include "winport/message_loop.h"
+#include "winport/testing/recording_window.h"
 #include "winport/window.h"
 
 namespace bootline::testing {
 
-struct Received {
-  winport::UINT message = 0;
-  winport::WPARAM wParam = 0;
-  winport::LPARAM lParam = 0;
-  std::uintptr_t copy_kind = 0;  // dwData of WM_COPYDATA
-  std::string copy_data;         // the WM_COPYDATA bytes
-};
+using winport::testing::kTestWindowClass;
+using winport::testing::Received;
+using winport::testing::RecordingWindow;
 
-class RecordingWindow : public winport::Window {
- public:
-  explicit RecordingWindow(const char* class_name = "TestWnd") { Create(class_name, "", 0, winport::RECT{}); }
-  ~RecordingWindow() override {
-    if (hwnd() != 0) winport::DestroyWindow(hwnd());
+// The event codes of UM_SOCKETEVENT (0x4CA) `window` received, in order.
+inline std::vector<int> SocketEvents(const RecordingWindow& window) {
+  std::vector<int> out;
+  for (const Received& r : window.UserMessages()) {
+    if (r.message == 0x4CA) out.push_back(winport::LOWORD(static_cast<std::uintptr_t>(r.lParam)));
   }
+  return out;
+}
 
-  winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override {
-    if (message == winport::WM_COPYDATA || message >= winport::WM_USER) {
-      Received r{message, wParam, lParam, 0, {}};
-      if (message == winport::WM_COPYDATA) {
-        const auto* block = reinterpret_cast<const winport::COPYDATASTRUCT*>(lParam);
-        r.copy_kind = block->dwData;
-        r.copy_data.assign(static_cast<const char*>(block->lpData), block->cbData);
-      }
-      {
-        std::lock_guard lock(mutex_);
-        received_.push_back(r);
-      }
-      if (on_message) on_message(r);
-      return 0;
-    }
-    return Window::WindowProc(message, wParam, lParam);
+inline bool HasSocketEvent(const RecordingWindow& window, int code) {
+  for (int event : SocketEvents(window)) {
+    if (event == code) return true;
   }
-
-  std::vector<Received> received() const {
-    std::lock_guard lock(mutex_);
-    return received_;
-  }
-  // The WM_COPYDATA blocks received, in order.
-  std::vector<std::string> CopyData() const {
-    std::vector<std::string> out;
-    for (const Received& r : received()) {
-      if (r.message == winport::WM_COPYDATA) out.push_back(r.copy_data);
-    }
-    return out;
-  }
-  // The event codes of UM_SOCKETEVENT (0x4CA) received, in order.
-  std::vector<int> SocketEvents() const {
-    std::vector<int> out;
-    for (const Received& r : received()) {
-      if (r.message == 0x4CA) out.push_back(winport::LOWORD(static_cast<std::uintptr_t>(r.lParam)));
-    }
-    return out;
-  }
-  bool HasSocketEvent(int code) const {
-    for (int event : SocketEvents()) {
-      if (event == code) return true;
-    }
-    return false;
-  }
-
-  std::function<void(const Received&)> on_message;
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<Received> received_;
-};
+  return false;
+}
 
 class TestOwner : public GatewayOwner {
  public:
@@ -101,7 +55,7 @@ class TestOwner : public GatewayOwner {
   std::vector<std::string> ViewerLines() const {
     std::vector<std::string> out;
     if (!viewer) return out;
-    for (const Received& r : viewer->received()) {
+    for (const Received& r : viewer->UserMessages()) {
       if (r.message == winport::WM_COPYDATA && r.copy_kind == 1) out.push_back(r.copy_data);
     }
     return out;

@@ -74,8 +74,8 @@ class CommgateTest : public SandboxTest {
   }
 
   sim::TradingServer server_;
-  RecordingWindow first_;
-  RecordingWindow second_;
+  RecordingWindow first_{kTestWindowClass};
+  RecordingWindow second_{kTestWindowClass};
 };
 
 TEST_F(CommgateTest, ReplyReachesEveryWindowOfTheFirstListAfterTheRequestReturned) {
@@ -112,7 +112,7 @@ TEST_F(CommgateTest, OrderReplyCarriesTheOrderFlagAndReachesARepeatedWindowOnce)
   EXPECT_EQ(log.flags[0], 1u);
   EXPECT_EQ(log.messages, std::vector<std::string>{message});
   // The message comes before the data, so a screen shows the reply's own texts last.
-  EXPECT_EQ(first_.received[0].message, UM_TRMSG);
+  EXPECT_EQ(first_.UserMessages()[0].message, UM_TRMSG);
 }
 
 TEST_F(CommgateTest, ReplyRecordCountsTheBytesOfItsFields) {
@@ -233,7 +233,7 @@ class CommgateRealTimeTest : public CommgateTest {
     Connect();
   }
 
-  RecordingWindow third_;
+  RecordingWindow third_{kTestWindowClass};
 };
 
 TEST_F(CommgateRealTimeTest, QuotesReachOnlyRegisteredWindowsWithTheirData) {
@@ -304,7 +304,7 @@ TEST_F(CommgateRealTimeTest, BalanceNoticesFollowTheirAccountKeysUntilClosed) {
   PushAndSettle(RealPushFrame{kRealOrderNotice, '"', "2222222231", {{}, {"2222222231"}}});
   PushAndSettle(RealPushFrame{kRealOrderNotice, '0', "1111111131", {{}, {"1111111131"}}});
   ASSERT_EQ(second_.Count(UM_REALORDER), 1u);
-  EXPECT_EQ(second_.received.back().message, UM_REALORDER);
+  EXPECT_EQ(second_.UserMessages().back().message, UM_REALORDER);
 
   CommRemoveContractClose(second_.hwnd(), kRealOrderNotice, {"1111111131"}, {"\""});
   PushAndSettle(RealPushFrame{kRealOrderNotice, '"', "1111111131", {{}, {"1111111131"}}});
@@ -313,7 +313,7 @@ TEST_F(CommgateRealTimeTest, BalanceNoticesFollowTheirAccountKeysUntilClosed) {
 
 TEST_F(CommgateRealTimeTest, ADestroyedWindowGetsNothingAndGetRealDataAnswersUnknownKeys) {
   {
-    RecordingWindow gone;
+    RecordingWindow gone{kTestWindowClass};
     CommSetBrod(gone.hwnd(), kRealQuote, Registration({"K"}, {"C0003"}));
   }
   PushAndSettle(RealPushFrame{kRealQuote, 'K', "C0003", {{}, {"", "9"}}});

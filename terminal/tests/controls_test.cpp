@@ -26,6 +26,7 @@ struct Event {
 // A form that hosts controls and records their events.
 class Form : public RecordingWindow, public winport::ControlEventSink {
  public:
+  Form() : RecordingWindow(kTestWindowClass) {}
   void OnControlEvent(UINT control_id, int id, std::vector<Variant>& args) override {
     events.push_back({control_id, id, args});
   }

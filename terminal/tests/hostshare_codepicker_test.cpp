@@ -15,7 +15,7 @@ using namespace terminal::testing;
 class HostshareTest : public SandboxTest {};
 
 TEST_F(HostshareTest, TheFrameIsTheOutermostAncestor) {
-  RecordingWindow frame;
+  RecordingWindow frame{kTestWindowClass};
   Window screen, view;
   ASSERT_TRUE(screen.Create("Screen", "", WS_CHILD, RECT{}, frame.hwnd()));
   ASSERT_TRUE(view.Create("View", "", WS_CHILD, RECT{}, screen.hwnd()));

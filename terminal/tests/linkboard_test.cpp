@@ -51,7 +51,7 @@ TEST_F(LinkboardTest, AnAccountsFileOthersCanReadIsRefused) {
 }
 
 TEST_F(LinkboardTest, WindowIdsAreStablePerWindowAndFreshForNone) {
-  RecordingWindow a, b;
+  RecordingWindow a{kTestWindowClass}, b{kTestWindowClass};
   const BYTE id_a = VQLink_GetNewMajorID(a.hwnd());
   EXPECT_EQ(VQLink_GetNewMajorID(a.hwnd()), id_a);
   EXPECT_NE(VQLink_GetNewMajorID(b.hwnd()), id_a);

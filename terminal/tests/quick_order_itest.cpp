@@ -54,7 +54,7 @@ class QuickOrderTest : public SandboxTest {
 
   sim::TradingServer server_;
   ScriptedResponder* responder_ = nullptr;
-  RecordingWindow form_;
+  RecordingWindow form_{kTestWindowClass};
   std::vector<tagFU_JUMUN_WND_INFO> results_;
 };
 

@@ -49,7 +49,7 @@ class ReadyOrderTest : public SandboxTest {
   // The UM_PAGE_COMMAND 7 posts a window has received so far.
   static std::size_t SendCalls(const RecordingWindow& window) {
     std::size_t n = 0;
-    for (const Received& r : window.received) n += r.message == UM_PAGE_COMMAND && r.wParam == 7;
+    for (const Received& r : window.UserMessages()) n += r.message == UM_PAGE_COMMAND && r.wParam == 7;
     return n;
   }
 
@@ -73,8 +73,8 @@ class ReadyOrderTest : public SandboxTest {
   static COrderListManager& orders() { return COrderListManager::Instance(); }
 
   ManualClock* clock_ = nullptr;
-  RecordingWindow first_;
-  RecordingWindow second_;
+  RecordingWindow first_{kTestWindowClass};
+  RecordingWindow second_{kTestWindowClass};
 };
 
 TEST_F(ReadyOrderTest, PostBatchAndReleaseServeTwoWindowsInTurn) {
@@ -184,7 +184,7 @@ TEST_F(ReadyOrderTest, OrderKeysSkipKeysInUseAndStayWithinThreeDigits) {
 }
 
 TEST_F(ReadyOrderTest, ADestroyedWindowsEntriesLeaveAndItsBusyFlagIsCleared) {
-  auto doomed = std::make_unique<RecordingWindow>();
+  auto doomed = std::make_unique<RecordingWindow>(kTestWindowClass);
   Queue(1, doomed->hwnd());
   Queue(2, second_.hwnd());
   queue().SendReadyOrder();
@@ -200,7 +200,7 @@ TEST_F(ReadyOrderTest, ADestroyedWindowsEntriesLeaveAndItsBusyFlagIsCleared) {
 }
 
 TEST_F(ReadyOrderTest, WaitingEntriesOfAClosedWindowAreNeverOffered) {
-  auto doomed = std::make_unique<RecordingWindow>();
+  auto doomed = std::make_unique<RecordingWindow>(kTestWindowClass);
   Queue(1, doomed->hwnd());
   Queue(2, second_.hwnd());
   doomed.reset();

@@ -1,6 +1,6 @@
 // Helpers of the terminal's tests: a sandbox root per test with the terminal's
-// run-time path inside it, a window that records what it receives, and a
-// bounded real-time wait for things that arrive over sockets.
+// run-time path inside it, winport's recording window, and a bounded
+// real-time wait for things that arrive over sockets.
 #ifndef TERMINAL_TESTS_TEST_SUPPORT_H_
 #define TERMINAL_TESTS_TEST_SUPPORT_H_
 
@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "terminal/linkboard/linkboard.h"
 #include "winport/message_loop.h"
 #include "winport/path.h"
+#include "winport/testing/recording_window.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/window.h"
 
@@ -52,36 +52,9 @@ class SandboxTest : public winport::testing::TempSandboxTest {
   }
 };
 
-struct Received {
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-};
-
-// Records every message at or above WM_USER; `handler` may answer or read the
-// message's record while it is valid.
-class RecordingWindow : public Window {
- public:
-  RecordingWindow() { Create("TestWnd", "test", 0, RECT{0, 0, 100, 100}); }
-  ~RecordingWindow() override {
-    if (hwnd()) DestroyWindow(hwnd());
-  }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message >= WM_USER || message == WM_TIMER) received.push_back({message, wParam, lParam});
-    if (handler) {
-      if (auto answer = handler(message, wParam, lParam)) return *answer;
-    }
-    return Window::WindowProc(message, wParam, lParam);
-  }
-  std::size_t Count(UINT message) const {
-    std::size_t n = 0;
-    for (const Received& r : received) n += r.message == message;
-    return n;
-  }
-
-  std::vector<Received> received;
-  std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)> handler;
-};
+using winport::testing::kTestWindowClass;
+using winport::testing::Received;
+using winport::testing::RecordingWindow;
 
 // Pumps this thread's messages until `done()` or `real_ms` of real time have
 // passed (whatever clock winport runs on).  A watchdog thread wakes the pump

@@ -45,7 +45,7 @@ TEST(UtilFormatTest, PricesNumbersAndAmounts) {
 class UtilboxTest : public SandboxTest {};
 
 TEST_F(UtilboxTest, MessagesGoToTheRegisteredLabelWhileItLives) {
-  RecordingWindow form;
+  RecordingWindow form{kTestWindowClass};
   auto label = std::make_unique<winport::Control>();
   ASSERT_TRUE(label->CreateChild("VQLabel", form.hwnd(), 15511));
   CUtil::s_InstanceUtil.m_pMessageLabel = label.get();
@@ -57,7 +57,7 @@ TEST_F(UtilboxTest, MessagesGoToTheRegisteredLabelWhileItLives) {
 }
 
 TEST_F(UtilboxTest, WindowsAreFoundByNameUntilDestroyed) {
-  auto page = std::make_unique<RecordingWindow>();
+  auto page = std::make_unique<RecordingWindow>(kTestWindowClass);
   EXPECT_EQ(FGetWindowObject("OrderLogDlg"), nullptr);
   ASSERT_EQ(FRegWindow("OrderLogDlg", page.get()), 1);
   EXPECT_EQ(FGetWindowObject("OrderLogDlg"), page.get());

@@ -121,27 +121,12 @@ bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The entry of `folder` that `name` names, whatever its case.  An exact match
-// wins; among case variants the smallest name is taken, so the choice does not
-// depend on the order the folder lists its entries.
-std::optional<std::string> FindEntry(const fs::path& folder, const std::string& name) {
-  std::error_code error;
-  if (fs::exists(fs::symlink_status(folder / name, error))) return name;
-  std::optional<std::string> found;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::string entry = it->path().filename().string();
-    if (SameNameIgnoringAsciiCase(entry, name) && (!found || entry < *found))
-      found = std::move(entry);
-  }
-  return found;
-}
-
 fs::path HostPath(const WindowsPath& path) {
   fs::path host = SandboxRoot();
   bool exists = true;
   const auto descend = [&](const std::string& name) {
     std::optional<std::string> entry;
-    if (exists) entry = FindEntry(host, name);
+    if (exists) entry = FindEntryIgnoringCase(host, name);
     exists = entry.has_value();
     host /= entry.value_or(name);
   };
@@ -162,6 +147,21 @@ fs::path HomeFolder() {
 }
 
 }  // namespace
+
+// The entry of `folder` that `name` names, whatever its case.  An exact match
+// wins; among case variants the smallest name is taken, so the choice does not
+// depend on the order the folder lists its entries.
+std::optional<std::string> FindEntryIgnoringCase(const fs::path& folder, const std::string& name) {
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(folder / name, error))) return name;
+  std::optional<std::string> found;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::string entry = it->path().filename().string();
+    if (SameNameIgnoringAsciiCase(entry, name) && (!found || entry < *found))
+      found = std::move(entry);
+  }
+  return found;
+}
 
 fs::path SandboxRoot() {
   {

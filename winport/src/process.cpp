@@ -123,18 +123,10 @@ std::vector<ProgramToken> ProgramTokens(std::string_view line) {
 // The entry of `folder` named `name` whatever its case that is a file; an
 // exact match wins, then the smallest name, so the choice is stable.
 std::optional<fs::path> FindFileInFolder(const fs::path& folder, const std::string& name) {
+  const std::optional<std::string> entry = FindEntryIgnoringCase(folder, name);
   std::error_code error;
-  if (fs::is_regular_file(folder / name, error)) return folder / name;
-  std::optional<fs::path> found;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string entry = it->path().filename().string();
-    std::error_code type_error;
-    if (EqualsNoCase(entry, name) && fs::is_regular_file(it->path(), type_error) &&
-        (!found || entry < found->filename().string())) {
-      found = it->path();
-    }
-  }
-  return found;
+  if (!entry || !fs::is_regular_file(folder / *entry, error)) return std::nullopt;
+  return folder / *entry;
 }
 
 // Host names a program's Windows file name may have: "X.exe" may be "X" on

@@ -14,6 +14,7 @@
 #define WINPORT_PATH_H_
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ std::filesystem::path DefaultSandboxRoot();
 // Host path for a Windows path (CP949).  Existing components are found
 // whatever their case; missing ones keep the case given.
 std::filesystem::path MapPath(std::string_view windows_path);
+
+// The entry of the host folder `folder` that the UTF-8 `name` names, whatever
+// its ASCII case.  An exact match wins; among case variants the smallest name
+// is taken, so the choice does not depend on the order the folder lists them.
+std::optional<std::string> FindEntryIgnoringCase(const std::filesystem::path& folder, const std::string& name);
 
 // The process's current folder, a Windows path such as "C:\Program Files".
 // Starts as "C:\".

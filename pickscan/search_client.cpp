@@ -192,17 +192,21 @@ int TVLSearchClient::DoSendPacket(std::int32_t length, std::intptr_t data) {
   return socket_.SendBuf(reinterpret_cast<const void*>(data), length);
 }
 
-int TVLSearchClient::DoRegist(std::int32_t /*length*/, std::intptr_t record, ConditionKind kind) {
-  if (record == 0) return kResultNoRecord;
-  const Registration registration = DecodeRegistration(reinterpret_cast<const std::uint8_t*>(record));
+int TVLSearchClient::DoRegist(std::int32_t length, std::intptr_t record, ConditionKind kind) {
+  if (record == 0 || length < 0) return kResultNoRecord;
+  const auto registration = DecodeRegistration(
+      Bytes(reinterpret_cast<const std::uint8_t*>(record), static_cast<std::size_t>(length)));
+  if (!registration) return kResultNoRecord;
   if (kind == ConditionKind::kRegister) {
-    conditions_.Regist(registration.code, registration.window, registration.market);
+    conditions_.Regist(registration->code, registration->window, registration->market);
   } else {
-    conditions_.Unregist(registration.code, registration.window, registration.market);
-    // The server keeps sending while any window, of any market, follows the code.
-    if (conditions_.IsExists(registration.code, kAnyMarket)) return kResultOk;
+    conditions_.Unregist(registration->code, registration->window, registration->market);
+    // The server keeps sending while any window, of any market, follows the
+    // code.  Only this code's entry counts: code 0 is a code like any other.
+    const int index = conditions_.CodeOf(registration->code);
+    if (index >= 0 && conditions_[index].IsExists(kAnyMarket)) return kResultOk;
   }
-  SendCondition(registration.code, kind);
+  SendCondition(registration->code, kind);
   return kResultOk;
 }
 

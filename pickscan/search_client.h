@@ -107,9 +107,6 @@ class TVLSearchClient {
   std::array<std::uint8_t, kFrameBufferSize> receive_buffer_{};
   int client_number_ = kClientNumber;
   int retries_left_ = 0;
-  // Retries left before the gateway login refilled them; a gateway that then
-  // answers with no usable server gets no fresh retries from that login.
-  int retries_before_login_ = 0;
   int host_index_ = -1;
   bool active_ = false;
   const SearchSettings settings_;

@@ -11,7 +11,6 @@ using winport::LPARAM;
 void TVLSearchClient::SockConnect() {
   if (AtGatewayStage()) {
     SendPacket(EncodeLogin(FullUsername(), password_, client_number_));
-    retries_before_login_ = retries_left_;
     retries_left_ = 2;
     return;
   }
@@ -93,9 +92,8 @@ void TVLSearchClient::HandleRedirect(Bytes frame) {
   if (!redirect) return;
   CloseSocket();
   if (redirect->host.empty() || redirect->port < 1 || redirect->port > 65535) {
-    // A gateway that names no usable server has failed like one that cannot
-    // be reached; without its refill the retries run out and the client gives up.
-    retries_left_ = retries_before_login_;
+    // A gateway that names no usable server has failed like any other: the
+    // retries its login refilled stay, and the other host is tried.
     SockError(winport::SocketErrorEvent::kGeneral, 0);
     return;
   }

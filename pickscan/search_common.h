@@ -22,8 +22,8 @@ inline constexpr std::int32_t SC_CONNECT = 33773;       // length: retries
 inline constexpr std::int32_t SC_DISCONNECT = 33774;    // data: window handle
 inline constexpr std::int32_t SC_CONNECTED = 33775;
 inline constexpr std::int32_t SC_SEND_PACKET = 34769;   // length bytes to send as they are
-inline constexpr std::int32_t SC_REGIST = 34772;        // data: registration record
-inline constexpr std::int32_t SC_UNREGIST = 34773;      // data: registration record
+inline constexpr std::int32_t SC_REGIST = 34772;        // length: 9 or more, data: registration record
+inline constexpr std::int32_t SC_UNREGIST = 34773;      // length: 9 or more, data: registration record
 inline constexpr std::int32_t SC_RECONNECT = 37770;
 inline constexpr std::int32_t SC_RAISE_ERROR = 37771;
 
@@ -35,7 +35,7 @@ inline constexpr std::int32_t kResultFailed = -1;      // no client, or nothing 
 inline constexpr std::int32_t kResultRaised = 0;       // the command raised an error (reported by message)
 inline constexpr std::int32_t kResultBadUsername = 1001;
 inline constexpr std::int32_t kResultBadPassword = 1002;
-inline constexpr std::int32_t kResultNoRecord = 1003;
+inline constexpr std::int32_t kResultNoRecord = 1003;   // no record, or shorter than 9 bytes
 
 // Window messages the library sends.  The result goes to the windows that
 // subscribed to its condition; every other message goes to each window of the

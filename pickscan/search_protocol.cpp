@@ -107,6 +107,7 @@ std::optional<SearchResult> DecodeResult(Bytes frame) {
 }
 
 std::size_t FilterResultByMarket(const SearchResult& result, char market, std::span<std::uint8_t> out) {
+  if (out.size() < kFilteredHeadSize) return 0;
   std::size_t written = kFilteredHeadSize;
   std::uint32_t copied = 0;
   for (std::size_t at = 0; at + kResultRecordSize <= result.records.size(); at += kResultRecordSize) {
@@ -121,7 +122,8 @@ std::size_t FilterResultByMarket(const SearchResult& result, char market, std::s
   return written;
 }
 
-Registration DecodeRegistration(const std::uint8_t* record) {
+std::optional<Registration> DecodeRegistration(Bytes record) {
+  if (record.size() < kRegistrationSize) return std::nullopt;
   return Registration{GetU32(&record[0]), static_cast<std::int32_t>(GetU32(&record[4])),
                       static_cast<char>(record[8])};
 }

@@ -100,10 +100,13 @@ std::optional<Redirect> DecodeRedirect(Bytes frame);
 std::optional<SearchResult> DecodeResult(Bytes frame);
 // Writes the result's records of one market behind an 8-byte head (code,
 // number copied) into `out`; returns the bytes written (8 + 14 per record).
+// Records that `out` has no room for are left out; an `out` shorter than the
+// head gets nothing and gives 0.
 std::size_t FilterResultByMarket(const SearchResult& result, char market,
                                  std::span<std::uint8_t> out);
 
-Registration DecodeRegistration(const std::uint8_t* record);
+// The first 9 bytes of a caller's record; nothing when it is shorter.
+std::optional<Registration> DecodeRegistration(Bytes record);
 // True when the first three bytes of `tail` are the trailer.
 bool IsTrailer(Bytes tail);
 

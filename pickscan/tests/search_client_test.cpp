@@ -175,7 +175,8 @@ TEST_F(SearchClientTest, UnregisterTellsTheServerOnlyWhenNoWindowFollowsTheCodeA
   Subscribe(SC_REGIST, first_, 100, '1');
   Subscribe(SC_REGIST, second_, 300, '1');
   Subscribe(SC_REGIST, third_, 300, '0');
-  AwaitConditions(4);
+  Subscribe(SC_REGIST, second_, 0, '2');
+  AwaitConditions(5);
 
   struct Step {
     const char* name;
@@ -185,6 +186,7 @@ TEST_F(SearchClientTest, UnregisterTellsTheServerOnlyWhenNoWindowFollowsTheCodeA
     bool packet;
   };
   const Step steps[] = {
+      {"code 0 while other codes are followed", second_, 0, '2', true},
       {"first of two references", first_, 100, '1', false},
       {"last reference", first_, 100, '1', true},
       {"a market-'0' window still follows", second_, 300, '1', false},
@@ -359,34 +361,44 @@ TEST_F(SearchClientTest, WindowsThatLeaveOrVanishDuringARoundAreSkippedSafely) {
 }
 
 TEST_F(SearchClientTest, RedirectsNamingNoUsableServerAreGatewayFailures) {
-  ListWindows({&status_});
+  // One gateway answers its first login with a redirect the client cannot
+  // use and the next with the search server; the other host has no gateway
+  // (127.0.0.3).  The failure keeps the retries that the login refilled, so
+  // the other host's failure does not end the attempt.
   const struct {
     const char* name;
     std::string host;
     std::int32_t port;
+    const char* host1;
+    const char* host2;
   } cases[] = {
-      {"empty host", "", 15001},
-      {"port zero", "127.0.0.1", 0},
-      {"negative port", "127.0.0.1", -5},
-      {"port above 65535", "127.0.0.1", 70000},
+      {"empty host, from host 1", "", 15001, "127.0.0.1", "127.0.0.3"},
+      {"port zero, from host 1", "127.0.0.1", 0, "127.0.0.1", "127.0.0.3"},
+      {"negative port, from host 2", "127.0.0.1", -5, "127.0.0.3", "127.0.0.1"},
+      {"port above 65535, from host 2", "127.0.0.1", 70000, "127.0.0.3", "127.0.0.1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    TVLSearchClient::DestroyInstance();
+    SetSetting("Host1", c.host1);
+    SetSetting("Host2", c.host2);
+    ListWindows({&status_});
     const std::size_t logins = gateway_.logins().size();
-    const std::size_t giveups = status_.Count(UM_SEARCH_GIVEUP);
+    const std::size_t connected = status_.Count(UM_SEARCH_CONNECTED);
     gateway_.set_redirect(c.host, c.port);
     ASSERT_EQ(Control(SC_CONNECT), kResultOk);
-    // Host 1 fails, host 2 (the same gateway here) fails, no retries: give up.
-    ASSERT_TRUE(PumpUntil([&] { return status_.Count(UM_SEARCH_GIVEUP) > giveups; }));
+    ASSERT_TRUE(PumpUntil([&] { return gateway_.logins().size() == logins + 1; }));
+    gateway_.set_redirect("127.0.0.1", server_port_);
+    ASSERT_TRUE(PumpUntil([&] {
+      return status_.Count(UM_SEARCH_CONNECTED) > connected || status_.Count(UM_SEARCH_GIVEUP) > 0;
+    }));
+    EXPECT_EQ(status_.Count(UM_SEARCH_GIVEUP), 0u);
     EXPECT_EQ(gateway_.logins().size(), logins + 2);
-    EXPECT_EQ(status_.Last(UM_SEARCH_GIVEUP)->wParam, 0u);
-    EXPECT_EQ(status_.Last(UM_SEARCH_GIVEUP)->lParam, 0);
-    EXPECT_EQ(server_.accepted(), 0);
   }
 }
 
 // Two gateways on the same port of two loopback addresses, as gateway hosts 1
-// and 2, both naming no usable server, so each round's path can be counted.
+// and 2, both naming no usable server.
 class GatewayAlternationTest : public SearchClientTest {
  protected:
   void SetUp() override {
@@ -401,30 +413,24 @@ class GatewayAlternationTest : public SearchClientTest {
   searchsim::SearchGatewaySim second_gateway_;
 };
 
-TEST_F(GatewayAlternationTest, HostsAlternateUntilTheRetriesAreSpent) {
+TEST_F(GatewayAlternationTest, HostsAlternateWhileTheyAnswerAndTheClientGivesUpOnceTheyAreGone) {
   ListWindows({&status_});
-  const struct {
-    const char* name;
-    std::int32_t command;
-    std::int32_t retries;
-    std::size_t host1_logins;
-    std::size_t host2_logins;
-  } cases[] = {
-      {"no retries: host 1, host 2", SC_CONNECT, 0, 1, 1},
-      {"one retry: two rounds", SC_CONNECT, 1, 2, 2},
-      {"negative retries count as none", SC_CONNECT, -3, 1, 1},
-      {"forced reconnect: host 2 first, two retries", SC_RECONNECT, 0, 2, 3},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::size_t host1 = gateway_.logins().size();
-    const std::size_t host2 = second_gateway_.logins().size();
-    const std::size_t giveups = status_.Count(UM_SEARCH_GIVEUP);
-    ASSERT_EQ(Control(c.command, c.retries), kResultOk);
-    ASSERT_TRUE(PumpUntil([&] { return status_.Count(UM_SEARCH_GIVEUP) > giveups; }));
-    EXPECT_EQ(gateway_.logins().size() - host1, c.host1_logins);
-    EXPECT_EQ(second_gateway_.logins().size() - host2, c.host2_logins);
-  }
+  // Forced: host 2 first.  Every login refills the retries, so the client
+  // goes on past the two retries it started with.
+  ASSERT_EQ(Control(SC_RECONNECT), kResultOk);
+  ASSERT_TRUE(PumpUntil([&] { return gateway_.logins().size() + second_gateway_.logins().size() == 7; }));
+  EXPECT_EQ(second_gateway_.logins().size(), 4u);
+  EXPECT_EQ(gateway_.logins().size(), 3u);
+  EXPECT_EQ(status_.Count(UM_SEARCH_GIVEUP), 0u);
+
+  // Host 2 named no server, and nobody listens any more: the refilled
+  // retries run out against refused connections.
+  gateway_.StopListening();
+  second_gateway_.StopListening();
+  ASSERT_TRUE(PumpUntil([&] { return status_.Count(UM_SEARCH_GIVEUP) == 1; }));
+  EXPECT_EQ(status_.Last(UM_SEARCH_GIVEUP)->wParam, 3u);
+  EXPECT_EQ(status_.Last(UM_SEARCH_GIVEUP)->lParam, winport::WSAECONNREFUSED);
+  EXPECT_EQ(gateway_.logins().size() + second_gateway_.logins().size(), 7u);
 }
 
 TEST_F(GatewayAlternationTest, RefusedHostsAreReportedWithTheConnectError) {

@@ -2,7 +2,9 @@
 // error reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "command_error.h"
 #include "failing_allocation.h"
@@ -96,6 +98,31 @@ TEST_F(SearchCommandsTest, CommandsWithoutAConnection) {
   }
   ASSERT_NE(first_.Last(UM_SEARCH_UNKNOWN), nullptr);
   EXPECT_EQ(static_cast<std::intptr_t>(first_.Last(UM_SEARCH_UNKNOWN)->wParam), -7);
+}
+
+TEST_F(SearchCommandsTest, RegistrationsShorterThanTheirNineByteRecordAreRefused) {
+  const auto record = testing::RegistrationRecord(first_.hwnd(), 100, '1');
+  const struct {
+    const char* name;
+    std::int32_t length;
+    std::int32_t result;
+  } cases[] = {
+      {"negative length", -1, kResultNoRecord},
+      {"no bytes", 0, kResultNoRecord},
+      {"one byte short", 8, kResultNoRecord},
+      {"the record", 9, kResultOk},
+      {"a record padded to 12 bytes", 12, kResultOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Exactly the bytes the length claims, so a read past them shows under
+    // AddressSanitizer.
+    std::vector<std::uint8_t> bytes(record.begin(), record.end());
+    bytes.resize(static_cast<std::size_t>(std::max(c.length, 1)));
+    const auto data = reinterpret_cast<std::intptr_t>(bytes.data());
+    EXPECT_EQ(Control(SC_REGIST, c.length, data), c.result);
+    EXPECT_EQ(Control(SC_UNREGIST, c.length, data), c.result);
+  }
 }
 
 TEST_F(SearchCommandsTest, RaisedErrorAtTheGatewayStageGivesUp) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -194,12 +195,39 @@ TEST(SearchProtocolTest, FilteringKeepsOneMarketsRecordsInOrder) {
   }
 }
 
+TEST(SearchProtocolTest, FilteringWritesNoMoreThanTheOutputHolds) {
+  const ByteVector frame = ResultFrame(55, {2, 0, 0, 0}, {kRecordOne, kRecordOne});
+  const auto result = DecodeResult(frame);
+  ASSERT_TRUE(result);
+  struct Case {
+    const char* name;
+    std::size_t room;
+    ByteVector expected;
+  };
+  const Case cases[] = {
+      {"no room", 0, {}},
+      {"less than the head", 7, {}},
+      {"the head only", 8, {0x64, 0, 0, 0, 0, 0, 0, 0}},
+      {"one record and a byte", 23, Join({{0x64, 0, 0, 0, 1, 0, 0, 0}, kRecordOne})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The output is the front of a larger buffer, so a write past it shows.
+    ByteVector buffer(64, 0xEE);
+    const std::size_t written = FilterResultByMarket(*result, '1', std::span(buffer).first(c.room));
+    EXPECT_EQ(ByteVector(buffer.begin(), buffer.begin() + written), c.expected);
+    EXPECT_TRUE(std::all_of(buffer.begin() + written, buffer.end(), [](std::uint8_t b) { return b == 0xEE; }));
+  }
+}
+
 TEST(SearchProtocolTest, RegistrationRecordIsReadLittleEndian) {
   const ByteVector record = {0x02, 0x00, 0x01, 0x00, 0xC8, 0x00, 0x00, 0x00, '2'};
-  const Registration registration = DecodeRegistration(record.data());
-  EXPECT_EQ(registration.window, 0x00010002u);
-  EXPECT_EQ(registration.code, 200);
-  EXPECT_EQ(registration.market, '2');
+  const auto registration = DecodeRegistration(record);
+  ASSERT_TRUE(registration);
+  EXPECT_EQ(registration->window, 0x00010002u);
+  EXPECT_EQ(registration->code, 200);
+  EXPECT_EQ(registration->market, '2');
+  EXPECT_FALSE(DecodeRegistration(Bytes(record).first(8))) << "one byte short";
 }
 
 }  // namespace

@@ -207,10 +207,14 @@ std::vector<std::string> ChildNames(const HiveKeys& keys, std::string_view path)
   return names;
 }
 
-HiveKeys ParseHive(std::string_view bytes) {
+HiveKeys ParseHive(std::string_view bytes, bool* damaged) {
   HiveKeys keys = EmptyHive();
+  bool skipped = false;
   bool header_seen = false;
-  std::optional<std::size_t> current;
+  // The key the value lines belong to.  There is none before the first key
+  // and after a key line that cannot be read, whose values are skipped with it.
+  bool in_key = false;
+  std::size_t current = 0;
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
@@ -220,18 +224,27 @@ HiveKeys ParseHive(std::string_view bytes) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
     if (!header_seen) {
-      if (line != kHeader) return EmptyHive();
       header_seen = true;
-    } else if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-      const std::optional<std::string> path = Unescape(line.substr(1, line.size() - 2));
-      if (!path) return EmptyHive();
-      current = AddKey(keys, NormalizePath(*path));
-    } else {
-      std::optional<HiveValue> value = ParseValue(line);
-      if (!value || !current) return EmptyHive();
-      SetValue(keys[*current], std::move(*value));
+      // A file without its header is damaged, but its lines are still read.
+      if (line == kHeader) continue;
+      skipped = true;
     }
+    if (line.front() == '[') {
+      std::optional<std::string> path;
+      if (line.size() >= 2 && line.back() == ']') path = Unescape(line.substr(1, line.size() - 2));
+      in_key = path.has_value();
+      if (in_key) current = AddKey(keys, NormalizePath(*path));
+      skipped |= !in_key;
+      continue;
+    }
+    std::optional<HiveValue> value = ParseValue(line);
+    if (!value || !in_key) {
+      skipped = true;
+      continue;
+    }
+    SetValue(keys[current], std::move(*value));
   }
+  if (damaged != nullptr) *damaged = skipped;
   return keys;
 }
 

@@ -3,9 +3,9 @@
 // A hive is a flat list of keys, each with its full "\"-separated path and
 // its values; parents come before their children and the root ("") is always
 // first.  Names compare without ASCII case.  ParseHive and SerializeHive
-// convert it to and from the hive file's text; they are pure functions, and
-// a file that cannot be read whole parses as an empty hive.  The registry
-// calls hold the hive file's lock around them; nothing here is shared.
+// convert it to and from the hive file's text; they are pure functions.  The
+// registry calls hold the hive file's lock around them; nothing here is
+// shared.
 #ifndef WINPORT_SRC_HIVE_H_
 #define WINPORT_SRC_HIVE_H_
 
@@ -46,7 +46,10 @@ void SetValue(HiveKey& key, HiveValue value);
 // The direct children of `path` by their last component, in case-insensitive order.
 std::vector<std::string> ChildNames(const HiveKeys& keys, std::string_view path);
 
-HiveKeys ParseHive(std::string_view bytes);
+// Reads every line it can: a line that cannot be read is skipped (a key line
+// with the values under it), and so is a missing header; `damaged`, when
+// given, tells whether anything was skipped.
+HiveKeys ParseHive(std::string_view bytes, bool* damaged = nullptr);
 std::string SerializeHive(const HiveKeys& keys);
 
 }  // namespace winport::internal

@@ -91,6 +91,11 @@ class HiveLock {
 };
 
 fs::path HivePath(Hive hive) { return HiveFolder() / (std::string(HiveName(hive)) + ".reg"); }
+// Where a hive file with lines the reader had to skip is kept before the
+// hive is saved without them.
+fs::path DamagedHivePath(Hive hive) {
+  return HiveFolder() / (std::string(HiveName(hive)) + ".reg.corrupt");
+}
 
 // Runs `op(keys, changed)` on the hive under its lock.  With `write` the lock
 // is exclusive and the hive is saved when `op` succeeds and sets `changed`.
@@ -98,11 +103,17 @@ template <typename Op>
 LONG WithHive(Hive hive, bool write, Op op) {
   const HiveLock lock(hive, write);
   if (!lock.held()) return ERROR_ACCESS_DENIED;
-  HiveKeys keys = ParseHive(internal::ReadWholeFile(HivePath(hive)).value_or(std::string()));
+  const std::string text = internal::ReadWholeFile(HivePath(hive)).value_or(std::string());
+  bool damaged = false;
+  HiveKeys keys = ParseHive(text, &damaged);
   bool changed = false;
   const LONG result = op(keys, changed);
-  if (write && changed && result == ERROR_SUCCESS &&
-      !internal::ReplaceFileAtomically(HivePath(hive), SerializeHive(keys), 0600)) {
+  if (!write || !changed || result != ERROR_SUCCESS) return result;
+  // Nothing is saved over a damaged file before the file is kept aside.
+  if (damaged && !internal::ReplaceFileAtomically(DamagedHivePath(hive), text, 0600)) {
+    return ERROR_ACCESS_DENIED;
+  }
+  if (!internal::ReplaceFileAtomically(HivePath(hive), SerializeHive(keys), 0600)) {
     return ERROR_ACCESS_DENIED;
   }
   return result;

@@ -378,33 +378,52 @@ TEST_F(RegistryTest, HiveFileIsReadableText) {
   RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, CorruptHiveReadsAsEmptyAndIsReplacedByTheNextWrite) {
+TEST_F(RegistryTest, UnreadableLinesAreSkippedAndTheDamagedFileIsKeptBeforeTheNextWrite) {
+  // Each file holds Keep\a and After\b around what cannot be read; a value
+  // "v" that is read at all would land on one of them.
+  const std::string header = "WINPORT REGISTRY 1\n";
+  const std::string keep = "[Keep]\n\"a\"=sz:\"1\"\n";
+  const std::string after = "[After]\n\"b\"=sz:\"2\"\n";
   struct Case {
     const char* name;
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"no header", "[Software]\n\"v\"=sz:\"1\"\n"},
-      {"binary junk", Bytes("\0\x01\xFF[\n\"\"=")},
-      {"value before any key", "WINPORT REGISTRY 1\n\"v\"=sz:\"1\"\n[Software]\n"},
-      {"unknown kind", "WINPORT REGISTRY 1\n[Software]\n\"v\"=text:\"1\"\n"},
-      {"unterminated text", "WINPORT REGISTRY 1\n[Software]\n\"v\"=sz:\"1\n"},
-      {"text after the quotes", "WINPORT REGISTRY 1\n[Software]\n\"v\"=sz:\"1\"x\n"},
-      {"bad escape", "WINPORT REGISTRY 1\n[Software]\n\"v\"=sz:\"%4\"\n"},
-      {"short dword", "WINPORT REGISTRY 1\n[Software]\n\"v\"=dword:123\n"},
-      {"bad hex", "WINPORT REGISTRY 1\n[Software]\n\"v\"=hex(3):0g\n"},
-      {"hex without commas", "WINPORT REGISTRY 1\n[Software]\n\"v\"=hex(3):0102\n"},
-      {"huge type", "WINPORT REGISTRY 1\n[Software]\n\"v\"=hex(99999999999):01\n"},
-      {"cut mid-line", "WINPORT REGISTRY 1\n[Software]\n\"v\"=sz:\"1\"\n[Softw"},
+      {"no header", keep + after},
+      {"binary junk", header + keep + Bytes("\0\x01\xFF[\n\"\"=\n") + after},
+      {"value before any key", header + "\"v\"=sz:\"1\"\n" + keep + after},
+      {"unknown kind", header + keep + "\"v\"=text:\"1\"\n" + after},
+      {"unterminated text", header + keep + "\"v\"=sz:\"1\n" + after},
+      {"text after the quotes", header + keep + "\"v\"=sz:\"1\"x\n" + after},
+      {"bad escape", header + keep + "\"v\"=sz:\"%4\"\n" + after},
+      {"short dword", header + keep + "\"v\"=dword:123\n" + after},
+      {"bad hex", header + keep + "\"v\"=hex(3):0g\n" + after},
+      {"hex without commas", header + keep + "\"v\"=hex(3):0102\n" + after},
+      {"huge type", header + keep + "\"v\"=hex(99999999999):01\n" + after},
+      {"key with a bad escape, and its values", header + keep + "[Bad%4]\n\"v\"=sz:\"1\"\n" + after},
+      {"key cut mid-line, and its values", header + keep + "[Softw\n\"v\"=sz:\"1\"\n" + after},
+      {"cut at the end", header + keep + after + "[Softw"},
   };
+  const fs::path kept = root() / "registry" / "HKCU.reg.corrupt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteHostFile("registry/HKCU.reg", c.text);
-    EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Software", "v"), std::nullopt);
-    HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-    ASSERT_TRUE(RegWriteText(HKEY_CURRENT_USER, "Other", "w", "2"));
-    EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Other", "w"), "2");
+    EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Keep", "a"), "1");
+    EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "After", "b"), "2");
+    EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Keep", "v"), std::nullopt);
+    EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "After", "v"), std::nullopt);
+    EXPECT_FALSE(fs::exists(kept)) << "reading alone writes nothing";
+
+    ASSERT_TRUE(RegWriteText(HKEY_CURRENT_USER, "Other", "w", "3"));
+    EXPECT_EQ(ReadHostFile("registry/HKCU.reg.corrupt"), c.text);
+    EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Keep", "a"), "1");
+    EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "After", "b"), "2");
+    EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Other", "w"), "3");
+
+    // The rewritten hive reads whole: the next write keeps nothing aside.
+    fs::remove(kept);
+    ASSERT_TRUE(RegWriteText(HKEY_CURRENT_USER, "Other", "w", "4"));
+    EXPECT_FALSE(fs::exists(kept));
   }
 }
 

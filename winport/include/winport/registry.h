@@ -6,6 +6,9 @@
 // exclusive lock, so a value written by one process is read by the next call
 // of any other.  Key paths are "\"-separated and compare without ASCII case;
 // intermediate keys are created with the key below them.  Texts are CP949.
+// A line of a hive file that cannot be read is skipped and every other key
+// kept; the damaged file is kept as registry/HKCU.reg.corrupt (or HKLM) before
+// the next change rewrites the hive without that line.
 //
 // Functions carry the original platform's meaning and error codes.  A handle
 // from RegOpenKeyEx or RegCreateKeyEx belongs to its caller until

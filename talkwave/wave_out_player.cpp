@@ -69,8 +69,11 @@ void WaveOutPlayer::Close() {
 
 void WaveOutPlayer::Start() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!open_ || playing_) return;
+  if (!open_) return;
+  // A start while playing still forgets the underruns, so the blocks after a
+  // dry spell play whole again.
   underruns_ = 0;
+  if (playing_) return;
   playing_ = true;
   Refill(0);
 }

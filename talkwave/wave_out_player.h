@@ -41,7 +41,8 @@ class WaveOutPlayer {
   // Returns every buffer and closes the device.  Failures are shown in a
   // message box ("Audio reset error", "Audio close error").
   void Close();
-  // Starts the buffers cycling; does nothing while playing or closed.
+  // Starts the buffers cycling and forgets the underruns; while playing it
+  // only forgets the underruns, and while closed it does nothing.
   void Start();
   // Lets the buffers in the device play out without writing them again, and
   // empties the queue.

@@ -133,13 +133,20 @@ TEST_F(WaveOutPlayerTest, SilenceUntilThreeBlocksThenBothBuffersCycleAndUnderrun
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "RADIO SECOND FRAME SENT ----- >"), 1);
 }
 
-TEST_F(WaveOutPlayerTest, StartWhilePlayingTakesNothingFromTheQueue) {
+TEST_F(WaveOutPlayerTest, StartWhilePlayingTakesNothingFromTheQueueAndForgetsTheUnderruns) {
   ASSERT_TRUE(player_.Open());
   for (std::uint8_t i = 1; i <= 3; ++i) queue_.Push(Block(i));
   player_.Start();
   EXPECT_EQ(queue_.count(), 1u) << "both buffers took a block";
   player_.Start();
   EXPECT_EQ(queue_.count(), 1u);
+  EXPECT_TRUE(player_.playing());
+
+  AdvanceThenPlayed(500, 2);  // t=500: the second block; the third goes in behind it
+  AdvanceThenPlayed(500, 3);  // t=1000: the third; the queue is dry: an underrun
+  EXPECT_EQ(player_.underruns(), 1);
+  player_.Start();
+  EXPECT_EQ(player_.underruns(), 0);
   EXPECT_TRUE(player_.playing());
 }
 

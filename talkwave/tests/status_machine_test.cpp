@@ -4,6 +4,7 @@
 // disconnect and CloseConnect, broken streams, and the first-instance rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -328,6 +329,41 @@ TEST_F(StatusMachineTest, SoundFramesStopAndStartPlayback) {
   const auto lines = debug.lines();
   EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), (std::vector<std::string>{"SOUND OFF", "SOUND ON"}));
   EXPECT_EQ(control.state(), STATE_ON_AIR);
+}
+
+TEST_F(StatusMachineTest, SoundOnAfterADrySpellPlaysTheNextBlockWhole) {
+  DebugOutputCapture debug;
+  TalkwaveCtrl& control = Embed();
+  ASSERT_TRUE(Connected(1));
+  ASSERT_TRUE(sink_->WaitForBuffers(1, kPatience));  // t=0: silence while the queue fills
+  for (int i = 0; i < 3; ++i) Speak(control);
+  const auto played_after = [&](std::int64_t ms, std::size_t count) {
+    Advance(ms);
+    ASSERT_TRUE(sink_->WaitForBuffers(count, kPatience));
+  };
+  // Each step ends when the next buffer starts, after the refill of the one
+  // that came back.
+  played_after(50, 2);   // t=50: the first block, the second behind it
+  played_after(500, 3);  // t=550: the second, the third behind it
+  played_after(500, 4);  // t=1050: the third; the queue is dry: 50 ms of silence behind it
+  played_after(500, 5);  // t=1550: that silence, and another underrun
+  played_after(50, 6);   // t=1600: and another
+
+  // The broadcaster turns the sound on again and speaks.
+  Send(broadcast_sim::SoundFrame(true));
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto lines = debug.lines();
+    return std::find(lines.begin(), lines.end(), "SOUND ON") != lines.end();
+  }));
+  const broadcast_sim::VoiceBlock block = voice_.NextBlock();
+  SendHeard(control, broadcast_sim::VoiceFrame(block));
+  played_after(50, 7);  // t=1650: the block goes in behind the last silence
+  played_after(50, 8);  // t=1700: and plays
+  const auto played = sink_->buffers();
+  ASSERT_GE(played.size(), 8u);
+  EXPECT_EQ(played[4].bytes, Bytes(800, 0));
+  EXPECT_EQ(played[7].bytes.size(), 8000u) << "not cut short by the underruns before the sound came on";
+  EXPECT_EQ(played[7].bytes, testing::LittleEndianBytes(testing::ReferenceDecode(block)));
 }
 
 TEST_F(StatusMachineTest, WithoutASoundDeviceTheControlStillWorks) {

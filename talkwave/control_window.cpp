@@ -20,6 +20,10 @@ constexpr UINT kAlivePeriodMs = 2000;
 // CloseConnect lets the buffers in the device play out before it reports
 // the control paused.
 constexpr DWORD kCloseWaitMs = 1000;
+// Posted by the control to itself when the server has ended the stream.  The
+// network thread is then still inside the UM_RADIO_LOST it sent, so the
+// control's end of the connection is closed only once that call has returned.
+constexpr UINT kReleaseEndedStream = WM_USER + 30;
 
 struct StateLook {
   UINT icon;
@@ -67,6 +71,10 @@ LRESULT TalkwaveCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case UM_RADIO_ERROR:
       ShowError(wParam, lParam);
+      return 0;
+    case kReleaseEndedStream:
+      // Unless a new connection was made meanwhile, or a close is under way.
+      if (!client_.has_socket() && !client_.closing()) client_.Close();
       return 0;
     default:
       if (OnStreamMessage(message, wParam, lParam)) return 0;
@@ -159,6 +167,9 @@ bool TalkwaveCtrl::OnStreamMessage(UINT message, WPARAM wParam, LPARAM) {
     case UM_RADIO_LOST:
       SetState(STATE_OFF_AIR);
       ArmReconnect(kLostReconnectDelayMs);
+      // A stream the server ended has no socket any more; a frame that should
+      // not have come leaves the connection open until the reconnect.
+      if (!client_.has_socket()) PostMessage(hwnd(), kReleaseEndedStream);
       break;
     case UM_RADIO_SHOW_BOARD:
       board_.Show();

@@ -143,4 +143,10 @@ void BroadcastServer::CloseClients() {
   clients_.clear();
 }
 
+void BroadcastServer::EndStreams() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The accept thread drops each connection once its listener has closed too.
+  for (const int client : clients_) shutdown(client, SHUT_WR);
+}
+
 }  // namespace broadcast_sim

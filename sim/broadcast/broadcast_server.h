@@ -4,8 +4,9 @@
 // The server only sends (the stream is one-way).  Its caller decides what
 // goes out and when: whole frames, a frame cut in two with a pause between
 // the halves, a garbage length, nothing at all for a while (a stall), or the
-// end of every connection.  An accept thread takes new listeners; Send and
-// CloseClients may be called from any thread and are serialised.
+// end of every connection or of every stream.  An accept thread takes new
+// listeners; Send, CloseClients and EndStreams may be called from any thread
+// and are serialised.
 #ifndef SIM_BROADCAST_BROADCAST_SERVER_H_
 #define SIM_BROADCAST_BROADCAST_SERVER_H_
 
@@ -43,6 +44,9 @@ class BroadcastServer {
   std::size_t Send(std::span<const std::uint8_t> bytes);
   // Ends every open connection.
   void CloseClients();
+  // Ends the stream of every open connection but keeps each open until its
+  // listener closes its end; client_count() counts it until then.
+  void EndStreams();
 
  private:
   void AcceptLoop();

@@ -157,12 +157,14 @@ TEST_F(StatusMachineTest, VoiceSilenceAndTheAliveCheck) {
   EXPECT_EQ(control.state(), STATE_CONNECTED);
 }
 
-TEST_F(StatusMachineTest, ALostConnectionIsRetriedAfterASecond) {
+TEST_F(StatusMachineTest, ALostConnectionIsClosedAtOnceAndRetriedAfterASecond) {
   TalkwaveCtrl& control = Embed();
   ASSERT_TRUE(Connected(1));
   Speak(control);
-  server_.CloseClients();
+  server_.EndStreams();
   ASSERT_TRUE(WaitForState(control, STATE_OFF_AIR));
+  EXPECT_TRUE(PumpUntil([&] { return server_.client_count() == 0; }))
+      << "the control's end is closed before the reconnect is due";
   Advance(999);
   EXPECT_EQ(server_.accepted_count(), 1u);
   Advance(1);

@@ -89,6 +89,7 @@ void BroadcastServer::DropIfEnded(int client) {
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
   close(client);
   clients_.erase(it);
+  clients_changed_.notify_all();
 }
 
 std::size_t BroadcastServer::accepted_count() const {
@@ -109,6 +110,11 @@ bool BroadcastServer::WaitForAccepted(std::size_t count, std::chrono::millisecon
 bool BroadcastServer::WaitForClients(std::size_t count, std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
   return clients_changed_.wait_for(lock, timeout, [&] { return clients_.size() >= count; });
+}
+
+bool BroadcastServer::WaitForNoClients(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return clients_changed_.wait_for(lock, timeout, [&] { return clients_.empty(); });
 }
 
 std::size_t BroadcastServer::Send(std::span<const std::uint8_t> bytes) {

@@ -38,6 +38,8 @@ class BroadcastServer {
   // until `count` are open.
   bool WaitForAccepted(std::size_t count, std::chrono::milliseconds timeout);
   bool WaitForClients(std::size_t count, std::chrono::milliseconds timeout);
+  // Waits until no connection is open.
+  bool WaitForNoClients(std::chrono::milliseconds timeout);
 
   // Sends the bytes whole to every open connection; a connection that fails
   // is closed.  Returns the number of connections that took them.

@@ -163,8 +163,8 @@ TEST_F(StatusMachineTest, ALostConnectionIsClosedAtOnceAndRetriedAfterASecond) {
   Speak(control);
   server_.EndStreams();
   ASSERT_TRUE(WaitForState(control, STATE_OFF_AIR));
-  EXPECT_TRUE(PumpUntil([&] { return server_.client_count() == 0; }))
-      << "the control's end is closed before the reconnect is due";
+  PumpPending();  // what the control does next on its own
+  EXPECT_TRUE(server_.WaitForNoClients(kPatience)) << "the control's end is closed before the reconnect is due";
   Advance(999);
   EXPECT_EQ(server_.accepted_count(), 1u);
   Advance(1);

@@ -6,6 +6,9 @@
 // exclusive lock, so a value written by one process is read by the next call
 // of any other.  Key paths are "\"-separated and compare without ASCII case;
 // intermediate keys are created with the key below them.  Texts are CP949.
+// Hive files are owner-only.  A hive file that cannot be read or written
+// fails the call with ERROR_ACCESS_DENIED (ERROR_DISK_FULL when the disk is
+// full), leaves the file as it was and tells why on the debug output.
 //
 // Functions carry the original platform's meaning and error codes.  A handle
 // from RegOpenKeyEx or RegCreateKeyEx belongs to its caller until

@@ -8,7 +8,10 @@
 // line (winport's clock), so a session over midnight moves to the next file.
 // Lines are buffered and written when 64 KB have gathered, when a second has
 // passed since the last write, when the day changes, on FFlushLog and at the
-// end of the process.  A LogCapture sees every line at once (tests).
+// end of the process.  A file that cannot be written keeps its lines waiting
+// (up to 4 MB, then the oldest go) and is tried again a second later; the
+// debug output tells when that starts, what is dropped and when it ends.  A
+// LogCapture sees every line at once (tests).
 //
 // Callers log no passwords; the library cannot tell one from other text.
 // Every function may be called from any thread; the source set by
@@ -28,8 +31,9 @@ int FCreateDailyFile(const char* folder, const char* format, ...) __attribute__(
 // The source file name and line of the next FWriteLogToFile of this thread.
 void FSetFileNameAndLine(const char* file, int line);
 void FWriteLogToFile(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Writes what is buffered.
-void FFlushLog();
+// Writes what is buffered: 1 when every line is in its file, 0 when lines
+// still wait because a file cannot be written.
+int FFlushLog();
 
 struct LogLine {
   std::string time;    // "hh:mm:ss"

@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kFlushBytes = 64 * 1024;
 constexpr std::int64_t kFlushIntervalMs = 1000;
-// Lines a file that cannot be written keeps waiting, at most; older ones go.
+// Lines a file that cannot be written keeps waiting, at most; then the
+// oldest go, kFlushBytes at a time.
 constexpr std::size_t kMaxWaitingBytes = 64 * kFlushBytes;
 
 thread_local std::string t_source;
@@ -71,6 +72,8 @@ class DailyLog {
     std::lock_guard<std::mutex> lock(mutex_);
     FlushLocked();
     folder_ = host;
+    file_ = folder_ / (day_ + ".txt");
+    new_file_ = true;
     started_ = made.ok();
     return started_;
   }
@@ -97,20 +100,23 @@ class DailyLog {
       FlushLocked();
       day_ = day;
       index_ = 0;
+      file_ = folder_ / (day_ + ".txt");
+      new_file_ = true;
     }
-    const fs::path file = folder_ / (day_ + ".txt");
-    if (waiting_.empty() || waiting_.back().file != file) waiting_.push_back(Waiting{file, std::string()});
-    const std::string text_line = winport::Format("%d\t%s\t%s\t%s\t%s:%d\r\n", ++index_, entry.time.c_str(),
-                                                  entry.type.c_str(), entry.text.c_str(), entry.source.c_str(),
-                                                  entry.line);
-    waiting_.back().bytes += text_line;
-    waiting_bytes_ += text_line.size();
+    if (waiting_.empty() || new_file_) waiting_.push_back(Waiting{file_, std::string()});
+    new_file_ = false;
+    std::string& bytes = waiting_.back().bytes;
+    const std::size_t before = bytes.size();
+    bytes += winport::Format("%d\t%s\t%s\t%s\t%s:%d\r\n", ++index_, entry.time.c_str(), entry.type.c_str(),
+                             entry.text.c_str(), entry.source.c_str(), entry.line);
+    waiting_bytes_ += bytes.size() - before;
     // A file that cannot be written is tried again once a second, not on every line.
     const std::int64_t now_ms = winport::GetClock().NowMs();
     if ((waiting_bytes_ >= kFlushBytes && !failing_) || now_ms - last_flush_ms_ >= kFlushIntervalMs) {
       FlushLocked();
       last_flush_ms_ = now_ms;
     }
+    DropOverflow();
   }
 
   bool Flush() {
@@ -141,7 +147,6 @@ class DailyLog {
           winport::OutputDebugString("Logbook: cannot write the daily log, its lines wait: " + status.ToString());
         }
         failing_ = true;
-        DropOverflow();
         return false;
       }
       waiting_.pop_front();
@@ -151,28 +156,33 @@ class DailyLog {
     return true;
   }
 
-  // Drops the oldest whole lines while more than kMaxWaitingBytes wait, and
-  // tells how many went.
+  // When more than kMaxWaitingBytes wait, drops the oldest whole lines, a
+  // flush's worth at a time, and tells how many went.
   void DropOverflow() {
+    if (waiting_bytes_ <= kMaxWaitingBytes) return;
+    constexpr std::size_t kKeep = kMaxWaitingBytes - kFlushBytes;
     int dropped = 0;
-    while (waiting_bytes_ > kMaxWaitingBytes && !waiting_.empty()) {
+    while (waiting_bytes_ > kKeep && !waiting_.empty()) {
       std::string& bytes = waiting_.front().bytes;
-      const std::size_t end = bytes.find("\r\n");
-      const std::size_t cut = end == std::string::npos ? bytes.size() : end + 2;
+      std::size_t cut = 0;
+      while (cut < bytes.size() && waiting_bytes_ - cut > kKeep) {
+        const std::size_t end = bytes.find("\r\n", cut);
+        cut = end == std::string::npos ? bytes.size() : end + 2;
+        ++dropped;
+      }
       bytes.erase(0, cut);
       waiting_bytes_ -= cut;
-      ++dropped;
       if (bytes.empty()) waiting_.pop_front();
     }
-    if (dropped > 0) {
-      winport::OutputDebugString(winport::Format("Logbook: %d lines dropped, the daily log cannot be written", dropped));
-    }
+    winport::OutputDebugString(winport::Format("Logbook: %d lines dropped, the daily log cannot be written", dropped));
   }
 
   std::mutex mutex_;
   bool started_ = false;
   fs::path folder_;
   std::string day_;
+  fs::path file_;          // the file of day_ in folder_
+  bool new_file_ = false;  // file_ changed since the last line waiting
   int index_ = 0;
   std::deque<Waiting> waiting_;
   std::size_t waiting_bytes_ = 0;

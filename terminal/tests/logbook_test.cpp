@@ -117,6 +117,30 @@ TEST_F(LogbookTest, ALineCutByAFullDiskGoesOnWhereItStopped) {
             "09:00:00\tInforMation\ta line longer than the room that is left on the disk\t:0\r\n");
 }
 
+TEST_F(LogbookTest, LinesWaitingForAFileUpTo4MegabytesThenTheOldestGo) {
+  const auto faults = std::make_shared<winport::testing::FaultyFileSystem>();
+  const winport::testing::ScopedFileSystem installed(faults);
+  ASSERT_EQ(FCreateDailyFile("C:\\Terminal\\user\\log\\", "start"), 1);
+  faults->MakeUnwritable(MapPath("C:\\Terminal\\user\\log\\20260105.txt"));
+  const DebugOutputCapture debug;
+  const std::string text(1000, 'x');
+  constexpr int kLines = 5000;  // about 5 MB
+  for (int i = 1; i <= kLines; ++i) FWriteLogToFile("%d %s", i, text.c_str());
+  EXPECT_EQ(FFlushLog(), 0);
+  faults->Clear();
+  EXPECT_EQ(FFlushLog(), 1);
+
+  const std::string file = DayFile("20260105");
+  EXPECT_LE(file.size(), 4u * 1024 * 1024);
+  EXPECT_GT(file.size(), 4u * 1024 * 1024 - 64 * 1024 - 1100) << "no more went than had to";
+  EXPECT_EQ(file.find("start"), std::string::npos) << "the oldest lines went first";
+  EXPECT_NE(file.find(winport::Format("\t%d %s\t", kLines, text.c_str())), std::string::npos);
+  EXPECT_EQ(file.substr(file.size() - 2), "\r\n") << "only whole lines went";
+  bool told = false;
+  for (const std::string& line : debug.lines()) told = told || line.find("lines dropped") != std::string::npos;
+  EXPECT_TRUE(told);
+}
+
 TEST_F(LogbookTest, AFolderThatCannotBeMadeStartsNoLog) {
   WriteHostFile("C/Terminal/user", "a file where the folder should be");
   const DebugOutputCapture debug;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kTempNameAttempts = 100;
 
-// Six letters and digits, different in every thread and call.
+// Six random letters and digits.
 std::string RandomSuffix() {
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   thread_local std::mt19937 random{std::random_device{}()};

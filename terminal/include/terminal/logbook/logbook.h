@@ -9,7 +9,7 @@
 // Lines are buffered and written when 64 KB have gathered, when a second has
 // passed since the last write, when the day changes, on FFlushLog and at the
 // end of the process.  A file that cannot be written keeps its lines waiting
-// (up to 4 MB, then the oldest go) and is tried again a second later; the
+// (up to 4 MB, then the oldest 64 KB go) and is tried again a second later; the
 // debug output tells when that starts, what is dropped and when it ends.  A
 // LogCapture sees every line at once (tests).
 //

@@ -71,9 +71,13 @@ class DailyLog {
     if (!made.ok()) winport::OutputDebugString("Logbook: cannot start the daily log: " + made.ToString());
     std::lock_guard<std::mutex> lock(mutex_);
     FlushLocked();
+    // A log in another folder starts as a new process's would: its index
+    // from 1, its second of buffering from now.
+    if (host != folder_) day_.clear();
     folder_ = host;
     file_ = folder_ / (day_ + ".txt");
     new_file_ = true;
+    last_flush_ms_ = winport::GetClock().NowMs();
     started_ = made.ok();
     return started_;
   }

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 
-#include "winport/path.h"
+#include "winport/file.h"
 #include "winport/text.h"
 
 namespace pulo {
@@ -180,14 +179,9 @@ Layout ParseLayout(std::string_view file_bytes) {
 bool LoadLayout(std::string_view windows_path, Layout& layout) {
   layout = Layout{};
   // Opened for reading only, so a read-only layout file is read as well.
-  std::FILE* file = std::fopen(winport::MapPath(windows_path).c_str(), "rb");
-  if (file == nullptr) return false;
-  std::string bytes;
-  char chunk[16384];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
-  std::fclose(file);
-  layout = ParseLayout(bytes);
+  const winport::FileResult<std::string> bytes = winport::ReadWholeFile(windows_path);
+  if (!bytes.ok()) return false;
+  layout = ParseLayout(*bytes);
   return true;
 }
 

@@ -1,10 +1,8 @@
 #include "trace_log.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <mutex>
 
-#include "winport/path.h"
+#include "winport/file.h"
 #include "winport/system_time.h"
 #include "winport/text.h"
 
@@ -18,13 +16,6 @@ constexpr int kTraceHourShift = 9;  // the trace shows Korean time
 std::mutex& AppendMutex() {
   static std::mutex mutex;
   return mutex;
-}
-
-bool Append(const std::filesystem::path& file, std::string_view record) {
-  std::FILE* out = std::fopen(file.c_str(), "ab");
-  if (out == nullptr) return false;
-  const bool written = std::fwrite(record.data(), 1, record.size(), out) == record.size();
-  return std::fclose(out) == 0 && written;
 }
 
 }  // namespace
@@ -45,10 +36,7 @@ void WriteLog(std::string_view title, std::string_view text) {
   const winport::SYSTEMTIME utc = winport::GetSystemTime();
   const std::string record = FormatTraceRecord(utc, title, text);
   std::lock_guard<std::mutex> guard(AppendMutex());
-  if (Append(winport::MapPath(TraceFilePath(utc)), record)) return;
-  std::error_code ignored;
-  std::filesystem::create_directories(winport::MapPath(kTraceFolder), ignored);
-  Append(winport::MapPath(TraceFilePath(utc)), record);
+  winport::AppendToFile(TraceFilePath(utc), record, winport::FileMode::kShared);
 }
 
 }  // namespace pulo

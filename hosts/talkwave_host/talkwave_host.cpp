@@ -16,6 +16,7 @@
 
 #include "winport/automation.h"
 #include "winport/com_registration.h"
+#include "winport/file_system.h"
 #include "winport/message_loop.h"
 #include "winport/path.h"
 #include "winport/process.h"
@@ -95,8 +96,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: talkwave-host --port N [--host 127.0.0.1] [--seconds 10] [--wav out.wav]\n");
     return 2;
   }
-  std::error_code error;
-  std::filesystem::create_directories(SandboxRoot(), error);
+  GetFileSystem().CreateFolders(SandboxRoot());
   if (!RegisterControlServer()) {
     std::fprintf(stderr, "cannot register the control\n");
     return 1;
@@ -134,10 +134,10 @@ int main(int argc, char** argv) {
   ole.Reset();
   control.Reset();
   if (!options->wav.empty()) {
-    const auto bytes = std::filesystem::file_size(options->wav, error);
-    if (!error && bytes >= 44) {
+    const FileResult<std::uint64_t> bytes = GetFileSystem().FileSize(options->wav);
+    if (bytes.ok() && *bytes >= 44) {
       std::printf("wrote %s: %.1f s of 8000 Hz 16-bit mono sound\n", options->wav.c_str(),
-                  static_cast<double>(bytes - 44) / 16000.0);
+                  static_cast<double>(*bytes - 44) / 16000.0);
     }
   }
   return 0;

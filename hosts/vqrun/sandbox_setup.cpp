@@ -2,7 +2,7 @@
 
 #include "terminal/linkboard/linkboard.h"
 #include "terminal_host.h"
-#include "winport/path.h"
+#include "winport/file.h"
 #include "winport/process.h"
 #include "winport/registry.h"
 #include "winport/shared_memory.h"
@@ -28,18 +28,19 @@ void SetTagWhenEmpty(std::string_view key, std::string_view value) {
 }  // namespace
 
 void PrepareSandbox() {
-  std::error_code error;
-  fs::create_directories(winport::MapPath("C:\\"), error);
+  winport::CreateFolders("C:\\");
   if (!winport::RegReadText(winport::HKEY_LOCAL_MACHINE, kWindowsKey, "ProgramFilesDir")) {
     winport::RegWriteText(winport::HKEY_LOCAL_MACHINE, kWindowsKey, "ProgramFilesDir", "C:\\Program Files");
   }
   // The registration tool the screens start from the common folder.
   const std::string program_files =
       winport::RegReadText(winport::HKEY_LOCAL_MACHINE, kWindowsKey, "ProgramFilesDir").value_or("C:\\Program Files");
-  const fs::path common = winport::MapPath(program_files + "\\VelcorCommon");
+  const std::string common = program_files + "\\VelcorCommon";
+  winport::CreateFolders(common);
   const fs::path tool = fs::path(winport::GetModuleFileName()).parent_path() / "Regsvr32";
-  fs::create_directories(common, error);
-  if (fs::exists(tool)) fs::copy_file(tool, common / "Regsvr32", fs::copy_options::overwrite_existing, error);
+  if (const auto program = winport::GetFileSystem().ReadWholeFile(tool, winport::FileMode::kShared); program.ok()) {
+    winport::WriteFileAtomically(common + "\\Regsvr32", *program, winport::FileMode::kProgram);
+  }
   SetTagWhenEmpty("LOCAL_IP", "127.0.0.1");
   SetTagWhenEmpty("PUBLIC_IP", "127.0.0.1");
 }

@@ -1,15 +1,13 @@
 #include "terminal_host.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "terminal/commgate/commgate.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/messages.h"
 #include "winport/clock.h"
+#include "winport/file.h"
 #include "winport/message_loop.h"
-#include "winport/path.h"
 #include "winport/text.h"
 
 namespace vqrun {
@@ -84,10 +82,9 @@ LRESULT TerminalHost::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void TerminalHost::Journal(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
-  const std::filesystem::path file = winport::MapPath(terminal::GetRunTimePath() + "\\System\\VQRun.log");
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  std::ofstream(file, std::ios::binary | std::ios::app) << line << "\r\n";
+  const winport::FileStatus status = winport::AppendToFile(terminal::GetRunTimePath() + "\\System\\VQRun.log",
+                                                           line + "\r\n", winport::FileMode::kShared);
+  if (!status.ok()) std::fprintf(stderr, "VQRun: %s\n", status.ToString().c_str());
 }
 
 }  // namespace vqrun

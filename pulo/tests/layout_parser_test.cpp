@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "winport/path.h"
+#include "winport/testing/faulty_file_system.h"
 #include "winport/testing/temp_sandbox.h"
 
 namespace pulo {
@@ -270,11 +273,18 @@ TEST_F(LayoutFileTest, AReadOnlyLayoutFileIsRead) {
   EXPECT_FALSE(layout.lines.empty());
 }
 
-TEST_F(LayoutFileTest, AMissingFileLeavesAnEmptyLayout) {
-  Layout layout = ParseLayout(kQuoteLayout);
-  EXPECT_FALSE(LoadLayout("C:\\cfg\\missing.dat", layout));
-  EXPECT_TRUE(layout.root.packets.empty());
-  EXPECT_TRUE(layout.lines.empty());
+TEST_F(LayoutFileTest, AMissingOrUnreadableFileLeavesAnEmptyLayout) {
+  WriteHostFile("C/cfg/layout.dat", kQuoteLayout);
+  const auto faults = std::make_shared<winport::testing::FaultyFileSystem>();
+  const winport::testing::ScopedFileSystem installed(faults);
+  faults->MakeUnreadable(winport::MapPath("C:\\cfg\\layout.dat"));
+  for (const char* file : {"C:\\cfg\\missing.dat", "C:\\cfg\\layout.dat"}) {
+    SCOPED_TRACE(file);
+    Layout layout = ParseLayout(kQuoteLayout);
+    EXPECT_FALSE(LoadLayout(file, layout));
+    EXPECT_TRUE(layout.root.packets.empty());
+    EXPECT_TRUE(layout.lines.empty());
+  }
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 
 #include "terminal/codepicker/codepicker.h"
 #include "terminal/linkboard/linkboard.h"
-#include "winport/path.h"
+#include "winport/file.h"
 #include "winport/text.h"
 
 namespace terminal {
@@ -21,8 +20,9 @@ struct CodeMaster {
     names.clear();
     by_code.clear();
     loaded = true;
-    std::ifstream in(winport::MapPath(GetRunTimePath() + "\\System\\CodeMaster.txt"), std::ios::binary);
-    if (!in) return false;
+    const winport::FileResult<std::string> file = winport::ReadWholeFile(GetRunTimePath() + "\\System\\CodeMaster.txt");
+    if (!file.ok()) return false;
+    std::istringstream in(*file);
     std::string line;
     while (std::getline(in, line)) {
       std::istringstream fields(line);

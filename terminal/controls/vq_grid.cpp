@@ -1,11 +1,10 @@
 #include "terminal/controls/vq_grid.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "terminal/logbook/logbook.h"
-#include "winport/path.h"
+#include "winport/file.h"
 
 namespace terminal {
 
@@ -200,8 +199,9 @@ int VQGrid::SearchCol(int col, int after, int last, const std::string& text) con
 
 bool VQGrid::LoadFile(const std::string& windows_path) {
   FFlushLog();  // the daily log is the file the log viewer loads
-  std::ifstream in(winport::MapPath(windows_path), std::ios::binary);
-  if (!in) return false;
+  const winport::FileResult<std::string> file = winport::ReadWholeFile(windows_path);
+  if (!file.ok()) return false;
+  std::istringstream in(*file);
   ClearRange(1, 1, std::max(max_cols_, 1), std::max(max_rows_, 1), false);
   int row = 0;
   std::string line;

@@ -1,11 +1,13 @@
 #include <cstdarg>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 #include "terminal/logbook/logbook.h"
 #include "winport/clock.h"
+#include "winport/debug_output.h"
+#include "winport/file_system.h"
 #include "winport/path.h"
 #include "winport/text.h"
 
@@ -22,6 +24,9 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kFlushBytes = 64 * 1024;
 constexpr std::int64_t kFlushIntervalMs = 1000;
+// Lines a file that cannot be written keeps waiting, at most; then the
+// oldest go, kFlushBytes at a time.
+constexpr std::size_t kMaxWaitingBytes = 64 * kFlushBytes;
 
 thread_local std::string t_source;
 thread_local int t_line = 0;
@@ -46,6 +51,12 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// The bytes of one day's file that have not reached it yet.
+struct Waiting {
+  fs::path file;
+  std::string bytes;
+};
+
 class DailyLog {
  public:
   static DailyLog& Instance() {
@@ -56,12 +67,18 @@ class DailyLog {
 
   bool Start(const std::string& folder) {
     const fs::path host = winport::MapPath(folder);
-    std::error_code error;
-    fs::create_directories(host, error);
+    const winport::FileStatus made = winport::GetFileSystem().CreateFolders(host);
+    if (!made.ok()) winport::OutputDebugString("Logbook: cannot start the daily log: " + made.ToString());
     std::lock_guard<std::mutex> lock(mutex_);
     FlushLocked();
+    // A log in another folder starts as a new process's would: its index
+    // from 1, its second of buffering from now.
+    if (host != folder_) day_.clear();
     folder_ = host;
-    started_ = !error || fs::is_directory(host);
+    file_ = folder_ / (day_ + ".txt");
+    new_file_ = true;
+    last_flush_ms_ = winport::GetClock().NowMs();
+    started_ = made.ok();
     return started_;
   }
 
@@ -87,19 +104,28 @@ class DailyLog {
       FlushLocked();
       day_ = day;
       index_ = 0;
+      file_ = folder_ / (day_ + ".txt");
+      new_file_ = true;
     }
-    buffer_ += winport::Format("%d\t%s\t%s\t%s\t%s:%d\r\n", ++index_, entry.time.c_str(), entry.type.c_str(),
-                               entry.text.c_str(), entry.source.c_str(), entry.line);
+    if (waiting_.empty() || new_file_) waiting_.push_back(Waiting{file_, std::string()});
+    new_file_ = false;
+    std::string& bytes = waiting_.back().bytes;
+    const std::size_t before = bytes.size();
+    bytes += winport::Format("%d\t%s\t%s\t%s\t%s:%d\r\n", ++index_, entry.time.c_str(), entry.type.c_str(),
+                             entry.text.c_str(), entry.source.c_str(), entry.line);
+    waiting_bytes_ += bytes.size() - before;
+    // A file that cannot be written is tried again once a second, not on every line.
     const std::int64_t now_ms = winport::GetClock().NowMs();
-    if (buffer_.size() >= kFlushBytes || now_ms - last_flush_ms_ >= kFlushIntervalMs) {
+    if ((waiting_bytes_ >= kFlushBytes && !failing_) || now_ms - last_flush_ms_ >= kFlushIntervalMs) {
       FlushLocked();
       last_flush_ms_ = now_ms;
     }
+    DropOverflow();
   }
 
-  void Flush() {
+  bool Flush() {
     std::lock_guard<std::mutex> lock(mutex_);
-    FlushLocked();
+    return FlushLocked();
   }
 
   void AddCapture(const std::shared_ptr<LogCapture::State>& state) {
@@ -109,19 +135,62 @@ class DailyLog {
   }
 
  private:
-  void FlushLocked() {
-    if (buffer_.empty() || !started_) return;
-    std::ofstream out(folder_ / (day_ + ".txt"), std::ios::binary | std::ios::app);
-    out << buffer_;
-    buffer_.clear();  // a log that cannot be written drops its lines rather than fail the caller
+  // Appends what waits to its files, oldest first.  What a file does not take
+  // keeps waiting, from the first byte it did not take, so a line cut by a
+  // full disk goes on where it stopped when the file can be written again.
+  bool FlushLocked() {
+    while (!waiting_.empty()) {
+      Waiting& front = waiting_.front();
+      std::size_t written = 0;
+      const winport::FileStatus status =
+          winport::GetFileSystem().AppendToFile(front.file, front.bytes, winport::FileMode::kShared, &written);
+      front.bytes.erase(0, written);
+      waiting_bytes_ -= written;
+      if (!status.ok()) {
+        if (!failing_) {
+          winport::OutputDebugString("Logbook: cannot write the daily log, its lines wait: " + status.ToString());
+        }
+        failing_ = true;
+        return false;
+      }
+      waiting_.pop_front();
+    }
+    if (failing_) winport::OutputDebugString("Logbook: the daily log is written again");
+    failing_ = false;
+    return true;
+  }
+
+  // When more than kMaxWaitingBytes wait, drops the oldest whole lines, a
+  // flush's worth at a time, and tells how many went.
+  void DropOverflow() {
+    if (waiting_bytes_ <= kMaxWaitingBytes) return;
+    constexpr std::size_t kKeep = kMaxWaitingBytes - kFlushBytes;
+    int dropped = 0;
+    while (waiting_bytes_ > kKeep && !waiting_.empty()) {
+      std::string& bytes = waiting_.front().bytes;
+      std::size_t cut = 0;
+      while (cut < bytes.size() && waiting_bytes_ - cut > kKeep) {
+        const std::size_t end = bytes.find("\r\n", cut);
+        cut = end == std::string::npos ? bytes.size() : end + 2;
+        ++dropped;
+      }
+      bytes.erase(0, cut);
+      waiting_bytes_ -= cut;
+      if (bytes.empty()) waiting_.pop_front();
+    }
+    winport::OutputDebugString(winport::Format("Logbook: %d lines dropped, the daily log cannot be written", dropped));
   }
 
   std::mutex mutex_;
   bool started_ = false;
   fs::path folder_;
   std::string day_;
+  fs::path file_;          // the file of day_ in folder_
+  bool new_file_ = false;  // file_ changed since the last line waiting
   int index_ = 0;
-  std::string buffer_;
+  std::deque<Waiting> waiting_;
+  std::size_t waiting_bytes_ = 0;
+  bool failing_ = false;
   std::int64_t last_flush_ms_ = 0;
   std::vector<std::weak_ptr<LogCapture::State>> captures_;
 };
@@ -152,7 +221,7 @@ void FWriteLogToFile(const char* format, ...) {
   DailyLog::Instance().Write(std::move(text), t_source, t_line);
 }
 
-void FFlushLog() { DailyLog::Instance().Flush(); }
+int FFlushLog() { return DailyLog::Instance().Flush() ? 1 : 0; }
 
 LogCapture::LogCapture() : state_(std::make_shared<State>()) { DailyLog::Instance().AddCapture(state_); }
 

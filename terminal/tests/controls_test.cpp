@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "terminal/controls/ts_order.h"
 #include "terminal/controls/vq_controls.h"
 #include "terminal/controls/vq_grid.h"
 #include "terminal/utilbox/util.h"
 #include "test_support.h"
+#include "winport/testing/faulty_file_system.h"
 #include "winport/text.h"
 
 namespace terminal {
@@ -232,6 +234,28 @@ TEST_F(GridTest, LoadsATabSeparatedFileAndExportsItsCells) {
   EXPECT_EQ(bytes, "A\tB\tC\r\n1\t09:00:00\tInforMation\r\n2\t09:00:01\tError\r\n");
   EXPECT_EQ(CUtil::SaveExcelFile(nullptr, 1, 1, 3, 2, 0, "x"), 0);
   EXPECT_EQ(CUtil::SaveExcelFile(grid_.get(), 1, 1, 3, 2, 0, "/"), 0);
+}
+
+TEST_F(GridTest, AFileThatCannotBeReadOrWrittenLeavesTheGridAndTheEarlierSheet) {
+  grid_->SetCellText(1, 1, "kept");
+  ASSERT_EQ(CUtil::SaveExcelFile(grid_.get(), 1, 1, 1, 1, 0, "sheet"), 1);
+  const auto folder = root() / "C" / "Terminal" / "user" / "excel";
+  const std::string sheet = ReadHostFile("C/Terminal/user/excel/sheet.xls");
+  const auto faults = std::make_shared<winport::testing::FaultyFileSystem>();
+  const winport::testing::ScopedFileSystem installed(faults);
+
+  faults->MakeUnreadable(folder);
+  EXPECT_FALSE(winport::VariantToBool(
+      Call(dispid::kGridLoadFile, {Variant(std::string("C:\\Terminal\\user\\excel\\sheet.xls"))})));
+  EXPECT_EQ(grid_->CellText(1, 1), "kept");
+
+  faults->FillDiskAfter(folder, 3);
+  grid_->SetCellText(1, 1, "a longer text than the disk holds");
+  EXPECT_EQ(CUtil::SaveExcelFile(grid_.get(), 1, 1, 1, 1, 0, "sheet"), 0);
+  faults->Clear();
+  EXPECT_EQ(ReadHostFile("C/Terminal/user/excel/sheet.xls"), sheet);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
+      << "no temporary file is left";
 }
 
 }  // namespace

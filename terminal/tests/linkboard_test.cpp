@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
+
 #include "test_support.h"
+#include "winport/testing/faulty_file_system.h"
 #include "winport/text.h"
 
 namespace terminal {
@@ -48,6 +51,24 @@ TEST_F(LinkboardTest, AnAccountsFileOthersCanReadIsRefused) {
   ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
   EXPECT_EQ(VQLink_GetAccountCount(), 0);
   EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "");
+}
+
+TEST_F(LinkboardTest, AccountsThatCannotBeSavedLeaveTheSavedOnes) {
+  ASSERT_TRUE(SaveLinkAccounts({{"1234567831", "A", "1111"}}));
+  const auto folder = root() / "C" / "Terminal" / "user";
+  const auto faults = std::make_shared<winport::testing::FaultyFileSystem>();
+  const winport::testing::ScopedFileSystem installed(faults);
+  faults->FailRenameOnto(folder / "accounts.dat");
+  EXPECT_FALSE(SaveLinkAccounts({{"7654321031", "B", "2222"}}));
+  faults->Clear();
+  faults->FillDiskAfter(folder, 10);
+  EXPECT_FALSE(SaveLinkAccounts({{"7654321031", "B", "2222"}}));
+  faults->Clear();
+
+  EXPECT_EQ(VQLink_GetAccountCount(), 1);
+  EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "1111");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
+      << "no temporary file is left";
 }
 
 TEST_F(LinkboardTest, WindowIdsAreStablePerWindowAndFreshForNone) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "test_support.h"
+#include "winport/debug_output.h"
+#include "winport/testing/faulty_file_system.h"
 #include "winport/text.h"
 
 namespace terminal {
@@ -22,6 +25,15 @@ class LogbookTest : public SandboxTest {
     FFlushLog();
     UseRealClock();
     SandboxTest::TearDown();
+  }
+  // The file's lines without their first column, the index, which runs on
+  // through the day whatever test wrote before.
+  std::string DayFileWithoutIndexes(const char* day) const {
+    std::string text = DayFile(day);
+    for (std::size_t line = 0; line < text.size(); line = text.find('\n', line) + 1) {
+      text.erase(line, text.find('\t', line) + 1 - line);
+    }
+    return text;
   }
   std::string DayFile(const char* day) const {
     std::ifstream in(root() / "C" / "Terminal" / "user" / "log" / (std::string(day) + ".txt"), std::ios::binary);
@@ -62,6 +74,79 @@ TEST_F(LogbookTest, ANewDayStartsANewFile) {
   FFlushLog();
   EXPECT_EQ(DayFile("20260105").find("after midnight"), std::string::npos);
   EXPECT_EQ(DayFile("20260106").rfind("1\t00:00:00\tInforMation\tafter midnight", 0), 0u);
+}
+
+TEST_F(LogbookTest, AFileThatCannotBeWrittenKeepsItsLinesAndSaysWhy) {
+  const auto faults = std::make_shared<winport::testing::FaultyFileSystem>();
+  const winport::testing::ScopedFileSystem installed(faults);
+  FSetFileNameAndLine("", 0);
+  ASSERT_EQ(FCreateDailyFile("C:\\Terminal\\user\\log\\", "start"), 1);
+  faults->MakeUnwritable(MapPath("C:\\Terminal\\user\\log\\20260105.txt"));
+  const DebugOutputCapture debug;
+  FWriteLogToFile("one");
+  EXPECT_EQ(FFlushLog(), 0) << "the lines are not claimed written";
+  clock_->Advance(1000);
+  FWriteLogToFile("two");  // tried again a second later, and told once
+  EXPECT_EQ(FFlushLog(), 0);
+  EXPECT_EQ(DayFile("20260105"), "");
+  ASSERT_EQ(debug.lines().size(), 1u);
+  EXPECT_NE(debug.lines()[0].find("20260105.txt: Permission denied"), std::string::npos) << debug.lines()[0];
+
+  faults->Clear();
+  EXPECT_EQ(FFlushLog(), 1);
+  EXPECT_EQ(DayFileWithoutIndexes("20260105"),
+            "09:00:00\tInforMation\tstart\t:0\r\n"
+            "09:00:00\tInforMation\tone\t:0\r\n"
+            "09:00:01\tInforMation\ttwo\t:0\r\n");
+  EXPECT_EQ(debug.lines().size(), 2u) << "the end of the trouble is told as well";
+}
+
+TEST_F(LogbookTest, ALineCutByAFullDiskGoesOnWhereItStopped) {
+  const auto faults = std::make_shared<winport::testing::FaultyFileSystem>();
+  const winport::testing::ScopedFileSystem installed(faults);
+  faults->FillDiskAfter(root(), 40);
+  FSetFileNameAndLine("", 0);
+  ASSERT_EQ(FCreateDailyFile("C:\\Terminal\\user\\log\\", "start"), 1);
+  FWriteLogToFile("a line longer than the room that is left on the disk");
+  EXPECT_EQ(FFlushLog(), 0);
+  EXPECT_EQ(DayFile("20260105").size(), 40u);
+  faults->Clear();
+  EXPECT_EQ(FFlushLog(), 1);
+  EXPECT_EQ(DayFileWithoutIndexes("20260105"),
+            "09:00:00\tInforMation\tstart\t:0\r\n"
+            "09:00:00\tInforMation\ta line longer than the room that is left on the disk\t:0\r\n");
+}
+
+TEST_F(LogbookTest, LinesWaitingForAFileUpTo4MegabytesThenTheOldestGo) {
+  const auto faults = std::make_shared<winport::testing::FaultyFileSystem>();
+  const winport::testing::ScopedFileSystem installed(faults);
+  ASSERT_EQ(FCreateDailyFile("C:\\Terminal\\user\\log\\", "start"), 1);
+  faults->MakeUnwritable(MapPath("C:\\Terminal\\user\\log\\20260105.txt"));
+  const DebugOutputCapture debug;
+  const std::string text(1000, 'x');
+  constexpr int kLines = 5000;  // about 5 MB
+  for (int i = 1; i <= kLines; ++i) FWriteLogToFile("%d %s", i, text.c_str());
+  EXPECT_EQ(FFlushLog(), 0);
+  faults->Clear();
+  EXPECT_EQ(FFlushLog(), 1);
+
+  const std::string file = DayFile("20260105");
+  EXPECT_LE(file.size(), 4u * 1024 * 1024);
+  EXPECT_GT(file.size(), 4u * 1024 * 1024 - 64 * 1024 - 1100) << "no more went than had to";
+  EXPECT_EQ(file.find("start"), std::string::npos) << "the oldest lines went first";
+  EXPECT_NE(file.find(winport::Format("\t%d %s\t", kLines, text.c_str())), std::string::npos);
+  EXPECT_EQ(file.substr(file.size() - 2), "\r\n") << "only whole lines went";
+  bool told = false;
+  for (const std::string& line : debug.lines()) told = told || line.find("lines dropped") != std::string::npos;
+  EXPECT_TRUE(told);
+}
+
+TEST_F(LogbookTest, AFolderThatCannotBeMadeStartsNoLog) {
+  WriteHostFile("C/Terminal/user", "a file where the folder should be");
+  const DebugOutputCapture debug;
+  EXPECT_EQ(FCreateDailyFile("C:\\Terminal\\user\\log\\", "start"), 0);
+  ASSERT_EQ(debug.lines().size(), 1u);
+  EXPECT_NE(debug.lines()[0].find("Logbook: cannot start the daily log"), std::string::npos) << debug.lines()[0];
 }
 
 TEST_F(LogbookTest, ACaptureSeesEveryLineAtOnce) {

@@ -3,6 +3,7 @@
 #include "terminal/userstore/user_data_mng.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "test_support.h"
 #include "terminal/userstore/auto_reorder.h"
@@ -278,6 +279,23 @@ TEST_F(UserstoreTest, DeletingTheOrderLogIncludesBothBounds) {
   EXPECT_EQ(store().DeleteOrderLog("20260105000000", "20260105999999", kFirm, kUser), 2);
   COrderLogList log;
   EXPECT_EQ(store().GetOrderLog(log, "00000000000000", "99999999999999", kFirm, kUser, "", "", ""), 2);
+}
+
+TEST_F(UserstoreTest, TheStoreFileIsOwnerOnly) {
+  const auto file = root() / "C" / "Terminal" / "user" / (std::string(kStore) + ".db");
+  const auto mode = [&] {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+  };
+  ASSERT_EQ(store().AddOrder(Order("1", "20260105090000")), 1);
+  EXPECT_EQ(mode(), 0600u);
+  CUserDataMng::DestroyInstance();
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  Open();
+  EXPECT_EQ(mode(), 0600u) << "a store others could read is closed to them when it is opened";
+  COrderLogList log;
+  ASSERT_EQ(store().GetOrderLog(log, "20260105000000", "20260105999999", kFirm, kUser, "", "", ""), 1);
+  EXPECT_EQ(log.size(), 1u);
 }
 
 TEST_F(UserstoreTest, CallsBeforeInitFailQuietly) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "strategy_columns.h"
+#include "winport/file_system.h"
 
 namespace terminal {
 namespace {
@@ -70,8 +71,9 @@ std::string Schema() {
 }  // namespace
 
 std::unique_ptr<StoreDatabase> StoreDatabase::Open(const std::filesystem::path& file) {
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
+  // Appending nothing creates the store and its folders owner-only, or
+  // closes an older one to others; SQLite gives its journal the same bits.
+  if (!winport::GetFileSystem().AppendToFile(file, "", winport::FileMode::kOwnerOnly).ok()) return nullptr;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {

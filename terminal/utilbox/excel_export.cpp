@@ -1,12 +1,11 @@
 // CUtil::SaveExcelFile: a grid's cells as a tab-separated sheet that Excel
 // opens, in the run-time path's "\user\excel\" folder.
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "terminal/controls/vq_grid.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/utilbox/util.h"
-#include "winport/path.h"
+#include "winport/file.h"
 
 namespace terminal {
 namespace {
@@ -34,25 +33,16 @@ std::string OneCell(std::string text) {
 int CUtil::SaveExcelFile(VQGrid* grid, int col1, int row1, int col2, int row2, int, std::string_view name) {
   const std::string file_name = FileNameFrom(name);
   if (!grid || file_name.empty() || col1 < 1 || row1 < 1 || col2 < col1) return 0;
-  const std::filesystem::path file = winport::MapPath(GetRunTimePath() + "\\user\\excel\\" + file_name + ".xls");
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  const std::filesystem::path temporary = file.string() + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (int row = row1 == 1 ? 0 : row1; row <= row2; ++row) {
-      for (int col = col1; col <= col2; ++col) {
-        out << (col > col1 ? "\t" : "") << OneCell(grid->CellText(col, row));
-      }
-      out << "\r\n";
+  std::string sheet;
+  for (int row = row1 == 1 ? 0 : row1; row <= row2; ++row) {
+    for (int col = col1; col <= col2; ++col) {
+      if (col > col1) sheet += '\t';
+      sheet += OneCell(grid->CellText(col, row));
     }
-    if (!out.flush()) {
-      std::filesystem::remove(temporary, error);
-      return 0;
-    }
+    sheet += "\r\n";
   }
-  std::filesystem::rename(temporary, file, error);
-  return error ? 0 : 1;
+  const std::string file = GetRunTimePath() + "\\user\\excel\\" + file_name + ".xls";
+  return winport::WriteFileAtomically(file, sheet, winport::FileMode::kShared).ok() ? 1 : 0;
 }
 
 }  // namespace terminal

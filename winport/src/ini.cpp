@@ -1,15 +1,13 @@
 #include "winport/ini.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <system_error>
 
-#include "file_io.h"
+#include "winport/debug_output.h"
+#include "winport/file_system.h"
 #include "winport/path.h"
 #include "winport/text.h"
 
@@ -71,21 +69,36 @@ bool IsEntry(const IniLine& line, std::string_view key) {
 }
 
 // A profile file read whole.  Writes replace files whole, so no lock is
-// needed to read a consistent one.  The lines point into the profile's own
-// bytes, so a profile is neither copied nor moved.
+// needed to read a consistent one.  A file that cannot be read has no lines,
+// as a missing one.  The lines point into the profile's own bytes, so a
+// profile is neither copied nor moved.
 class Profile {
  public:
-  explicit Profile(const fs::path& path)
-      : bytes_(internal::ReadWholeFile(path).value_or(std::string())), lines_(ParseIni(bytes_)) {}
+  explicit Profile(const fs::path& path) {
+    FileResult<std::string> read = GetFileSystem().ReadWholeFile(path, FileMode::kShared);
+    status_ = read.status();
+    bytes_ = std::move(read).value_or(std::string());
+    lines_ = ParseIni(bytes_);
+  }
   Profile(const Profile&) = delete;
   Profile& operator=(const Profile&) = delete;
 
   const std::vector<IniLine>& lines() const { return lines_; }
+  // Missing or read whole: a rewrite built on its lines loses nothing.
+  bool known() const { return status_.ok() || status_.not_found(); }
+  const FileStatus& status() const { return status_; }
 
  private:
+  FileStatus status_;
   std::string bytes_;
   std::vector<IniLine> lines_;
 };
+
+// A file failure that makes a write return FALSE, told on the debug output.
+BOOL WriteFailed(const FileStatus& status) {
+  OutputDebugString("WritePrivateProfileString: " + status.ToString());
+  return FALSE;
+}
 
 fs::path ProfilePath(const char* file) {
   const std::string_view name = file != nullptr ? file : "win.ini";
@@ -182,17 +195,14 @@ std::vector<std::string_view> WithEntry(const std::vector<IniLine>& lines, std::
   return out;
 }
 
-bool SaveProfile(const fs::path& path, const std::vector<std::string_view>& lines) {
+BOOL SaveProfile(const fs::path& path, const std::vector<std::string_view>& lines) {
   std::string bytes;
   for (std::string_view line : lines) {
     bytes.append(line);
     bytes.append("\r\n");
   }
-  std::error_code error;
-  fs::create_directories(path.parent_path(), error);
-  struct stat existing {};
-  const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644;
-  return internal::ReplaceFileAtomically(path, bytes, mode);
+  const FileStatus status = GetFileSystem().WriteFileAtomically(path, bytes, FileMode::kShared);
+  return status.ok() ? TRUE : WriteFailed(status);
 }
 
 }  // namespace
@@ -269,13 +279,16 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
   const fs::path path = ProfilePath(file);
   std::lock_guard lock(WriteMutex());
   const Profile profile(path);
+  // A file that is there but cannot be read is left alone rather than
+  // replaced by the one line being written.
+  if (!profile.known()) return WriteFailed(profile.status());
   const std::vector<IniLine>& lines = profile.lines();
   if (key != nullptr && value != nullptr) {
     const std::string section_line = "[" + std::string(section) + "]";
     const std::string entry_line = std::string(key) + "=" + value;
     const std::vector<std::string_view> edited =
         WithEntry(lines, section, key, section_line, entry_line);
-    return SaveProfile(path, edited) ? TRUE : FALSE;
+    return SaveProfile(path, edited);
   }
   // Deleting: a section or key that is not there leaves the file untouched
   // (and a missing file uncreated).
@@ -296,7 +309,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     }
   }
   if (!found) return TRUE;
-  return SaveProfile(path, Texts(lines, drop)) ? TRUE : FALSE;
+  return SaveProfile(path, Texts(lines, drop));
 }
 
 }  // namespace winport

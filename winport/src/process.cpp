@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "file_io.h"
 #include "winport/clock.h"
+#include "winport/file_system.h"
 #include "winport/path.h"
 #include "winport/text.h"
 
@@ -316,13 +316,13 @@ std::pair<std::string, std::string> ProgramNamesOf(const fs::path& proc_entry) {
   std::string exe = fs::read_symlink(proc_entry / "exe", error).filename().string();
   constexpr std::string_view kDeleted = " (deleted)";
   if (exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
-  const std::string cmdline = internal::ReadWholeFile(proc_entry / "cmdline").value_or("");
+  const std::string cmdline = GetFileSystem().ReadWholeFile(proc_entry / "cmdline", FileMode::kShared).value_or("");
   return {exe, std::string(BaseName(cmdline.c_str()))};
 }
 
 // The sandbox a process lives in: its WINPORT_ROOT, else the default root.
 fs::path SandboxOfProcess(const fs::path& proc_entry) {
-  const std::string environment = internal::ReadWholeFile(proc_entry / "environ").value_or("");
+  const std::string environment = GetFileSystem().ReadWholeFile(proc_entry / "environ", FileMode::kShared).value_or("");
   constexpr std::string_view kRoot = "WINPORT_ROOT=";
   for (std::size_t start = 0; start < environment.size();) {
     std::size_t end = environment.find('\0', start);

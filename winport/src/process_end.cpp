@@ -2,8 +2,9 @@
 
 #include <signal.h>
 
-#include <fstream>
 #include <string>
+
+#include "winport/file_system.h"
 
 namespace winport {
 
@@ -12,9 +13,10 @@ bool RequestProcessExit(ProcessId pid) { return pid > 0 && ::kill(pid, SIGTERM) 
 bool IsProcessRunning(ProcessId pid) {
   if (pid <= 0 || ::kill(pid, 0) != 0) return false;
   // /proc/<pid>/stat: "pid (name) state ...": a zombie has ended.
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
+  const FileResult<std::string> stat =
+      GetFileSystem().ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", FileMode::kShared);
+  if (!stat.ok() || stat->empty()) return false;
+  const std::string& line = *stat;
   const std::size_t close = line.rfind(')');
   return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
 }

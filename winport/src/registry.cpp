@@ -1,20 +1,17 @@
 #include "winport/registry.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <system_error>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
-#include "file_io.h"
 #include "hive.h"
+#include "winport/debug_output.h"
+#include "winport/file_system.h"
 #include "winport/path.h"
 #include "winport/text.h"
 
@@ -58,38 +55,6 @@ fs::path HiveFolder() { return SandboxRoot() / "registry"; }
 
 const char* HiveName(Hive hive) { return hive == Hive::kCurrentUser ? "HKCU" : "HKLM"; }
 
-// Holds the hive's lock file, shared or exclusive, for its lifetime.  The
-// lock lives in a file of its own because a rewrite renames a new hive file
-// into place.
-class HiveLock {
- public:
-  HiveLock(Hive hive, bool exclusive) {
-    std::error_code error;
-    fs::create_directories(HiveFolder(), error);
-    const fs::path path = HiveFolder() / (std::string(HiveName(hive)) + ".lock");
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) return;
-    int result;
-    do {
-      result = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~HiveLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  HiveLock(const HiveLock&) = delete;
-  HiveLock& operator=(const HiveLock&) = delete;
-
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
 fs::path HivePath(Hive hive) { return HiveFolder() / (std::string(HiveName(hive)) + ".reg"); }
 // Where a hive file with lines the reader had to skip is kept before the
 // hive is saved without them.
@@ -97,24 +62,53 @@ fs::path DamagedHivePath(Hive hive) {
   return HiveFolder() / (std::string(HiveName(hive)) + ".reg.corrupt");
 }
 
+// The hive's lock, shared or exclusive, or nothing when it cannot be taken.
+// The lock lives in a file of its own because a rewrite renames a new hive
+// file into place.
+std::unique_ptr<FileLock> LockHive(Hive hive, bool exclusive) {
+  FileSystem& files = GetFileSystem();
+  files.CreateFolders(HiveFolder());
+  FileResult<std::unique_ptr<FileLock>> lock =
+      files.LockFile(HiveFolder() / (std::string(HiveName(hive)) + ".lock"), exclusive);
+  if (!lock.ok()) {
+    OutputDebugString("registry: " + lock.status().ToString());
+    return nullptr;
+  }
+  return std::move(*lock);
+}
+
+// The error code of a hive file that cannot be read or written, told on the
+// debug output.
+LONG HiveFileError(const FileStatus& status) {
+  OutputDebugString("registry: " + status.ToString());
+  return status.error_number() == ENOSPC || status.error_number() == EDQUOT ? ERROR_DISK_FULL
+                                                                              : ERROR_ACCESS_DENIED;
+}
+
 // Runs `op(keys, changed)` on the hive under its lock.  With `write` the lock
 // is exclusive and the hive is saved when `op` succeeds and sets `changed`.
+// A hive file that is there but cannot be read fails the call, so a write
+// never replaces it with only what the call adds.
 template <typename Op>
 LONG WithHive(Hive hive, bool write, Op op) {
-  const HiveLock lock(hive, write);
-  if (!lock.held()) return ERROR_ACCESS_DENIED;
-  const std::string text = internal::ReadWholeFile(HivePath(hive)).value_or(std::string());
+  const std::unique_ptr<FileLock> lock = LockHive(hive, write);
+  if (!lock) return ERROR_ACCESS_DENIED;
+  FileSystem& files = GetFileSystem();
+  FileResult<std::string> bytes = files.ReadWholeFile(HivePath(hive), FileMode::kShared);
+  if (!bytes.ok() && !bytes.status().not_found()) return HiveFileError(bytes.status());
+  const std::string text = std::move(bytes).value_or(std::string());
   bool damaged = false;
   HiveKeys keys = ParseHive(text, &damaged);
   bool changed = false;
   const LONG result = op(keys, changed);
-  if (!write || !changed || result != ERROR_SUCCESS) return result;
-  // Nothing is saved over a damaged file before the file is kept aside.
-  if (damaged && !internal::ReplaceFileAtomically(DamagedHivePath(hive), text, 0600)) {
-    return ERROR_ACCESS_DENIED;
-  }
-  if (!internal::ReplaceFileAtomically(HivePath(hive), SerializeHive(keys), 0600)) {
-    return ERROR_ACCESS_DENIED;
+  if (write && changed && result == ERROR_SUCCESS) {
+    // Nothing is saved over a damaged file before the file is kept aside.
+    if (damaged) {
+      const FileStatus kept = files.WriteFileAtomically(DamagedHivePath(hive), text, FileMode::kOwnerOnly);
+      if (!kept.ok()) return HiveFileError(kept);
+    }
+    const FileStatus saved = files.WriteFileAtomically(HivePath(hive), SerializeHive(keys), FileMode::kOwnerOnly);
+    if (!saved.ok()) return HiveFileError(saved);
   }
   return result;
 }

@@ -1,9 +1,8 @@
 #include "winport/sound.h"
 
-#include <filesystem>
 #include <mutex>
 
-#include "winport/path.h"
+#include "winport/file.h"
 
 namespace winport {
 
@@ -27,8 +26,7 @@ BOOL sndPlaySound(const char* file, UINT flags) {
     const std::lock_guard lock(SoundMutex());
     Played().push_back({name, flags});
   }
-  std::error_code error;
-  return !name.empty() && std::filesystem::is_regular_file(MapPath(name), error) ? TRUE : FALSE;
+  return !name.empty() && IsFile(name) ? TRUE : FALSE;
 }
 
 std::vector<PlayedSound> PlayedSounds() {

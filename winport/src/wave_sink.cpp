@@ -1,5 +1,7 @@
 // The sinks that stand for the sound card behind a wave-out device.
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "winport/wave_out.h"
 
@@ -9,8 +11,8 @@ namespace {
 
 // RIFF header: "RIFF" size "WAVE", a 16-byte "fmt " chunk, then "data" size.
 constexpr std::size_t kWavHeaderSize = 44;
-constexpr long kRiffSizeOffset = 4;
-constexpr long kDataSizeOffset = 40;
+constexpr std::uint64_t kRiffSizeOffset = 4;
+constexpr std::uint64_t kDataSizeOffset = 40;
 
 void PutLittleEndian(std::uint8_t* at, std::uint32_t value, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -33,11 +35,10 @@ std::array<std::uint8_t, kWavHeaderSize> WavHeader(const WAVEFORMATEX& format) {
   return header;
 }
 
-void WriteSizeAt(std::FILE* file, long offset, std::uint32_t value) {
-  std::uint8_t bytes[4];
-  PutLittleEndian(bytes, value, 4);
-  std::fseek(file, offset, SEEK_SET);
-  std::fwrite(bytes, 1, sizeof bytes, file);
+std::string SizeBytes(std::uint32_t value) {
+  std::string bytes(4, '\0');
+  PutLittleEndian(reinterpret_cast<std::uint8_t*>(bytes.data()), value, 4);
+  return bytes;
 }
 
 }  // namespace
@@ -46,33 +47,34 @@ WavFileSink::~WavFileSink() { Close(); }
 
 bool WavFileSink::Open(const WAVEFORMATEX& format) {
   Close();
-  file_ = std::fopen(path_.c_str(), "wb");
-  if (file_ == nullptr) return false;
+  FileResult<std::unique_ptr<WritableFile>> opened =
+      GetFileSystem().OpenForWriting(path_, FileMode::kShared, OpenFor::kOverwriting);
+  if (!opened.ok()) return false;
   data_bytes_ = 0;
   const auto header = WavHeader(format);
-  if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
-    std::fclose(file_);
-    file_ = nullptr;
+  if (!(*opened)->Append(std::string_view(reinterpret_cast<const char*>(header.data()), header.size())).ok()) {
+    (*opened)->Close();
     return false;
   }
+  file_ = std::move(*opened);
   return true;
 }
 
 void WavFileSink::Play(std::span<const std::uint8_t> bytes, std::int64_t) {
-  if (file_ == nullptr) return;
-  data_bytes_ += static_cast<std::uint32_t>(std::fwrite(bytes.data(), 1, bytes.size(), file_));
+  if (!file_) return;
+  std::size_t written = 0;
+  file_->Append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &written);
+  data_bytes_ += static_cast<std::uint32_t>(written);
   // Complete sizes after every buffer, so a file read while playing goes on,
   // or left by a program that never closes its device, is whole.
-  WriteSizeAt(file_, kRiffSizeOffset, static_cast<std::uint32_t>(kWavHeaderSize - 8) + data_bytes_);
-  WriteSizeAt(file_, kDataSizeOffset, data_bytes_);
-  std::fseek(file_, 0, SEEK_END);
-  std::fflush(file_);
+  file_->WriteAt(kRiffSizeOffset, SizeBytes(static_cast<std::uint32_t>(kWavHeaderSize - 8) + data_bytes_));
+  file_->WriteAt(kDataSizeOffset, SizeBytes(data_bytes_));
 }
 
 void WavFileSink::Close() {
-  if (file_ == nullptr) return;
-  std::fclose(file_);
-  file_ = nullptr;
+  if (!file_) return;
+  file_->Close();
+  file_.reset();
 }
 
 bool CaptureWaveSink::Open(const WAVEFORMATEX& format) {

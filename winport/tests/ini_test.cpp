@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "winport/debug_output.h"
+#include "winport/path.h"
+#include "winport/testing/faulty_file_system.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/text.h"
 
@@ -271,6 +277,66 @@ TEST_F(IniTest, WritersOnSeveralThreadsLoseNothing) {
       EXPECT_EQ(GetProfileText("Shared", key, "", "shared.ini"), key);
     }
   }
+}
+
+// A profile write on a disk that fails: the file keeps what it had, no
+// temporary file is left and the debug output says why.
+class IniFaultTest : public testing::TempSandboxTest {
+ protected:
+  void SetUp() override {
+    TempSandboxTest::SetUp();
+    WriteHostFile("C/Cfg/app.ini", SampleProfile());
+  }
+
+  std::vector<std::string> CfgEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root() / "C" / "Cfg")) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  const std::shared_ptr<testing::FaultyFileSystem> faults_ = std::make_shared<testing::FaultyFileSystem>();
+  const testing::ScopedFileSystem installed_{faults_};
+};
+
+TEST_F(IniFaultTest, AWriteThatFailsLeavesTheFileAsItWasAndSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::FaultyFileSystem&)> fault;
+    const char* reason;
+  } cases[] = {
+      {"the disk is full", [](auto& f) { f.FillDiskAfter(MapPath("C:\\"), 0); }, "No space left on device"},
+      {"the disk fills during the write", [](auto& f) { f.FillDiskAfter(MapPath("C:\\Cfg"), 20); },
+       "No space left on device"},
+      {"the rename fails", [](auto& f) { f.FailRenameOnto(MapPath("C:\\Cfg\\app.ini")); }, "rename "},
+      {"the file cannot be read", [](auto& f) { f.MakeUnreadable(MapPath("C:\\Cfg\\app.ini")); },
+       "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.fault(*faults_);
+    const DebugOutputCapture debug;
+    EXPECT_EQ(WritePrivateProfileString("New", "key", "value", "C:\\Cfg\\app.ini"), FALSE);
+    EXPECT_EQ(WritePrivateProfileString("Server", "Port", nullptr, "C:\\Cfg\\app.ini"), FALSE);
+    faults_->Clear();
+    EXPECT_EQ(ReadHostFile("C/Cfg/app.ini"), SampleProfile());
+    EXPECT_EQ(CfgEntries(), std::vector<std::string>{"app.ini"});
+    ASSERT_EQ(debug.lines().size(), 2u);
+    EXPECT_NE(debug.lines()[0].find(c.reason), std::string::npos) << debug.lines()[0];
+    EXPECT_NE(debug.lines()[0].find("app.ini"), std::string::npos) << debug.lines()[0];
+  }
+}
+
+TEST_F(IniFaultTest, AnUnreadableFileReadsAsMissingAndShortWritesLoseNothing) {
+  faults_->MakeUnreadable(MapPath("C:\\Cfg\\app.ini"));
+  EXPECT_EQ(GetProfileText("Server", "Port", "none", "C:\\Cfg\\app.ini"), "none");
+  faults_->Clear();
+  faults_->ShortenWrites(MapPath("C:\\Cfg"), 3);
+  ASSERT_EQ(WritePrivateProfileString("Server", "Port", "16000", "C:\\Cfg\\app.ini"), TRUE);
+  EXPECT_EQ(GetProfileText("Server", "Port", "", "C:\\Cfg\\app.ini"), "16000");
+  EXPECT_EQ(GetProfileText("Server", "Address", "", "C:\\Cfg\\app.ini"), "127.0.0.1");
+  EXPECT_EQ(GetProfileText(cp949(u8"사용자"), cp949(u8"이름"), "", "C:\\Cfg\\app.ini"), cp949(u8"홍길동"));
 }
 
 TEST(IniParseTest, ClassifiesLines) {

@@ -3,15 +3,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "winport/debug_output.h"
+#include "winport/testing/faulty_file_system.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/text.h"
 
@@ -425,6 +431,55 @@ TEST_F(RegistryTest, UnreadableLinesAreSkippedAndTheDamagedFileIsKeptBeforeTheNe
     ASSERT_TRUE(RegWriteText(HKEY_CURRENT_USER, "Other", "w", "4"));
     EXPECT_FALSE(fs::exists(kept));
   }
+}
+
+// A hive file on a disk that fails: the call returns the platform's error
+// code, the hive keeps what it had, no temporary file is left and the debug
+// output says why.
+TEST_F(RegistryTest, AHiveFileThatCannotBeWrittenOrReadIsLeftAsItWas) {
+  ASSERT_TRUE(RegWriteText(HKEY_CURRENT_USER, "Software\\Quillon", "Server", "127.0.0.1"));
+  const std::string hive = HiveText();
+  const fs::path folder = root() / "registry";
+  struct Case {
+    const char* name;
+    std::function<void(testing::FaultyFileSystem&)> fault;
+    LONG code;
+    const char* reason;
+  } cases[] = {
+      {"the disk is full", [&](auto& f) { f.FillDiskAfter(root(), 0); }, ERROR_DISK_FULL, "No space left on device"},
+      {"the disk fills during the write", [&](auto& f) { f.FillDiskAfter(folder, 30); }, ERROR_DISK_FULL,
+       "No space left on device"},
+      {"the rename fails", [&](auto& f) { f.FailRenameOnto(folder / "HKCU.reg"); }, ERROR_ACCESS_DENIED, "rename "},
+      {"the hive cannot be read", [&](auto& f) { f.MakeUnreadable(folder / "HKCU.reg"); }, ERROR_ACCESS_DENIED,
+       "Permission denied"},
+  };
+  const auto faults = std::make_shared<testing::FaultyFileSystem>();
+  const testing::ScopedFileSystem installed(faults);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HKEY key = Open("Software\\Quillon", KEY_WRITE);
+    c.fault(*faults);
+    const DebugOutputCapture debug;
+    EXPECT_EQ(SetText(key, "Port", std::string(100, '1')), c.code);
+    RegCloseKey(key);
+    EXPECT_FALSE(RegWriteText(HKEY_CURRENT_USER, "Software\\Other", "v", "1"));
+    faults->Clear();
+    EXPECT_EQ(HiveText(), hive);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"HKCU.lock", "HKCU.reg"}));
+    ASSERT_FALSE(debug.lines().empty());
+    EXPECT_NE(debug.lines()[0].find(c.reason), std::string::npos) << debug.lines()[0];
+  }
+  EXPECT_EQ(RegReadText(HKEY_CURRENT_USER, "Software\\Quillon", "Server"), "127.0.0.1");
+}
+
+TEST_F(RegistryTest, HiveFilesAreOwnerOnly) {
+  ASSERT_TRUE(RegWriteText(HKEY_LOCAL_MACHINE, "Software\\Classes\\X", "", "registered"));
+  struct stat info {};
+  ASSERT_EQ(::stat((root() / "registry" / "HKLM.reg").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(RegistryTest, AValueWrittenInOneProcessIsReadInAnother) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "winport/testing/faulty_file_system.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/clock.h"
 #include "winport/wave_out.h"
@@ -214,6 +215,22 @@ TEST_F(WavFileSinkTest, WritesAWavFileWhoseSizesAreCompleteAfterEachBuffer) {
 
   WavFileSink nowhere(root() / "missing" / "out.wav");
   EXPECT_FALSE(nowhere.Open(Mono8k16()));
+}
+
+TEST_F(WavFileSinkTest, OnAFullDiskTheSizesCountOnlyTheSoundThatWasWritten) {
+  const auto faults = std::make_shared<testing::FaultyFileSystem>();
+  const testing::ScopedFileSystem installed(faults);
+  // The header, six bytes of sound and the two sizes fit; nothing after them.
+  faults->FillDiskAfter(root(), 44 + 6 + 4 + 4);
+  WavFileSink sink(root() / "out.wav");
+  ASSERT_TRUE(sink.Open(Mono8k16()));
+  sink.Play(std::vector<std::uint8_t>(6, 0x11), 0);
+  sink.Play(std::vector<std::uint8_t>(4, 0x22), 0);
+  sink.Close();
+  const std::string bytes = ReadHostFile("out.wav");
+  ASSERT_EQ(bytes.size(), 44u + 6u);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[40]), 6u) << "the data size names what is there";
+  EXPECT_EQ(static_cast<unsigned char>(bytes[4]), 36u + 6u);
 }
 
 }  // namespace

@@ -10,8 +10,12 @@
 //
 // Writes keep every other line and comment, write CRLF line endings, create
 // the file, its section and missing folders as needed, and replace the file
-// atomically, so a reader never sees half a file.  Writers within the process
-// are serialised; every function is safe to call from any thread.
+// atomically, so a reader never sees half a file.  A file that cannot be
+// read is read as a missing one, but is never rewritten: the write fails.  A
+// write that fails returns FALSE, leaves the file as it was and tells why on
+// the debug output.  Files are the platform's default FileMode::kShared.
+// Writers within the process are serialised; every function is safe to call
+// from any thread.
 #ifndef WINPORT_INI_H_
 #define WINPORT_INI_H_
 

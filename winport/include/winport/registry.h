@@ -9,6 +9,9 @@
 // A line of a hive file that cannot be read is skipped and every other key
 // kept; the damaged file is kept as registry/HKCU.reg.corrupt (or HKLM) before
 // the next change rewrites the hive without that line.
+// Hive files are owner-only.  A hive file that cannot be read or written
+// fails the call with ERROR_ACCESS_DENIED (ERROR_DISK_FULL when the disk is
+// full), leaves the file as it was and tells why on the debug output.
 //
 // Functions carry the original platform's meaning and error codes.  A handle
 // from RegOpenKeyEx or RegCreateKeyEx belongs to its caller until

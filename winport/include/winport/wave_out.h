@@ -25,13 +25,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
 
+#include "winport/file_system.h"
 #include "winport/types.h"
 
 namespace winport {
@@ -133,7 +133,7 @@ class WavFileSink final : public WaveSink {
 
  private:
   std::filesystem::path path_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<WritableFile> file_;
   std::uint32_t data_bytes_ = 0;
 };
 

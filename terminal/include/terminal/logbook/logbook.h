@@ -8,7 +8,10 @@
 // line (winport's clock), so a session over midnight moves to the next file.
 // Lines are buffered and written when 64 KB have gathered, when a second has
 // passed since the last write, when the day changes, on FFlushLog and at the
-// end of the process.  A LogCapture sees every line at once (tests).
+// end of the process.  A file that cannot be written keeps its lines waiting
+// (up to 4 MB, then the oldest 64 KB go) and is tried again a second later; the
+// debug output tells when that starts, what is dropped and when it ends.  A
+// LogCapture sees every line at once (tests).
 //
 // Callers log no passwords; the library cannot tell one from other text.
 // Every function may be called from any thread; the source set by
@@ -23,13 +26,15 @@
 namespace terminal {
 
 // Starts the daily log in `folder` (a Windows path ending in '\'; created
-// when missing) and writes its first line.  1 on success.
+// when missing) and writes its first line.  In a folder other than the last
+// one the index starts again from 1.  1 on success.
 int FCreateDailyFile(const char* folder, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The source file name and line of the next FWriteLogToFile of this thread.
 void FSetFileNameAndLine(const char* file, int line);
 void FWriteLogToFile(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Writes what is buffered.
-void FFlushLog();
+// Writes what is buffered: 1 when every line is in its file, 0 when lines
+// still wait because a file cannot be written.
+int FFlushLog();
 
 struct LogLine {
   std::string time;    // "hh:mm:ss"

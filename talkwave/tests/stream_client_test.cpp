@@ -172,12 +172,9 @@ TEST_F(StreamClientTest, CloseWaitsForANetworkThreadThatIsSendingToTheOwner) {
 }
 
 TEST_F(StreamClientTest, ConnectFailuresAreReportedAtOnce) {
-  // A port nobody listens on: take one from a server that is gone.
-  std::uint16_t dead_port = 0;
-  {
-    broadcast_sim::BroadcastServer gone;
-    dead_port = gone.port();
-  }
+  // A port nobody listens on: below the ephemeral range, so no other test's
+  // server can be given it while this one runs.
+  const std::uint16_t dead_port = 1;
   EXPECT_FALSE(client_.Connect("127.0.0.1", dead_port));
   EXPECT_FALSE(client_.connected());
   EXPECT_EQ(client_.last_error(), winport::WSAECONNREFUSED);

@@ -71,8 +71,8 @@ class ByteView {
   const unsigned char* data() const { return data_; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  // The byte at `at`, or zero past the end.
-  unsigned char at(std::size_t at) const { return at < size_ ? data_[at] : 0; }
+  // The byte at `offset`, or zero past the end.
+  unsigned char at(std::size_t offset) const { return offset < size_ ? data_[offset] : 0; }
   // Bytes [offset, offset + size) cut to what is there.
   ByteView sub(std::size_t offset, std::size_t size) const;
   std::string_view chars() const { return {reinterpret_cast<const char*>(data_), size_}; }

@@ -5,7 +5,11 @@
 // two of them.  Source literals are written in UTF-8 and converted with
 // cp949(u8"..."); utf8() converts back for diagnostics and file names.  The
 // helpers below work on bytes and never split a double-byte character where a
-// cut or a case change could do so.
+// cut or a case change could do so.  They are the system's only case folding
+// and hex digit reading: components call them rather than keep their own.
+// Formats are checked against their arguments when compiled
+// (winport/format_string.h); fixed-width fields of byte records are put and
+// got with winport/bytes.h.
 //
 // Every function is safe to call from any thread: conversion descriptors and
 // the small cache of converted literals are kept per thread.

@@ -14,7 +14,7 @@ void CommsDebugLink::Link(HWND login_window) {
   const LRESULT answer = SendMessage(viewer, Messages().handle_control, MAKELONG(3, 2),
                                      static_cast<LPARAM>(login_window));
   if (answer > 1) viewer_ = static_cast<HWND>(answer);
-  Log(Format(cp949(u8"CommsDbg핸들 취득.....m_hCommsDbgWnd=[0x%08lX]").c_str(),
+  Log(Format(u8"CommsDbg핸들 취득.....m_hCommsDbgWnd=[0x%08lX]",
              static_cast<unsigned long>(viewer_.load())));
 }
 

@@ -311,7 +311,7 @@ bool GatewayClient::RequestFile(const Bytes& data, int progress_flag, const std:
     }
     if (timeout_armed_ && GetClock().NowMs() - start >= kDownloadWaitMs) {
       const std::string question =
-          Format(cp949(u8"%s 서버 %s파일 다운로드에 실패 하였습니다.\n\n다른 ISP로 접속 하시겠습니까?").c_str(),
+          Format(u8"%s 서버 %s파일 다운로드에 실패 하였습니다.\n\n다른 ISP로 접속 하시겠습니까?",
                  server_.name.c_str(), request_text.c_str());
       if (MessageBox(window_, question, GetAppTitle(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
         ExpireAllRequests();

@@ -81,7 +81,7 @@ void CTcp::ResetConnectionState() {
 
 int CTcp::ConnectServer() {
   owner_.DebugLink().Log(
-      Format(cp949(u8"서버[IP=%s, Port=%d]로 소켓 접속중...").c_str(), host_.c_str(), port_));
+      Format(u8"서버[IP=%s, Port=%d]로 소켓 접속중...", host_.c_str(), port_));
   ResetConnectionState();
   if (!socket_.Connect(host_, static_cast<std::uint16_t>(port_))) {
     last_error_ = socket_.LastError();

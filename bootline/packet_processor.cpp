@@ -41,7 +41,7 @@ std::string HeaderFaultLine(GwHeaderFault fault, int announced_length) {
   if (fault == GwHeaderFault::kLead) {
     return cp949(u8"<<<정상적인 Gateway Header가 아니다 Buf[0] != GWH_FICH) Buf[1] != GWH_FICH...!!!>>>");
   }
-  return Format(cp949(u8"<<<====VQComms 수신 데이터 포맷 이상발생 수신 최대 Packet사이즈 초과(%d), GWLen=[%d]").c_str(),
+  return Format(u8"<<<====VQComms 수신 데이터 포맷 이상발생 수신 최대 Packet사이즈 초과(%d), GWLen=[%d]",
                 static_cast<int>(kGwHeaderSize) + kMaxGwLen, announced_length);
 }
 
@@ -226,7 +226,7 @@ bool PacketProcessor::HandleFileData(const Bytes& packet) {
   const std::optional<Bytes> data = table.GetReqData(id);
   if (!data || data->size() < kFileSizeFieldEnd) {
     owner_.DebugLink().Log(
-        Format(cp949(u8"BP로부터 받은 데이타를 m_RequestDataObList에서 꺼냄 m_pFrameBuf 없음, nMajorMinorID = %d").c_str(),
+        Format(u8"BP로부터 받은 데이타를 m_RequestDataObList에서 꺼냄 m_pFrameBuf 없음, nMajorMinorID = %d",
                id));
     return true;
   }

@@ -75,7 +75,7 @@ bool CRequestDataObList::CheckTimeOut(bool all, winport::HWND sender) {
   // The windows are told outside the lock: their handlers may use the table.
   for (const auto& [id, window] : expired) {
     const std::string text =
-        winport::Format(winport::cp949(u8"MajorMinorID = %x의 트랜이 TimeOut입니다.").c_str(), id);
+        winport::Format(u8"MajorMinorID = %x의 트랜이 TimeOut입니다.", id);
     TrHeader header;
     header.kind = kTypeErrorText;
     header.major_id = static_cast<std::uint8_t>(id & 0xFF);

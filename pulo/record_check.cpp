@@ -71,7 +71,7 @@ void SendBlock(const DeliveryTarget& target, const FieldEntry& field, std::strin
     const long elapsed = static_cast<long>(winport::GetTickCount() - start);
     const std::string text(AsCText(payload));
     WriteLog(winport::cp949(u8"데이터 처리 시간"),
-             winport::Format(winport::cp949(u8"%s, %s, 걸린 시간: %ld, 데이타 :%s").c_str(), target.packet.c_str(),
+             winport::Format(u8"%s, %s, 걸린 시간: %ld, 데이타 :%s", target.packet.c_str(),
                              target.code.c_str(), elapsed, text.c_str()));
   }
 }
@@ -80,7 +80,7 @@ void TraceOversize(const DeliveryTarget& target, const FieldEntry& field, std::s
                    const TraceFlags& flags) {
   if (!flags.registration) return;
   WriteLog(winport::cp949(u8"전달 크기 초과"),
-           winport::Format(winport::cp949(u8"패킷 이름: %s, 필드 이름: %s, 코드 이름: %s, 길이: %zu").c_str(),
+           winport::Format(u8"패킷 이름: %s, 필드 이름: %s, 코드 이름: %s, 길이: %zu",
                            target.packet.c_str(), field.name.c_str(), target.code.c_str(), length));
 }
 
@@ -124,7 +124,7 @@ int CheckRecord(const LayoutRoot& layout, const SubscriptionTable& table, const 
   if (record.size() != static_cast<std::size_t>(whole)) {
     ShowBox(box_owner,
             winport::Format(
-                winport::cp949(u8"오류 : 소켓에서 보내준 사이즈는 %d이고, 실제 데이터길이는 %d입니다.").c_str(),
+                u8"오류 : 소켓에서 보내준 사이즈는 %d이고, 실제 데이터길이는 %d입니다.",
                 static_cast<int>(std::min<std::size_t>(record.size(), INT_MAX)), whole));
     return 0;
   }
@@ -134,15 +134,14 @@ int CheckRecord(const LayoutRoot& layout, const SubscriptionTable& table, const 
   if (name.empty()) return 0;
   const PacketDef* packet = layout.FindPacket(name);
   if (packet == nullptr) {
-    ShowBox(box_owner, winport::Format(winport::cp949(u8"%s 패킷은 Cfg에 존재하지 않습니다.").c_str(), name.c_str()));
+    ShowBox(box_owner, winport::Format(u8"%s 패킷은 Cfg에 존재하지 않습니다.", name.c_str()));
     return 0;
   }
   const int data_length = declared - static_cast<int>(kPacketNameSize);
   const int layout_length = packet->data_block ? packet->data_block->total_length : 0;
   if (layout_length != data_length) {
-    ShowBox(box_owner, winport::Format(winport::cp949(u8"Cfg와 소켓에서 보내준 데이터 사이즈가 틀립니다.\n패킷명 : "
-                                                      u8"%s\n소켓에서 보내준 길이 : %d\n데이터 길이 : %d")
-                                           .c_str(),
+    ShowBox(box_owner, winport::Format(u8"Cfg와 소켓에서 보내준 데이터 사이즈가 틀립니다.\n패킷명 : "
+                                                      u8"%s\n소켓에서 보내준 길이 : %d\n데이터 길이 : %d",
                                        name.c_str(), layout_length, data_length));
     return 0;
   }

@@ -14,14 +14,14 @@ std::string CallText(winport::HWND window, int id, std::string_view packet, std:
                      std::string_view codes) {
   const std::string p(packet), f(field), c(codes);
   return winport::Format(
-      winport::cp949(u8"컴포넌트 헨들: 0x%08x, 아이디: %d, 패킷 이름: %s, 필드 이름: %s, 코드 이름: %s").c_str(),
+      u8"컴포넌트 헨들: 0x%08x, 아이디: %d, 패킷 이름: %s, 필드 이름: %s, 코드 이름: %s",
       window, id, p.c_str(), f.c_str(), c.c_str());
 }
 
 // The same, led by the record's identity.
 std::string RecordText(const AdviseRecord& record, winport::HWND window, int id, std::string_view packet,
                        std::string_view field, std::string_view codes) {
-  return winport::Format(winport::cp949(u8"메니저 포인터: 0x%08jx, ").c_str(),
+  return winport::Format(u8"메니저 포인터: 0x%08jx, ",
                          static_cast<std::uintmax_t>(reinterpret_cast<std::uintptr_t>(&record))) +
          CallText(window, id, packet, field, codes);
 }
@@ -156,7 +156,7 @@ void SubscriptionTable::Unadvise(winport::HWND window, int id, std::string_view 
     const auto found = records_.find(key);
     if (found == records_.end()) {
       Trace(u8"CMap 삭제 에러", last,
-            winport::Format(winport::cp949(u8"키: %s\r\n").c_str(), key.c_str()) + call_text);
+            winport::Format(u8"키: %s\r\n", key.c_str()) + call_text);
       continue;
     }
     AdviseRecord& record = *found->second;

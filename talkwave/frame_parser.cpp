@@ -1,24 +1,13 @@
 #include "talkwave/frame_parser.h"
 
+#include "winport/bytes.h"
+
 namespace talkwave {
 
-namespace {
-
-// A byte of the frame, or zero past its end.
-std::uint32_t ByteAt(std::span<const std::uint8_t> frame, std::size_t offset) {
-  return offset < frame.size() ? frame[offset] : 0;
-}
-
-std::uint32_t BigEndian(std::span<const std::uint8_t> frame, std::size_t offset, std::size_t size) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < size; ++i) value = (value << 8) | ByteAt(frame, offset + i);
-  return value;
-}
-
-}  // namespace
+namespace be = winport::big_endian;
 
 std::uint32_t DecodeFrameLength(std::span<const std::uint8_t, kFrameLengthSize> bytes) {
-  return BigEndian(bytes, 0, kFrameLengthSize);
+  return be::Load32(bytes, 0);
 }
 
 bool IsAcceptedFrameLength(std::uint32_t length) {
@@ -26,11 +15,13 @@ bool IsAcceptedFrameLength(std::uint32_t length) {
 }
 
 FrameHeader DecodeFrameHeader(std::span<const std::uint8_t> frame) {
+  // winport's loads read the bytes past the end of a short frame as zero.
+  const winport::ByteView bytes(frame);
   FrameHeader header;
-  header.type = static_cast<std::uint8_t>(ByteAt(frame, kTypeOffset));
-  header.parameter = static_cast<std::uint8_t>(ByteAt(frame, kParameterOffset));
-  header.payload_length = BigEndian(frame, kPayloadLengthOffset, 4);
-  header.payload_offset = static_cast<std::uint16_t>(BigEndian(frame, kPayloadOffsetOffset, 2));
+  header.type = bytes.at(kTypeOffset);
+  header.parameter = bytes.at(kParameterOffset);
+  header.payload_length = be::Load32(bytes, kPayloadLengthOffset);
+  header.payload_offset = be::Load16(bytes, kPayloadOffsetOffset);
   return header;
 }
 

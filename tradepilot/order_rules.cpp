@@ -117,8 +117,8 @@ void SetOrderPrice(CRequestOrder& order, const CStrategyData& strategy, std::str
       return;
     case PriceDecision::kLimitPrice:
       order.m_strPriceType = cp949(u8"지정가");
-      order.m_strPrice =
-          winport::Format(order.m_strMarket == StockTypeText() ? "%.0f" : "%.2f", decision.price);
+      // Stocks trade in whole won, derivatives in hundredths.
+      order.m_strPrice = winport::Format("%.*f", order.m_strMarket == StockTypeText() ? 0 : 2, decision.price);
       return;
   }
 }

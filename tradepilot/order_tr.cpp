@@ -8,23 +8,9 @@ namespace tradepilot {
 
 namespace {
 
-using ready_field::Field;
-
-void Put(std::string& out, Field field, std::string_view text, char fill = ' ') {
-  out.replace(field.offset, field.size, winport::FixedField(text, field.size, fill));
-}
-
-void PutNumber(std::string& out, Field field, std::int64_t value) {
-  Put(out, field, winport::ZeroFill(value, field.size));
-}
-
-std::string_view Slice(std::string_view data, std::size_t offset, std::size_t size) {
-  if (offset >= data.size()) return {};
-  return data.substr(offset, size);
-}
-
-// Blanks and zero bytes both pad the server's texts.
-constexpr std::string_view kPadding{" \t\r\n\0", 5};
+using winport::Field;
+using winport::PutDigits;
+using winport::PutText;
 
 // ORDER_TR_HEADER fields.
 constexpr Field kHeaderUserId{10, 8};
@@ -40,7 +26,7 @@ constexpr Field kHeaderZero{154, 1};
 constexpr Field kHeaderCount{250, 4};
 
 // Order reply fields.
-constexpr std::size_t kReplyErrorFlag = 165;
+constexpr Field kReplyErrorFlag{165, 1};
 constexpr Field kReplyCount{250, 4};
 constexpr Field kReplyKey{0, 3};
 constexpr Field kReplyOrderNumber{25, 7};
@@ -52,22 +38,20 @@ constexpr Field kReplyMessage{38, 80};
 
 std::string EncodeReadyOrder(const ReadyOrderFields& fields) {
   std::string record(kReadyOrderSize, ' ');
-  PutNumber(record, ready_field::kKey, fields.key);
-  Put(record, ready_field::kAction, std::string_view(&fields.action, 1));
-  Put(record, ready_field::kAccount, fields.account);
-  Put(record, ready_field::kPassword, fields.password);
-  Put(record, ready_field::kCode, fields.code);
-  Put(record, ready_field::kPriceType, std::string_view(&fields.price_type, 1));
-  PutNumber(record, ready_field::kPrice, fields.price_hundredths);
-  PutNumber(record, ready_field::kQuantity, fields.quantity);
-  Put(record, ready_field::kMediaCode, fields.media_code);
-  PutNumber(record, ready_field::kOriginalOrder, fields.original_order);
+  PutDigits(record, ready_field::kKey, fields.key);
+  PutText(record, ready_field::kAction, std::string_view(&fields.action, 1));
+  PutText(record, ready_field::kAccount, fields.account);
+  PutText(record, ready_field::kPassword, fields.password);
+  PutText(record, ready_field::kCode, fields.code);
+  PutText(record, ready_field::kPriceType, std::string_view(&fields.price_type, 1));
+  PutDigits(record, ready_field::kPrice, fields.price_hundredths);
+  PutDigits(record, ready_field::kQuantity, fields.quantity);
+  PutText(record, ready_field::kMediaCode, fields.media_code);
+  PutDigits(record, ready_field::kOriginalOrder, fields.original_order);
   return record;
 }
 
-std::string_view ReadyOrderField(std::string_view record, Field field) {
-  return Slice(record, field.offset, field.size);
-}
+std::string_view ReadyOrderField(std::string_view record, Field field) { return winport::FieldBytes(record, field); }
 
 std::int64_t PriceTextToHundredths(std::string_view price) {
   std::string digits(price);
@@ -78,17 +62,17 @@ std::int64_t PriceTextToHundredths(std::string_view price) {
 std::string EncodeOrderTrHeader(const OrderTrHeaderFields& fields) {
   std::string header(kOrderReplyHeaderSize, ' ');
   header.resize(kOrderHeaderSize, ' ');
-  Put(header, kHeaderUserId, fields.user_id);
-  Put(header, kHeaderUserType, fields.user_type.substr(0, 1));
-  Put(header, kHeaderZeros1, "000");
-  Put(header, kHeaderMediaCode, fields.media_code);
-  Put(header, kHeaderLocalIp, fields.local_ip);
-  Put(header, kHeaderPublicIp, fields.public_ip);
-  Put(header, kHeaderScreen, "0599");
-  Put(header, kHeaderZeros2, "000");
-  Put(header, kHeaderF, "F");
-  Put(header, kHeaderZero, "0");
-  PutNumber(header, kHeaderCount, fields.record_count);
+  PutText(header, kHeaderUserId, fields.user_id);
+  PutText(header, kHeaderUserType, fields.user_type.substr(0, 1));
+  PutText(header, kHeaderZeros1, "000");
+  PutText(header, kHeaderMediaCode, fields.media_code);
+  PutText(header, kHeaderLocalIp, fields.local_ip);
+  PutText(header, kHeaderPublicIp, fields.public_ip);
+  PutText(header, kHeaderScreen, "0599");
+  PutText(header, kHeaderZeros2, "000");
+  PutText(header, kHeaderF, "F");
+  PutText(header, kHeaderZero, "0");
+  PutDigits(header, kHeaderCount, fields.record_count);
   return header;
 }
 
@@ -96,10 +80,9 @@ std::string BuildOrderTrBody(const OrderTrHeaderFields& header, const std::vecto
   std::string body(OrderTrBodyLength(records.size()) + 1, '\0');
   OrderTrHeaderFields counted = header;
   counted.record_count = static_cast<int>(records.size());
-  body.replace(0, kOrderHeaderSize, EncodeOrderTrHeader(counted));
+  PutText(body, Field{0, kOrderHeaderSize}, EncodeOrderTrHeader(counted));
   for (std::size_t i = 0; i < records.size(); ++i) {
-    body.replace(kOrderHeaderSize + kReadyOrderSize * i, kReadyOrderSize,
-                 winport::FixedField(records[i], kReadyOrderSize));
+    PutText(body, Field{kOrderHeaderSize + kReadyOrderSize * i, kReadyOrderSize}, records[i]);
   }
   return body;
 }
@@ -107,19 +90,20 @@ std::string BuildOrderTrBody(const OrderTrHeaderFields& header, const std::vecto
 std::optional<OrderReply> DecodeOrderReply(std::string_view data) {
   if (data.size() <= kOrderReplyHeaderSize) return std::nullopt;
   OrderReply reply;
-  reply.all_refused = data.size() > kReplyErrorFlag && winport::ToInt(data.substr(kReplyErrorFlag, 1)) == 1;
-  reply.declared_count = winport::ToInt(Slice(data, kReplyCount.offset, kReplyCount.size));
+  reply.all_refused = winport::ToInt(winport::FieldBytes(data, kReplyErrorFlag)) == 1;
+  reply.declared_count = winport::ToInt(winport::FieldBytes(data, kReplyCount));
   if (reply.declared_count <= 0 || data.size() < kOrderHeaderSize) return reply;
   const std::size_t available = (data.size() - kOrderHeaderSize) / kOrderReplyRecordSize;
   const std::size_t count = std::min(available, static_cast<std::size_t>(reply.declared_count));
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view record = data.substr(kOrderHeaderSize + kOrderReplyRecordSize * i, kOrderReplyRecordSize);
     OrderReplyRecord entry;
-    entry.key = winport::ToInt(ReadyOrderField(record, kReplyKey));
-    entry.order_number = winport::Trim(ReadyOrderField(record, kReplyOrderNumber), kPadding);
-    entry.error_code = std::string(ReadyOrderField(record, kReplyErrorCode));
-    entry.result_flag = winport::ToInt(ReadyOrderField(record, kReplyResultFlag));
-    entry.message = winport::Trim(ReadyOrderField(record, kReplyMessage), kPadding);
+    // Blanks and zero bytes both pad the server's texts.
+    entry.key = winport::ToInt(winport::FieldBytes(record, kReplyKey));
+    entry.order_number = winport::TrimmedFieldText(record, kReplyOrderNumber);
+    entry.error_code = winport::FieldBytes(record, kReplyErrorCode);
+    entry.result_flag = winport::ToInt(winport::FieldBytes(record, kReplyResultFlag));
+    entry.message = winport::TrimmedFieldText(record, kReplyMessage);
     entry.refused = reply.all_refused || entry.result_flag == 1;
     reply.records.push_back(std::move(entry));
   }

@@ -18,16 +18,15 @@
 #include <string_view>
 #include <vector>
 
+#include "winport/bytes.h"
+
 namespace tradepilot {
 
 inline constexpr std::string_view kOrderTr = "pibofwng";
 
 // READY_ORDER_REC offsets and sizes.
 namespace ready_field {
-struct Field {
-  std::size_t offset;
-  std::size_t size;
-};
+using Field = winport::Field;
 inline constexpr Field kKey{0, 3};
 inline constexpr Field kAction{3, 1};
 inline constexpr Field kAccount{4, 10};

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "terminal/logbook/logbook.h"
 #include "winport/text.h"
@@ -16,18 +17,12 @@ namespace tradepilot {
 // "tradepilot/tradepilot_view.cpp" -> "tradepilot_view".
 std::string SourceName(std::string_view path);
 
+// The format is checked against the arguments when the screen is compiled.
 template <typename... Args>
-void WriteScreenLog(const char* file, int line, const char8_t* format, Args... args) {
+void WriteScreenLog(const char* file, int line, winport::FormatString<std::type_identity_t<Args>...> format,
+                    Args... args) {
   terminal::FSetFileNameAndLine(SourceName(file).c_str(), line);
-  const std::string text = winport::cp949(format);
-  if constexpr (sizeof...(Args) == 0) {
-    terminal::FWriteLogToFile("%s", text.c_str());
-  } else {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    terminal::FWriteLogToFile(text.c_str(), args...);
-#pragma GCC diagnostic pop
-  }
+  terminal::FWriteLogToFile("%s", winport::Format<Args...>(format, args...).c_str());
 }
 
 }  // namespace tradepilot

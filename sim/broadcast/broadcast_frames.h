@@ -3,7 +3,9 @@
 //   16 parameter | 17 zero (3) | 20 payload length (4, big-endian) |
 //   24 payload offset (2, big-endian, from the frame start) | 26 payload.
 // Every field can be given a wrong value on purpose, so tests and the
-// server's fault modes can send what a broken server would.
+// server's fault modes can send what a broken server would.  Written apart
+// from the control's frame parser on purpose, so a fault in one is not
+// mirrored in the other.
 //
 // Pure functions; callable from any thread.
 #ifndef SIM_BROADCAST_BROADCAST_FRAMES_H_

@@ -9,7 +9,9 @@
 // problems are kept for the test that sent it (Problems()).  Tests can make
 // the next reply refuse every order, refuse single keys, or hold fewer
 // records than its count says.  Delays and lost or cut replies are the
-// server's own faults (TradingServer::DelayNextReply and friends).
+// server's own faults (TradingServer::DelayNextReply and friends).  The
+// layout is read and written here apart from the screen's codec on purpose,
+// so a fault in one is not mirrored in the other.
 //
 // Every method may be called from any thread; the handler runs on the
 // server's thread.

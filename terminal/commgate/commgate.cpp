@@ -1,20 +1,18 @@
 #include "terminal/commgate/commgate.h"
 
-#include <algorithm>
-#include <cstring>
+#include <span>
 
 #include "trading_link.h"
+#include "winport/bytes.h"
 
 namespace terminal {
 
 void TR_REQUEST_INFO::SetTrCode(std::string_view code) {
-  std::memset(tr_code, 0, sizeof tr_code);
-  std::memcpy(tr_code, code.data(), std::min(code.size(), sizeof tr_code));
+  winport::PutBytes(std::span(tr_code), winport::Field{0, sizeof tr_code}, code, '\0');
 }
 
 std::string TR_REQUEST_INFO::TrCode() const {
-  const std::string_view code(tr_code, sizeof tr_code);
-  return std::string(code.substr(0, code.find('\0')));
+  return std::string(winport::FieldText(std::span(tr_code), winport::Field{0, sizeof tr_code}));
 }
 
 void TR_REQUEST_INFO::SetBody(std::string bytes) {

@@ -1,5 +1,7 @@
 #include "terminal/commgate/trading_frame.h"
 
+#include "winport/bytes.h"
+
 namespace terminal {
 namespace {
 
@@ -7,110 +9,67 @@ constexpr char kMagic0 = 'Q';
 constexpr char kMagic1 = 'T';
 constexpr std::size_t kTrCodeSize = 8;
 
-class Writer {
- public:
-  void U8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
-  void U32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  }
-  void Fixed(std::string_view text, std::size_t width) {
-    std::string field(width, '\0');
-    field.replace(0, std::min(width, text.size()), text.substr(0, width));
-    out_ += field;
-  }
-  void Text(std::string_view text) {
-    U32(static_cast<std::uint32_t>(text.size()));
-    out_ += text;
-  }
-  void Texts(const std::vector<std::string>& texts) {
-    U32(static_cast<std::uint32_t>(texts.size()));
-    for (const std::string& t : texts) Text(t);
-  }
-  void Rows(const TextRows& rows) {
-    U32(static_cast<std::uint32_t>(rows.size()));
-    for (const auto& row : rows) Texts(row);
-  }
-  std::string Frame(FrameKind kind) const {
-    Writer header;
-    header.U8(static_cast<std::uint8_t>(kMagic0));
-    header.U8(static_cast<std::uint8_t>(kMagic1));
-    header.U8(static_cast<std::uint8_t>(kind));
-    header.U8(0);
-    header.U32(static_cast<std::uint32_t>(out_.size()));
-    return header.out_ + out_;
-  }
+// The protocol's compound fields over winport's writer and reader: a text is
+// a 32-bit length and its bytes, a list a 32-bit count and its elements.
+void PutText(winport::ByteWriter& w, std::string_view text) {
+  w.U32LE(static_cast<std::uint32_t>(text.size()));
+  w.Bytes(text);
+}
 
- private:
-  std::string out_;
-};
+void PutTexts(winport::ByteWriter& w, const std::vector<std::string>& texts) {
+  w.U32LE(static_cast<std::uint32_t>(texts.size()));
+  for (const std::string& t : texts) PutText(w, t);
+}
 
-// Reads fields off the front of a body; every read checks the bytes left, and
-// the first failed read makes every later one fail too.
-class Reader {
- public:
-  explicit Reader(std::string_view bytes) : rest_(bytes) {}
+void PutRows(winport::ByteWriter& w, const TextRows& rows) {
+  w.U32LE(static_cast<std::uint32_t>(rows.size()));
+  for (const auto& row : rows) PutTexts(w, row);
+}
 
-  bool ok() const { return ok_; }
-  bool AtEnd() const { return ok_ && rest_.empty(); }
+void PutTrCode(winport::ByteWriter& w, std::string_view tr_code) { w.Text(tr_code, kTrCodeSize, '\0'); }
 
-  std::uint8_t U8() {
-    if (!Need(1)) return 0;
-    const auto v = static_cast<std::uint8_t>(rest_[0]);
-    rest_.remove_prefix(1);
-    return v;
-  }
-  std::uint32_t U32() {
-    if (!Need(4)) return 0;
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(rest_[i])) << (8 * i);
-    rest_.remove_prefix(4);
-    return v;
-  }
-  std::string Fixed(std::size_t width) {
-    if (!Need(width)) return {};
-    std::string_view field = rest_.substr(0, width);
-    rest_.remove_prefix(width);
-    return std::string(field.substr(0, field.find('\0')));
-  }
-  std::string Text() {
-    const std::uint32_t size = U32();
-    if (!Need(size)) return {};
-    std::string text(rest_.substr(0, size));
-    rest_.remove_prefix(size);
-    return text;
-  }
-  std::vector<std::string> Texts() {
-    std::vector<std::string> texts;
-    const std::uint32_t count = Count(4);
-    for (std::uint32_t i = 0; ok_ && i < count; ++i) texts.push_back(Text());
-    return texts;
-  }
-  TextRows Rows() {
-    TextRows rows;
-    const std::uint32_t count = Count(4);
-    for (std::uint32_t i = 0; ok_ && i < count; ++i) rows.push_back(Texts());
-    return rows;
-  }
+std::string Frame(FrameKind kind, const winport::ByteWriter& body) {
+  winport::ByteWriter frame;
+  frame.U8(static_cast<std::uint8_t>(kMagic0));
+  frame.U8(static_cast<std::uint8_t>(kMagic1));
+  frame.U8(static_cast<std::uint8_t>(kind));
+  frame.U8(0);
+  frame.U32LE(static_cast<std::uint32_t>(body.size()));
+  frame.Bytes(body.bytes());
+  return std::move(frame).bytes();
+}
 
- private:
-  bool Need(std::size_t n) {
-    if (ok_ && rest_.size() < n) ok_ = false;
-    return ok_;
-  }
-  // A count whose elements (each at least `min_element` bytes) cannot fit in
-  // the bytes left is refused before anything is reserved for it.
-  std::uint32_t Count(std::size_t min_element) {
-    const std::uint32_t count = U32();
-    if (ok_ && count > rest_.size() / min_element) ok_ = false;
-    return ok_ ? count : 0;
-  }
+std::string GetText(winport::ByteReader& r) {
+  const std::uint32_t size = r.U32LE();
+  return std::string(r.Bytes(size));
+}
 
-  std::string_view rest_;
-  bool ok_ = true;
-};
+// A count whose elements (each at least `min_element` bytes) cannot fit in
+// the bytes left is refused before anything is reserved for it.
+std::uint32_t GetCount(winport::ByteReader& r, std::size_t min_element) {
+  const std::uint32_t count = r.U32LE();
+  if (count > r.left() / min_element) r.Fail();
+  return r.ok() ? count : 0;
+}
+
+std::vector<std::string> GetTexts(winport::ByteReader& r) {
+  std::vector<std::string> texts;
+  const std::uint32_t count = GetCount(r, 4);
+  for (std::uint32_t i = 0; r.ok() && i < count; ++i) texts.push_back(GetText(r));
+  return texts;
+}
+
+TextRows GetRows(winport::ByteReader& r) {
+  TextRows rows;
+  const std::uint32_t count = GetCount(r, 4);
+  for (std::uint32_t i = 0; r.ok() && i < count; ++i) rows.push_back(GetTexts(r));
+  return rows;
+}
+
+std::string GetTrCode(winport::ByteReader& r) { return std::string(r.Text(kTrCodeSize)); }
 
 template <typename T>
-std::optional<T> Finish(const Reader& reader, T value) {
+std::optional<T> Finish(const winport::ByteReader& reader, T value) {
   if (!reader.AtEnd()) return std::nullopt;
   return value;
 }
@@ -118,39 +77,39 @@ std::optional<T> Finish(const Reader& reader, T value) {
 }  // namespace
 
 std::string EncodeFrame(const TrRequestFrame& request) {
-  Writer w;
-  w.U32(request.request_id);
+  winport::ByteWriter w;
+  w.U32LE(request.request_id);
   w.U8(static_cast<std::uint8_t>(request.request_type));
   w.U8(request.option1);
   w.U8(request.option2);
   w.U8(request.option3);
   w.U8(request.window_id);
   w.U8(request.request_kind);
-  w.Fixed(request.tr_code, kTrCodeSize);
-  w.Texts(request.texts);
-  w.Text(request.body);
-  return w.Frame(FrameKind::kRequest);
+  PutTrCode(w, request.tr_code);
+  PutTexts(w, request.texts);
+  PutText(w, request.body);
+  return Frame(FrameKind::kRequest, w);
 }
 
 std::string EncodeFrame(const TrReplyFrame& reply) {
-  Writer w;
-  w.U32(reply.request_id);
+  winport::ByteWriter w;
+  w.U32LE(reply.request_id);
   w.U8(reply.request_kind);
-  w.Fixed(reply.tr_code, kTrCodeSize);
+  PutTrCode(w, reply.tr_code);
   w.U8(reply.refused ? 1 : 0);
-  w.Text(reply.message_code);
-  w.Text(reply.message);
-  w.Rows(reply.rows);
-  return w.Frame(FrameKind::kReply);
+  PutText(w, reply.message_code);
+  PutText(w, reply.message);
+  PutRows(w, reply.rows);
+  return Frame(FrameKind::kReply, w);
 }
 
 std::string EncodeFrame(const RealPushFrame& push) {
-  Writer w;
+  winport::ByteWriter w;
   w.U8(push.real_type);
   w.U8(push.record_kind);
-  w.Text(push.key);
-  w.Rows(push.blocks);
-  return w.Frame(FrameKind::kRealPush);
+  PutText(w, push.key);
+  PutRows(w, push.blocks);
+  return Frame(FrameKind::kRealPush, w);
 }
 
 FrameStatus PeekFrame(std::string_view buffer, FrameView* frame) {
@@ -164,8 +123,7 @@ FrameStatus PeekFrame(std::string_view buffer, FrameView* frame) {
     }
   }
   if (seen < kFrameHeaderSize) return FrameStatus::kNeedMore;
-  Reader header(buffer.substr(4, 4));
-  const std::uint32_t body_size = header.U32();
+  const std::uint32_t body_size = winport::little_endian::Load32(buffer, 4);
   if (body_size > kMaxFrameBody) return FrameStatus::kInvalid;
   if (buffer.size() - kFrameHeaderSize < body_size) return FrameStatus::kNeedMore;
   frame->kind = static_cast<FrameKind>(static_cast<std::uint8_t>(buffer[2]));
@@ -175,41 +133,41 @@ FrameStatus PeekFrame(std::string_view buffer, FrameView* frame) {
 }
 
 std::optional<TrRequestFrame> DecodeRequestBody(std::string_view body) {
-  Reader r(body);
+  winport::ByteReader r(body);
   TrRequestFrame request;
-  request.request_id = r.U32();
+  request.request_id = r.U32LE();
   request.request_type = static_cast<char>(r.U8());
   request.option1 = r.U8();
   request.option2 = r.U8();
   request.option3 = r.U8();
   request.window_id = r.U8();
   request.request_kind = r.U8();
-  request.tr_code = r.Fixed(kTrCodeSize);
-  request.texts = r.Texts();
-  request.body = r.Text();
+  request.tr_code = GetTrCode(r);
+  request.texts = GetTexts(r);
+  request.body = GetText(r);
   return Finish(r, std::move(request));
 }
 
 std::optional<TrReplyFrame> DecodeReplyBody(std::string_view body) {
-  Reader r(body);
+  winport::ByteReader r(body);
   TrReplyFrame reply;
-  reply.request_id = r.U32();
+  reply.request_id = r.U32LE();
   reply.request_kind = r.U8();
-  reply.tr_code = r.Fixed(kTrCodeSize);
+  reply.tr_code = GetTrCode(r);
   reply.refused = r.U8() != 0;
-  reply.message_code = r.Text();
-  reply.message = r.Text();
-  reply.rows = r.Rows();
+  reply.message_code = GetText(r);
+  reply.message = GetText(r);
+  reply.rows = GetRows(r);
   return Finish(r, std::move(reply));
 }
 
 std::optional<RealPushFrame> DecodeRealPushBody(std::string_view body) {
-  Reader r(body);
+  winport::ByteReader r(body);
   RealPushFrame push;
   push.real_type = r.U8();
   push.record_kind = r.U8();
-  push.key = r.Text();
-  push.blocks = r.Rows();
+  push.key = GetText(r);
+  push.blocks = GetRows(r);
   return Finish(r, std::move(push));
 }
 

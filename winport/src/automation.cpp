@@ -6,39 +6,17 @@
 
 namespace winport {
 
-namespace {
-
-std::optional<std::uint64_t> Hex(std::string_view digits) {
-  std::uint64_t value = 0;
-  for (const char c : digits) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return std::nullopt;
-    }
-    value = value * 16 + static_cast<std::uint64_t>(digit);
-  }
-  return value;
-}
-
-}  // namespace
-
 std::optional<GUID> GuidFromString(std::string_view text) {
   // {8-4-4-4-12}
   if (text.size() != 38 || text.front() != '{' || text.back() != '}' || text[9] != '-' || text[14] != '-' ||
       text[19] != '-' || text[24] != '-') {
     return std::nullopt;
   }
-  const auto data1 = Hex(text.substr(1, 8));
-  const auto data2 = Hex(text.substr(10, 4));
-  const auto data3 = Hex(text.substr(15, 4));
-  const auto head = Hex(text.substr(20, 4));
-  const auto tail = Hex(text.substr(25, 12));
+  const auto data1 = ParseHex(text.substr(1, 8));
+  const auto data2 = ParseHex(text.substr(10, 4));
+  const auto data3 = ParseHex(text.substr(15, 4));
+  const auto head = ParseHex(text.substr(20, 4));
+  const auto tail = ParseHex(text.substr(25, 12));
   if (!data1 || !data2 || !data3 || !head || !tail) return std::nullopt;
   GUID guid{static_cast<std::uint32_t>(*data1), static_cast<std::uint16_t>(*data2),
             static_cast<std::uint16_t>(*data3), {}};

@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "winport/bytes.h"
 #include "winport/text.h"
 
 namespace winport::internal {
@@ -34,16 +35,10 @@ std::string Escape(std::string_view text) {
   return out;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<unsigned char> HexByte(std::string_view two) {
-  if (two.size() != 2 || HexDigit(two[0]) < 0 || HexDigit(two[1]) < 0) return std::nullopt;
-  return static_cast<unsigned char>(HexDigit(two[0]) * 16 + HexDigit(two[1]));
+  const std::optional<std::uint64_t> byte = two.size() == 2 ? ParseHex(two) : std::nullopt;
+  if (!byte) return std::nullopt;
+  return static_cast<unsigned char>(*byte);
 }
 
 std::optional<std::string> Unescape(std::string_view text) {
@@ -79,13 +74,12 @@ std::string Payload(const HiveValue& value) {
            Escape(data.substr(0, data.size() - 1)) + "\"";
   }
   if (value.type == REG_DWORD && data.size() == 4) {
-    DWORD number = 0;
-    for (int i = 3; i >= 0; --i) number = number << 8 | static_cast<unsigned char>(data[i]);
-    return Format("dword:%08x", number);
+    return Format("dword:%08x", little_endian::Load32(data, 0));
   }
   std::string out = Format("hex(%u):", value.type);
   for (std::size_t i = 0; i < data.size(); ++i) {
-    out += Format(i == 0 ? "%02x" : ",%02x", static_cast<unsigned char>(data[i]));
+    if (i > 0) out += ',';
+    out += Format("%02x", static_cast<unsigned char>(data[i]));
   }
   return out;
 }

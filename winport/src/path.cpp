@@ -40,8 +40,6 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Appends the components of `text` to `parts`.  ".." removes the last one
 // but never climbs above the drive's root.  Neither separator can be the
 // second byte of a CP949 character, so splitting byte by byte is safe.

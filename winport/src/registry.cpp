@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hive.h"
+#include "winport/bytes.h"
 #include "winport/debug_output.h"
 #include "winport/file_system.h"
 #include "winport/path.h"
@@ -368,16 +369,14 @@ std::optional<DWORD> RegReadDword(HKEY root, std::string_view subkey, std::strin
   if (base == nullptr) return std::nullopt;
   const std::optional<HiveValue> value = ReadValue(*base, subkey, name);
   if (!value || value->type != REG_DWORD || value->data.size() != 4) return std::nullopt;
-  DWORD number = 0;
-  std::memcpy(&number, value->data.data(), 4);
-  return number;
+  return little_endian::Load32(value->data, 0);
 }
 
 bool RegWriteDword(HKEY root, std::string_view subkey, std::string_view name, DWORD value) {
   const RegKey* base = Resolve(root);
   if (base == nullptr) return false;
   std::string data(4, '\0');
-  std::memcpy(data.data(), &value, 4);
+  little_endian::Store32(data, 0, value);
   return WriteValue(*base, subkey, true,
                     HiveValue{std::string(name), REG_DWORD, std::move(data)}) == ERROR_SUCCESS;
 }

@@ -25,8 +25,6 @@ bool IsTrailByte(unsigned char c) {
   return (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A) || (c >= 0x81 && c <= 0xFE);
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Input bytes to drop after a sequence that could not be converted, so the
 // rest of the text still converts.
 using SkipFunction = std::size_t (*)(const unsigned char* p, std::size_t left);
@@ -141,6 +139,18 @@ std::string_view RightTrimmed(std::string_view text, std::string_view chars) {
   return text.substr(0, end);
 }
 
+// `change` applied to each single-byte character; double-byte characters are
+// copied as they are.
+std::string WithSingleBytes(std::string_view text, char (*change)(char)) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size();) {
+    const std::size_t len = CharLength(out, i);
+    if (len == 1) out[i] = change(out[i]);
+    i += len;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string cp949(std::u8string_view utf8) {
@@ -174,14 +184,19 @@ std::string PadRight(std::string_view text, std::size_t width, char fill) {
   return out;
 }
 
-std::string FixedField(std::string_view text, std::size_t width, char fill) {
+std::size_t FittingLength(std::string_view text, std::size_t width) {
+  if (text.size() <= width) return text.size();
   std::size_t keep = 0;
   while (keep < text.size()) {
     const std::size_t len = CharLength(text, keep);
     if (keep + len > width) break;
     keep += len;
   }
-  std::string out(text.substr(0, keep));
+  return keep;
+}
+
+std::string FixedField(std::string_view text, std::size_t width, char fill) {
+  std::string out(text.substr(0, FittingLength(text, width)));
   out.resize(width, fill);
   return out;
 }
@@ -201,7 +216,9 @@ std::string ZeroFill(std::int64_t value, std::size_t width) {
   return ZeroFill(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
 }
 
-std::string Format(const char* fmt, ...) {
+namespace internal {
+
+std::string PrintFormatted(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
   va_list measure;
@@ -218,6 +235,8 @@ std::string Format(const char* fmt, ...) {
   return out;
 }
 
+}  // namespace internal
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size();) {
@@ -232,14 +251,19 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string ToUpperAscii(std::string_view text) {
-  std::string out(text);
-  for (std::size_t i = 0; i < out.size();) {
-    const std::size_t len = CharLength(out, i);
-    if (len == 1 && out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
-    i += len;
+std::string ToUpperAscii(std::string_view text) { return WithSingleBytes(text, AsciiUpper); }
+
+std::string ToLowerAscii(std::string_view text) { return WithSingleBytes(text, AsciiLower); }
+
+std::optional<std::uint64_t> ParseHex(std::string_view digits) {
+  if (digits.empty() || digits.size() > 16) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    const int digit = HexDigitValue(c);
+    if (digit < 0) return std::nullopt;
+    value = value << 4 | static_cast<std::uint64_t>(digit);
   }
-  return out;
+  return value;
 }
 
 int ToInt(std::string_view text) {

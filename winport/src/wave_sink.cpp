@@ -3,41 +3,39 @@
 #include <string>
 #include <string_view>
 
+#include "winport/bytes.h"
 #include "winport/wave_out.h"
 
 namespace winport {
 
 namespace {
 
-// RIFF header: "RIFF" size "WAVE", a 16-byte "fmt " chunk, then "data" size.
+// The RIFF header, little-endian: "RIFF" (4) | RIFF size (4) | "WAVE" (4) |
+// "fmt " (4) | 16, the chunk's size (4) | format tag (2) | channels (2) |
+// samples per second (4) | bytes per second (4) | block align (2) |
+// bits per sample (2) | "data" (4) | data size (4).
 constexpr std::size_t kWavHeaderSize = 44;
 constexpr std::uint64_t kRiffSizeOffset = 4;
 constexpr std::uint64_t kDataSizeOffset = 40;
 
-void PutLittleEndian(std::uint8_t* at, std::uint32_t value, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 std::array<std::uint8_t, kWavHeaderSize> WavHeader(const WAVEFORMATEX& format) {
-  std::array<std::uint8_t, kWavHeaderSize> header{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                                  'f', 'm', 't', ' '};
-  PutLittleEndian(&header[16], 16, 4);
-  PutLittleEndian(&header[20], format.wFormatTag, 2);
-  PutLittleEndian(&header[22], format.nChannels, 2);
-  PutLittleEndian(&header[24], format.nSamplesPerSec, 4);
-  PutLittleEndian(&header[28], format.nAvgBytesPerSec, 4);
-  PutLittleEndian(&header[32], format.nBlockAlign, 2);
-  PutLittleEndian(&header[34], format.wBitsPerSample, 2);
-  header[36] = 'd';
-  header[37] = 'a';
-  header[38] = 't';
-  header[39] = 'a';
+  std::array<std::uint8_t, kWavHeaderSize> header{};
+  PutText(header, Field{0, 4}, "RIFF");
+  PutText(header, Field{8, 8}, "WAVEfmt ");
+  little_endian::Store32(header, 16, 16);
+  little_endian::Store16(header, 20, format.wFormatTag);
+  little_endian::Store16(header, 22, format.nChannels);
+  little_endian::Store32(header, 24, format.nSamplesPerSec);
+  little_endian::Store32(header, 28, format.nAvgBytesPerSec);
+  little_endian::Store16(header, 32, format.nBlockAlign);
+  little_endian::Store16(header, 34, format.wBitsPerSample);
+  PutText(header, Field{36, 4}, "data");
   return header;
 }
 
 std::string SizeBytes(std::uint32_t value) {
   std::string bytes(4, '\0');
-  PutLittleEndian(reinterpret_cast<std::uint8_t*>(bytes.data()), value, 4);
+  little_endian::Store32(bytes, 0, value);
   return bytes;
 }
 

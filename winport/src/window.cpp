@@ -8,17 +8,11 @@
 
 #include "thread_queue.h"
 #include "winport/message_loop.h"
+#include "winport/text.h"
 
 namespace winport {
 
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 struct WindowRecord {
   Window* object = nullptr;
@@ -210,10 +204,7 @@ Window* FromHandle(HWND hwnd) {
 UINT RegisterWindowMessage(std::string_view name) {
   static std::mutex mutex;
   static auto* by_number = new std::unordered_map<UINT, std::string>;
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string upper = ToUpperAscii(name);
   // FNV-1a of the upper-cased name, so every process derives the same number.
   std::uint32_t hash = 2166136261u;
   for (unsigned char c : upper) hash = (hash ^ c) * 16777619u;
@@ -234,8 +225,8 @@ HWND FindWindowEx(HWND parent, HWND after, const char* class_name, const char* c
   for (; it != table.windows.end(); ++it) {
     const WindowRecord& r = it->second;
     if (r.parent != parent || r.destroying) continue;
-    if (class_name && !EqualsIgnoringCase(r.class_name, class_name)) continue;
-    if (caption && !EqualsIgnoringCase(r.text, caption)) continue;
+    if (class_name && !EqualsNoCase(r.class_name, class_name)) continue;
+    if (caption && !EqualsNoCase(r.text, caption)) continue;
     return it->first;
   }
   return 0;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,62 @@ TEST(TextTest, FormatWritesWholeTextOfAnyLength) {
   EXPECT_EQ(Format("%s", kJeonSongJung.c_str()).size(), 6u);
 }
 
+TEST(TextTest, Utf8FormatsPrintCp949) {
+  EXPECT_EQ(Format(u8"전송중 %d건, %s", 3, kGa.c_str()), kJeonSongJung + " 3" + cp949(u8"건") + ", " + kGa);
+  EXPECT_EQ(Format(u8"가"), kGa);
+  EXPECT_EQ(Format("%.*f|%-4s|%+03d|%%", 2, 1.005, "ab", 7), "1.00|ab  |+07|%");
+}
+
+TEST(TextTest, FormatsAreCheckedAgainstTheirArgumentTypes) {
+  using format_check::CheckFor;
+  using format_check::Problem;
+  struct Case {
+    const char* name;
+    Problem found;
+    Problem expected;
+  };
+  const Case cases[] = {
+      {"int", CheckFor<int>("%05d"), Problem::kNone},
+      {"narrow integers promote", CheckFor<char, short, bool, std::uint8_t>("%c%hd%d%u"), Problem::kNone},
+      {"signedness is free", CheckFor<int, unsigned>("%u %x"), Problem::kNone},
+      {"long", CheckFor<long, unsigned long>("%ld %lX"), Problem::kNone},
+      {"long long", CheckFor<long long>("%lld"), Problem::kNone},
+      {"size_t, intmax_t, ptrdiff_t", CheckFor<std::size_t, std::uintmax_t, std::ptrdiff_t>("%zu %jx %td"),
+       Problem::kNone},
+      {"double and float", CheckFor<double, float>("%.2f %g"), Problem::kNone},
+      {"long double", CheckFor<long double>("%Lf"), Problem::kNone},
+      {"texts", CheckFor<const char*, char*>("%s %-10s"), Problem::kNone},
+      {"pointers", CheckFor<const void*, int*, const char*>("%p %p %p"), Problem::kNone},
+      {"star width and precision", CheckFor<int, int, double>("%*.*f"), Problem::kNone},
+      {"percent sign", CheckFor<>("100%%"), Problem::kNone},
+      {"utf-8", CheckFor<int>(u8"갯수 %d"), Problem::kNone},
+      {"long for %d", CheckFor<long>("%d"), Problem::kMismatch},
+      {"int for %ld", CheckFor<int>("%ld"), Problem::kMismatch},
+      {"long long for %ld", CheckFor<long long>("%ld"), Problem::kMismatch},
+      {"size_t for %u", CheckFor<std::size_t>("%u"), Problem::kMismatch},
+      {"double for %d", CheckFor<double>("%d"), Problem::kMismatch},
+      {"int for %f", CheckFor<int>("%f"), Problem::kMismatch},
+      {"double for %Lf", CheckFor<double>("%Lf"), Problem::kMismatch},
+      {"int for %s", CheckFor<int>("%s"), Problem::kMismatch},
+      {"pointer for %s", CheckFor<const int*>("%s"), Problem::kMismatch},
+      {"int for %p", CheckFor<int>("%p"), Problem::kMismatch},
+      {"long for a star width", CheckFor<long, int>("%*d"), Problem::kMismatch},
+      {"missing argument", CheckFor<int>("%d %d"), Problem::kNeedsMoreArguments},
+      {"missing star", CheckFor<>("%*d"), Problem::kNeedsMoreArguments},
+      {"extra argument", CheckFor<int, int>("%d"), Problem::kTooManyArguments},
+      {"no conversion at all", CheckFor<int>("100"), Problem::kTooManyArguments},
+      {"%n", CheckFor<int*>("%n"), Problem::kUnknownConversion},
+      {"wide text", CheckFor<const wchar_t*>("%ls"), Problem::kUnknownConversion},
+      {"positional", CheckFor<int>("%1$d"), Problem::kUnknownConversion},
+      {"percent at the end", CheckFor<>("100%"), Problem::kUnknownConversion},
+      {"unknown letter", CheckFor<int>("%y"), Problem::kUnknownConversion},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.found, c.expected);
+  }
+}
+
 TEST(TextTest, EqualsNoCaseFoldsOnlyAsciiLetters) {
   struct Case {
     const char* name;
@@ -195,6 +253,50 @@ TEST(TextTest, ToUpperAsciiLeavesDoubleByteCharactersAlone) {
   EXPECT_EQ(ToUpperAscii(kTtom + "c"), kTtom + "C");
   EXPECT_EQ(ToUpperAscii("x" + kGak.substr(0, 1) + "a"), "X" + kGak.substr(0, 1) + "a");
   EXPECT_EQ(ToUpperAscii(""), "");
+}
+
+TEST(TextTest, ToLowerAsciiLeavesDoubleByteCharactersAlone) {
+  EXPECT_EQ(ToLowerAscii("ABC_1Z.Zip"), "abc_1z.zip");
+  EXPECT_EQ(ToLowerAscii(kGak + "A"), kGak + "a") << "the trail byte 'A' stays";
+  EXPECT_EQ(ToLowerAscii(""), "");
+}
+
+TEST(TextTest, SingleBytesChangeCaseOnlyForLetters) {
+  const std::string bytes = "aZ@[`{09\x81\xFE";
+  const std::string upper = "AZ@[`{09\x81\xFE";
+  const std::string lower = "az@[`{09\x81\xFE";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(AsciiUpper(bytes[i]), upper[i]);
+    EXPECT_EQ(AsciiLower(bytes[i]), lower[i]);
+  }
+}
+
+TEST(TextTest, HexDigitsReadInEitherCase) {
+  struct Case {
+    const char* name;
+    std::string digits;
+    std::optional<std::uint64_t> value;
+  };
+  const std::vector<Case> cases = {
+      {"lower", "0a1f", 0x0A1F},
+      {"upper", "0A1F", 0x0A1F},
+      {"sixteen digits", "FFFFFFFFFFFFFFFF", UINT64_MAX},
+      {"seventeen digits", "10000000000000000", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"not a digit", "0g", std::nullopt},
+      {"prefix", "0x1", std::nullopt},
+      {"sign", "-1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseHex(c.digits), c.value);
+  }
+  EXPECT_EQ(HexDigitValue('9'), 9);
+  EXPECT_EQ(HexDigitValue('f'), 15);
+  EXPECT_EQ(HexDigitValue('F'), 15);
+  EXPECT_EQ(HexDigitValue('G'), -1);
+  EXPECT_EQ(HexDigitValue('/'), -1);
 }
 
 TEST(TextTest, ToIntReadsLikeAtoiAndSaturates) {

@@ -76,12 +76,17 @@ TEST(WindowTest, RegisteredMessagesAreStableAndCaseInsensitive) {
   EXPECT_GE(a, kFirstRegisteredMessage);
   EXPECT_EQ(RegisterWindowMessage("bootline_close_vqrunfrm"), a);
   EXPECT_NE(RegisterWindowMessage("ANOTHER_NAME"), a);
+  // "MSG_갂" and the character whose trail byte is 'a' instead of 'A'.
+  EXPECT_NE(RegisterWindowMessage("MSG_\x81\x41"), RegisterWindowMessage("MSG_\x81\x61"));
 }
 
 TEST(WindowTest, FindWindowByClassOrCaptionIgnoringCase) {
-  RecordingWindow login, other;
+  RecordingWindow login, other, korean;
   ASSERT_TRUE(login.CreateTopLevel("LoginClass", "Quillon Login"));
   ASSERT_TRUE(other.CreateTopLevel("OtherClass", "Other"));
+  // CP949 "갂k" and "똠x": the trail bytes 0x41 and 0x63 are the letters 'A'
+  // and 'c', and must not be folded as letters.
+  ASSERT_TRUE(korean.CreateTopLevel("\x81\x41k", "\x8C\x63x"));
   struct Case {
     const char* name;
     const char* class_name;
@@ -93,6 +98,10 @@ TEST(WindowTest, FindWindowByClassOrCaptionIgnoringCase) {
       {"both", "LoginClass", "Quillon Login", login.hwnd()},
       {"class and wrong caption", "LoginClass", "Other", 0},
       {"no such", "Nope", nullptr, 0},
+      {"korean caption, ascii letter folded", nullptr, "\x8C\x63X", korean.hwnd()},
+      {"korean class, ascii letter folded", "\x81\x41K", nullptr, korean.hwnd()},
+      {"caption whose trail byte differs in case", nullptr, "\x8C\x43x", 0},
+      {"class whose trail byte differs in case", "\x81\x61k", nullptr, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,7 +5,11 @@
 // two of them.  Source literals are written in UTF-8 and converted with
 // cp949(u8"..."); utf8() converts back for diagnostics and file names.  The
 // helpers below work on bytes and never split a double-byte character where a
-// cut or a case change could do so.
+// cut or a case change could do so.  They are the system's only case folding
+// and hex digit reading: components call them rather than keep their own.
+// Formats are checked against their arguments when compiled
+// (winport/format_string.h); fixed-width fields of byte records are put and
+// got with winport/bytes.h.
 //
 // Every function is safe to call from any thread: conversion descriptors and
 // the small cache of converted literals are kept per thread.
@@ -14,8 +18,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#include "winport/format_string.h"
 
 namespace winport {
 
@@ -48,21 +56,54 @@ std::string PadRight(std::string_view text, std::size_t width, char fill = ' ');
 // cut that would keep only the first byte of a double-byte character replaces
 // that byte with `fill`.
 std::string FixedField(std::string_view text, std::size_t width, char fill = ' ');
+// How many bytes of `text` FixedField keeps: all of it when it fits, else the
+// whole characters that fit in `width`.
+std::size_t FittingLength(std::string_view text, std::size_t width);
 
 // Right-aligned and zero-filled on the left to `width` bytes, as printf's
 // "%0*d": a leading sign stays first ("-005"), and longer text is not cut.
 std::string ZeroFill(std::int64_t value, std::size_t width);
 std::string ZeroFill(std::string_view digits, std::size_t width);
 
-// printf into a std::string.
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+namespace internal {
+// vsnprintf into a std::string; only formats checked by Format reach it.
+std::string PrintFormatted(const char* format, ...);
+}  // namespace internal
+
+// printf into a std::string, the format checked against the arguments when
+// the program is compiled (winport/format_string.h).  A UTF-8 format
+// (u8"...") is converted to CP949 first, so Format(u8"%s 건", name) is CP949.
+template <typename... Args>
+std::string Format(FormatString<std::type_identity_t<Args>...> format, Args... args) {
+  if (format.is_utf8()) return internal::PrintFormatted(cp949(format.utf8()).c_str(), args...);
+  return internal::PrintFormatted(format.text(), args...);
+}
+
+// One byte's ASCII letter in the other case; every other byte as it is.  For
+// text that may hold double-byte characters use the functions below, which
+// leave trail bytes alone.
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // ASCII letters compared without case; bytes of double-byte characters must
 // match exactly, so a trail byte that looks like a letter is never folded.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
-// ASCII letters to upper case, double-byte characters untouched.
+// ASCII letters to upper or lower case, double-byte characters untouched.
 std::string ToUpperAscii(std::string_view text);
+std::string ToLowerAscii(std::string_view text);
+
+// The value of a hexadecimal digit of either case, or -1.
+constexpr int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A text of 1 to 16 hexadecimal digits as a number; nothing for an empty or
+// longer text or one that holds anything else (no sign, no "0x").
+std::optional<std::uint64_t> ParseHex(std::string_view digits);
 
 // As atoi: leading blanks, an optional sign, then digits up to the first
 // non-digit; 0 when there are none.  Out-of-range values saturate.

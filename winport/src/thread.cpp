@@ -9,8 +9,11 @@
 
 namespace winport {
 
-// What the worker and the threads waiting for it share; it outlives both.
+// What the worker and the threads waiting for it share.  It is made before
+// the worker starts, so the worker may ask its Thread anything at once.
 struct Thread::State {
+  std::stop_source stop;
+  std::atomic<std::thread::id> worker;
   std::atomic<bool> ended{false};
   std::mutex mutex;
   Waker starter;
@@ -45,19 +48,21 @@ bool Thread::Start(Body body) {
   if (thread_.joinable()) return false;
   auto state = std::make_shared<State>();
   state->starter = CurrentThreadWaker();
+  state_ = state;
   try {
-    thread_ = std::jthread([state, body = std::move(body)](std::stop_token token) {
+    thread_ = std::thread([state, body = std::move(body)] {
+      state->worker = std::this_thread::get_id();
       {
         // A stop wakes the worker's loop, should it be pumping.
-        std::stop_callback wake(token, [waker = CurrentThreadWaker()] { waker.Wake(); });
-        body(token);
+        std::stop_callback wake(state->stop.get_token(), [waker = CurrentThreadWaker()] { waker.Wake(); });
+        body(state->stop.get_token());
       }
       state->End();
     });
   } catch (const std::system_error&) {
+    state_.reset();
     return false;
   }
-  state_ = std::move(state);
   return true;
 }
 
@@ -65,10 +70,12 @@ bool Thread::Start(std::function<void()> body) {
   return Start([body = std::move(body)](std::stop_token) { body(); });
 }
 
-void Thread::RequestStop() { thread_.request_stop(); }
+void Thread::RequestStop() {
+  if (state_) state_->stop.request_stop();
+}
 
 bool Thread::Join() {
-  if (!thread_.joinable() || IsCurrent()) return false;
+  if (IsCurrent() || !thread_.joinable()) return false;
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->joiner = CurrentThreadWaker();
@@ -80,5 +87,9 @@ bool Thread::Join() {
 }
 
 bool Thread::running() const { return state_ && !state_->ended; }
+
+bool Thread::stop_requested() const { return state_ && state_->stop.stop_requested(); }
+
+bool Thread::IsCurrent() const { return state_ && state_->worker.load() == std::this_thread::get_id(); }
 
 }  // namespace winport

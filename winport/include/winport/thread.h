@@ -48,14 +48,14 @@ class Thread {
   bool joinable() const { return thread_.joinable(); }
   // Started, and its body has not returned yet.
   bool running() const;
-  bool stop_requested() const { return thread_.get_stop_token().stop_requested(); }
+  bool stop_requested() const;
   // The calling thread is the worker.
-  bool IsCurrent() const { return thread_.get_id() == std::this_thread::get_id(); }
+  bool IsCurrent() const;
 
  private:
   struct State;
   std::shared_ptr<State> state_;
-  std::jthread thread_;
+  std::thread thread_;
 };
 
 }  // namespace winport

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "idle_wait.h"
@@ -27,6 +28,15 @@ struct CurrentQueueHolder {
 };
 
 thread_local CurrentQueueHolder current_queue;
+
+// How long a poll may sleep until `deadline`: -1 for ever (a manual clock
+// wakes it when it moves), or nothing when an auto-advancing manual clock has
+// just jumped to the deadline and there is nothing to sleep for.
+std::optional<int> PollTimeoutUntil(Clock& clock, std::int64_t now, std::int64_t deadline) {
+  if (clock.IsManual()) return clock.AdvanceWhenIdle(deadline) ? std::nullopt : std::optional<int>(-1);
+  if (deadline == kNoDeadline) return -1;
+  return static_cast<int>(std::clamp<std::int64_t>(deadline - now, 0, INT_MAX));
+}
 
 }  // namespace
 
@@ -119,15 +129,11 @@ bool ThreadQueue::AnswerSentUntil(const std::function<bool()>& done, std::int64_
 }
 
 void ThreadQueue::WaitForWake(Clock& clock, std::int64_t now, std::int64_t deadline) {
-  int timeout_ms = -1;
-  if (clock.IsManual()) {
-    if (clock.AdvanceWhenIdle(deadline)) return;
-  } else if (deadline != kNoDeadline) {
-    timeout_ms = static_cast<int>(std::clamp<std::int64_t>(deadline - now, 0, INT_MAX));
-  }
+  const std::optional<int> timeout_ms = PollTimeoutUntil(clock, now, deadline);
+  if (!timeout_ms) return;
   internal::IdleWait idle(clock, deadline);
   pollfd p{wake_fd_, POLLIN, 0};
-  if (poll(&p, 1, timeout_ms) > 0) DrainWakeFd();
+  if (poll(&p, 1, *timeout_ms) > 0) DrainWakeFd();
 }
 
 bool ThreadQueue::HandleSentMessages() {
@@ -273,14 +279,10 @@ ThreadQueue::Step ThreadQueue::Next(MSG* msg, std::int64_t deadline, bool remove
     const std::int64_t now = clock.NowMs();
     if (now >= deadline) return Step::kTimeout;
     const std::int64_t wake_at = std::min(deadline, NextTimerDue());
-    int wait_ms = -1;
-    if (clock.IsManual()) {
-      if (clock.AdvanceWhenIdle(wake_at)) continue;
-    } else if (wake_at != kNoDeadline) {
-      wait_ms = static_cast<int>(std::clamp<std::int64_t>(wake_at - now, 0, INT_MAX));
-    }
+    const std::optional<int> wait_ms = PollTimeoutUntil(clock, now, wake_at);
+    if (!wait_ms) continue;
     internal::IdleWait idle(clock, wake_at);
-    if (RunReadyDescriptors(wait_ms)) return Step::kHandled;
+    if (RunReadyDescriptors(*wait_ms)) return Step::kHandled;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <future>
 #include <thread>
 
@@ -151,12 +150,13 @@ TEST(MessageTest, PostedMessageIsHandledAfterTheSendsThatCameBeforeIt) {
   PostMessage(w.hwnd(), WM_USER + 1);
   SendMessage(w.hwnd(), WM_USER + 2);
   // From another thread: send, then post; the post never overtakes the send.
-  std::thread other([&] {
+  Thread other;
+  ASSERT_TRUE(other.Start([&] {
     SendMessage(w.hwnd(), WM_USER + 3);
     PostMessage(w.hwnd(), WM_USER + 4);
-  });
+  }));
   PumpUntil([&] { return w.UserMessages().size() == 4; });
-  other.join();
+  other.Join();
   std::vector<UINT> order;
   for (const auto& r : w.UserMessages()) order.push_back(r.message);
   ASSERT_EQ(order.size(), 4u);
@@ -170,8 +170,8 @@ TEST(MessageTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
   RecordingWindow mine;
   ASSERT_TRUE(mine.CreateTopLevel());
   std::promise<HWND> theirs_handle;
-  std::atomic<bool> stop{false};
-  std::thread other([&] {
+  Thread other;
+  ASSERT_TRUE(other.Start([&](std::stop_token stop) {
     RecordingWindow theirs;
     theirs.CreateTopLevel();
     theirs.handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
@@ -184,22 +184,23 @@ TEST(MessageTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
       return std::nullopt;
     };
     theirs_handle.set_value(theirs.hwnd());
-    PumpUntil([&] { return stop.load(); });
-  });
+    PumpUntil([&] { return stop.stop_requested(); });
+  }));
   const HWND theirs = theirs_handle.get_future().get();
   EXPECT_EQ(SendMessage(theirs, WM_USER + 1), 11);
-  stop = true;
-  PostMessage(theirs, WM_NULL);
-  other.join();
+  other.RequestStop();
+  other.Join();
 }
 
 TEST(MessageTest, SendToWindowOfEndedThreadAnswersZero) {
   HWND orphan = 0;
   RecordingWindow* leaked = new RecordingWindow;  // its thread ends without destroying it
-  std::thread([&] {
+  Thread ended;
+  ASSERT_TRUE(ended.Start([&] {
     leaked->CreateTopLevel();
     orphan = leaked->hwnd();
-  }).join();
+  }));
+  ended.Join();
   EXPECT_EQ(SendMessage(orphan, WM_USER), 0);
   delete leaked;
   EXPECT_FALSE(IsWindow(orphan));

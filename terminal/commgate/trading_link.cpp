@@ -50,8 +50,6 @@ void TradingLink::LoadServerSetting() {
 
 void TradingLink::Shutdown() {
   socket_.reset();
-  connected_ = false;
-  outgoing_.clear();
   incoming_.clear();
   pending_.clear();
   inbox_.clear();
@@ -68,9 +66,8 @@ bool TradingLink::EnsureConnected() {
   if (socket_) return true;
   LoadServerSetting();
   socket_ = std::make_unique<winport::AsyncSocket>();
-  connected_ = false;
   if (!socket_->Create() ||
-      !socket_->AsyncSelect(hwnd(), kSocketNotice, winport::FD_CONNECT | winport::FD_READ | winport::FD_WRITE | winport::FD_CLOSE) ||
+      !socket_->AsyncSelect(hwnd(), kSocketNotice, winport::FD_CONNECT | winport::FD_READ | winport::FD_CLOSE) ||
       !socket_->Connect(host_, port_)) {
     socket_.reset();
     return false;
@@ -100,24 +97,13 @@ bool TradingLink::Send(const TR_REQUEST_INFO& request) {
     }
   }
   pending_.emplace(frame.request_id, std::move(pending));
-  outgoing_ += EncodeFrame(frame);
-  if (!EnsureConnected()) {
-    Drop(LinkFailureText());
-    return true;  // answered from the loop with the failure
+  // The socket holds what it cannot send now (or before it is connected) and
+  // sends it in order when it can.
+  const std::string bytes = EncodeFrame(frame);
+  if (!EnsureConnected() || !socket_->SendAll(bytes.data(), bytes.size())) {
+    Drop(LinkFailureText());  // answered from the loop with the failure
   }
-  Flush();
   return true;
-}
-
-void TradingLink::Flush() {
-  while (socket_ && connected_ && !outgoing_.empty()) {
-    const int sent = socket_->Send(outgoing_.data(), static_cast<int>(outgoing_.size()));
-    if (sent == winport::SOCKET_ERROR) {
-      if (socket_->LastError() != winport::WSAEWOULDBLOCK) Drop(LinkFailureText());
-      return;  // FD_WRITE tells when it can take more
-    }
-    outgoing_.erase(0, static_cast<std::size_t>(sent));
-  }
 }
 
 LRESULT TradingLink::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -137,15 +123,7 @@ LRESULT TradingLink::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void TradingLink::OnSocketNotice(long event, int error) {
   switch (event) {
     case winport::FD_CONNECT:
-      if (error != 0) {
-        Drop(LinkFailureText());
-        return;
-      }
-      connected_ = true;
-      Flush();
-      return;
-    case winport::FD_WRITE:
-      Flush();
+      if (error != 0) Drop(LinkFailureText());
       return;
     case winport::FD_READ:
       ReadAvailable();
@@ -204,8 +182,6 @@ void TradingLink::TakeFrames() {
 
 void TradingLink::Drop(const std::string& reason) {
   socket_.reset();
-  connected_ = false;
-  outgoing_.clear();
   incoming_.clear();
   for (auto& [id, pending] : pending_) {
     TrReplyFrame failure;

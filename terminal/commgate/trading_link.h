@@ -1,8 +1,9 @@
 // The communication library's one connection to the trading server.
 //
 // A hidden window on the thread that made the first call receives the
-// socket's notifications; requests are framed and written in order (held
-// until the connection is made), replies and real-time records are read,
+// socket's notifications; requests are framed and written in order (the
+// socket holds what it cannot send yet, also until the connection is made:
+// AsyncSocket::SendAll), replies and real-time records are read,
 // framed and delivered to the screens' windows from that thread's message
 // loop.  Process-wide; every call on that UI thread.
 #ifndef TERMINAL_COMMGATE_TRADING_LINK_H_
@@ -52,7 +53,6 @@ class TradingLink : public winport::Window {
   bool EnsureWindow();
   bool EnsureConnected();
   void LoadServerSetting();
-  void Flush();
   void OnSocketNotice(long event, int error);
   void ReadAvailable();
   void TakeFrames();
@@ -67,8 +67,6 @@ class TradingLink : public winport::Window {
   std::uint16_t port_ = 0;
   bool server_set_ = false;
   std::unique_ptr<winport::AsyncSocket> socket_;
-  bool connected_ = false;
-  std::string outgoing_;
   std::string incoming_;
   std::uint32_t next_request_id_ = 1;
   std::map<std::uint32_t, Pending> pending_;

@@ -87,7 +87,7 @@ TEST_F(CommgateTest, ReplyReachesEveryWindowOfTheFirstListAfterTheRequestReturne
   EXPECT_EQ(Request(Descriptor("PIIO3724", 5, {first_.hwnd(), second_.hwnd()})), kCommSent);
   EXPECT_EQ(first_.Count(UM_TRDATA), 0u) << "delivered inside CommRequestData";
 
-  ASSERT_TRUE(WaitFor(first_.hwnd(), [&] { return first_log.kinds.size() == 1 && second_log.kinds.size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return first_log.kinds.size() == 1 && second_log.kinds.size() == 1; }));
   for (const ReplyLog* log : {&first_log, &second_log}) {
     EXPECT_EQ(log->kinds[0], 5);
     EXPECT_EQ(log->flags[0], 0u);
@@ -106,7 +106,7 @@ TEST_F(CommgateTest, OrderReplyCarriesTheOrderFlagAndReachesARepeatedWindowOnce)
   ReplyLog log;
   log.Attach(first_);
   ASSERT_EQ(Request(Descriptor("pibofwng", 1, {first_.hwnd(), first_.hwnd()})), kCommSent);
-  ASSERT_TRUE(WaitFor(first_.hwnd(), [&] { return !log.kinds.empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !log.kinds.empty(); }));
   PumpPending();
   EXPECT_EQ(log.kinds.size(), 1u);
   EXPECT_EQ(log.flags[0], 1u);
@@ -123,7 +123,7 @@ TEST_F(CommgateTest, ReplyRecordCountsTheBytesOfItsFields) {
     return std::nullopt;
   };
   ASSERT_EQ(Request(Descriptor("JANGO001", 3, {first_.hwnd()})), kCommSent);
-  ASSERT_TRUE(WaitFor(first_.hwnd(), [&] { return first_.Count(UM_TRDATA) == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return first_.Count(UM_TRDATA) == 1; }));
   EXPECT_EQ(length, 6u);
 }
 
@@ -153,11 +153,11 @@ TEST_F(CommgateTest, RefusesDescriptorsItCannotSend) {
 TEST_F(CommgateTest, AReplyThatNeverComesBlocksNothing) {
   server_.DropNextReply();
   ASSERT_EQ(Request(Descriptor("pibofidf", 3, {first_.hwnd()})), kCommSent);
-  ASSERT_TRUE(WaitFor(first_.hwnd(), [&] { return server_.Requests().size() == 1; }));
+  ASSERT_TRUE(CallFromOtherThread([&] { return server_.WaitForRequests(1, 5000); }));
   SetTimer(first_.hwnd(), 1, 10);
-  ASSERT_TRUE(WaitFor(first_.hwnd(), [&] { return first_.Count(WM_TIMER) >= 2; }));
+  ASSERT_TRUE(WaitFor([&] { return first_.Count(WM_TIMER) >= 2; }));
   ASSERT_EQ(Request(Descriptor("pibofidf", 4, {first_.hwnd()})), kCommSent);
-  ASSERT_TRUE(WaitFor(first_.hwnd(), [&] { return first_.Count(UM_TRDATA) == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return first_.Count(UM_TRDATA) == 1; }));
   KillTimer(first_.hwnd(), 1);
 }
 
@@ -167,7 +167,7 @@ TEST_F(CommgateTest, ARefusedRequestGetsItsTextAndAnEmptyReply) {
   ReplyLog log;
   log.Attach(first_);
   ASSERT_EQ(Request(Descriptor("pibofwng", 1, {first_.hwnd()})), kCommSent);
-  ASSERT_TRUE(WaitFor(first_.hwnd(), [&] { return !log.kinds.empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !log.kinds.empty(); }));
   EXPECT_EQ(log.messages, std::vector<std::string>{text});
   EXPECT_TRUE(log.rows[0].empty());
   EXPECT_EQ(log.kinds[0], 1);
@@ -178,26 +178,46 @@ TEST_F(CommgateTest, AReplyCutShortFailsItsRequestAndTheNextRequestReconnects) {
   ReplyLog log;
   log.Attach(first_);
   ASSERT_EQ(Request(Descriptor("pihofidw", 4, {first_.hwnd()})), kCommSent);
-  ASSERT_TRUE(WaitFor(first_.hwnd(), [&] { return !log.kinds.empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !log.kinds.empty(); }));
   EXPECT_TRUE(log.rows[0].empty());
   ASSERT_EQ(log.messages.size(), 1u);
   EXPECT_EQ(log.messages[0], winport::cp949(u8"서버와 연결되어 있지 않습니다."));
 
   server_.SetReply("pihofidw", {{{"x"}}, "", "0000", false});
   ASSERT_EQ(Request(Descriptor("pihofidw", 4, {first_.hwnd()})), kCommSent);
-  ASSERT_TRUE(WaitFor(first_.hwnd(), [&] { return log.kinds.size() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return log.kinds.size() == 2; }));
   EXPECT_EQ(log.rows[1], (TextRows{{"x"}}));
 }
 
 TEST_F(CommgateTest, ADelayedReplyWaitsForTheClock) {
   ManualClock& clock = UseManualClock();
+  ReplyLog log;
+  log.Attach(first_);
   server_.DelayNextReply(30000);
   ASSERT_EQ(Request(Descriptor("CHEGYUL0", 1, {first_.hwnd()})), kCommSent);
-  ASSERT_TRUE(WaitFor(first_.hwnd(), [&] { return server_.Requests().size() == 1; }));
-  EXPECT_FALSE(WaitFor(first_.hwnd(), [&] { return first_.Count(UM_TRDATA) == 1; }, 100));
+  // The next request's reply passes the delayed one on the same connection,
+  // so its arrival shows that the first is being held.
+  ASSERT_EQ(Request(Descriptor("CHEGYUL0", 2, {first_.hwnd()})), kCommSent);
+  ASSERT_TRUE(WaitFor([&] { return log.kinds.size() == 1; }));
+  EXPECT_EQ(log.kinds[0], 2);
   clock.Advance(30000);
-  EXPECT_TRUE(WaitFor(first_.hwnd(), [&] { return first_.Count(UM_TRDATA) == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return log.kinds.size() == 2; }));
+  EXPECT_EQ(log.kinds[1], 1);
   UseRealClock();
+}
+
+TEST_F(CommgateTest, RequestsLargerThanTheSocketTakesAtOnceArriveWholeAndInOrder) {
+  ReplyLog log;
+  log.Attach(first_);
+  const std::string large(6u << 20, 'L');
+  ASSERT_EQ(Request(Descriptor("PIIO3724", 1, {first_.hwnd()}, large)), kCommSent);
+  ASSERT_EQ(Request(Descriptor("PIIO3724", 2, {first_.hwnd()}, "small")), kCommSent);
+  ASSERT_TRUE(WaitFor([&] { return log.kinds.size() == 2; }));
+  EXPECT_EQ(log.kinds, (std::vector<BYTE>{1, 2}));
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body, large);
+  EXPECT_EQ(requests[1].body, "small");
 }
 
 TEST_F(CommgateTest, AServerThatIsNotThereFailsTheRequestFromTheLoop) {
@@ -206,7 +226,7 @@ TEST_F(CommgateTest, AServerThatIsNotThereFailsTheRequestFromTheLoop) {
   log.Attach(first_);
   EXPECT_EQ(Request(Descriptor("PIIO3724", 5, {first_.hwnd()})), kCommSent);
   EXPECT_EQ(first_.Count(UM_TRDATA), 0u);
-  ASSERT_TRUE(WaitFor(first_.hwnd(), [&] { return !log.kinds.empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !log.kinds.empty(); }));
   EXPECT_TRUE(log.rows[0].empty());
   EXPECT_EQ(log.messages.size(), 1u);
 }
@@ -216,7 +236,7 @@ class CommgateRealTimeTest : public CommgateTest {
   // Connects by one request, so pushes have somewhere to go.
   void Connect() {
     ASSERT_EQ(Request(Descriptor("PIIO3724", 5, {third_.hwnd()})), kCommSent);
-    ASSERT_TRUE(WaitFor(third_.hwnd(), [&] { return third_.Count(UM_TRDATA) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return third_.Count(UM_TRDATA) == 1; }));
   }
   // Pushes, then a marker record everybody registered for, so the test knows
   // the first push has been handled when the marker arrives.
@@ -224,7 +244,7 @@ class CommgateRealTimeTest : public CommgateTest {
     server_.Push(push);
     server_.Push(RealPushFrame{kRealQuote, 'K', "MARKER", {{}, {"", "1"}}});
     const std::size_t seen = third_.Count(UM_REALDATA);
-    ASSERT_TRUE(WaitFor(third_.hwnd(), [&] { return third_.Count(UM_REALDATA) == seen + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return third_.Count(UM_REALDATA) == seen + 1; }));
   }
 
   void SetUp() override {

@@ -61,7 +61,7 @@ class QuickOrderTest : public SandboxTest {
 TEST_F(QuickOrderTest, ABuyIsPlacedAndReportedWithTheDialogsOwnWindow) {
   const JumunWndInfoBytes record = Request();
   ASSERT_EQ(vqdlg_FuBuyOrderDlg(0x4000, record.data(), "pw11"), 1);
-  ASSERT_TRUE(WaitFor(form_.hwnd(), [&] { return results_.size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return results_.size() == 1; }));
   const tagFU_JUMUN_WND_INFO& result = results_[0];
   EXPECT_NE(result.hWnd, form_.hwnd());
   EXPECT_EQ(result.nKind, kQuickBuy);
@@ -72,7 +72,7 @@ TEST_F(QuickOrderTest, ABuyIsPlacedAndReportedWithTheDialogsOwnWindow) {
   EXPECT_EQ(result.nResultPrice, 25010);
   EXPECT_EQ(result.message, winport::cp949(u8"정상처리되었습니다."));
   EXPECT_TRUE(result.password.empty()) << "the password is not echoed";
-  EXPECT_TRUE(WaitFor(form_.hwnd(), [&] { return !IsWindow(result.hWnd); })) << "message 2 closes the dialog";
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(result.hWnd); })) << "message 2 closes the dialog";
 
   const auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(QuickOrderTest, AModifyReportsTheOriginalAndTheNewNumber) {
   });
   const JumunWndInfoBytes record = Request("0000777");
   ASSERT_EQ(vqdlg_FuUpdateOrderDlg(0x4000, record.data(), "pw11"), 1);
-  ASSERT_TRUE(WaitFor(form_.hwnd(), [&] { return results_.size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return results_.size() == 1; }));
   EXPECT_EQ(results_[0].nKind, kQuickModify);
   EXPECT_EQ(results_[0].orderNo, "777");
   EXPECT_EQ(results_[0].newOrderNo, "1001");
@@ -100,7 +100,7 @@ TEST_F(QuickOrderTest, ARefusedOrderReportsNoNumber) {
   server_.RefuseNextReply(winport::cp949(u8"주문가능수량이 부족합니다."));
   const JumunWndInfoBytes record = Request();
   ASSERT_EQ(vqdlg_FuSellJumunDlg(0x4000, record.data(), "pw11"), 1);
-  ASSERT_TRUE(WaitFor(form_.hwnd(), [&] { return results_.size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return results_.size() == 1; }));
   EXPECT_EQ(results_[0].nKind, kQuickSell);
   EXPECT_EQ(results_[0].orderNo, "");
   EXPECT_EQ(results_[0].message, winport::cp949(u8"주문가능수량이 부족합니다."));

@@ -1,13 +1,12 @@
 // Helpers of the terminal's tests: a sandbox root per test with the terminal's
-// run-time path inside it, winport's recording window, and a bounded
-// real-time wait for things that arrive over sockets.
+// run-time path inside it, winport's recording window, and a bounded wait for
+// things that arrive over sockets.
 #ifndef TERMINAL_TESTS_TEST_SUPPORT_H_
 #define TERMINAL_TESTS_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,12 +14,12 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "terminal/linkboard/linkboard.h"
 #include "winport/message_loop.h"
 #include "winport/path.h"
+#include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/window.h"
@@ -56,27 +55,18 @@ using winport::testing::kTestWindowClass;
 using winport::testing::Received;
 using winport::testing::RecordingWindow;
 
-// Pumps this thread's messages until `done()` or `real_ms` of real time have
-// passed (whatever clock winport runs on).  A watchdog thread wakes the pump
-// through `window` when the time is up.
-inline bool WaitFor(HWND window, const std::function<bool()>& done, int real_ms = 5000) {
-  std::atomic<bool> expired{false};
-  std::atomic<bool> finished{false};
-  std::thread watchdog([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(real_ms);
-    while (!finished && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      PostMessage(window, WM_NULL);  // lets the pump look at `done` again
-    }
-    expired = true;
-    PostMessage(window, WM_NULL);
-  });
-  const bool result = PumpUntil([&] { return done() || expired.load(); }) && done();
-  finished = true;
-  watchdog.join();
+// Pumps this thread's messages until `done()`, or gives up after `real_ms` of
+// real time (whatever clock winport runs on) so a failing test ends; then
+// handles what is still pending.  `done()` is looked at after every message,
+// so it should read what this thread's messages change; to wait for another
+// thread, run its blocking wait through CallFromOtherThread.
+inline bool WaitFor(const std::function<bool()>& done, int real_ms = 5000) {
+  const bool met = winport::testing::PumpUntilPatient(done, std::chrono::milliseconds(real_ms));
   PumpPending();
-  return result;
+  return met;
 }
+
+using winport::testing::CallFromOtherThread;
 
 }  // namespace terminal::testing
 

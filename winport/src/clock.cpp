@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "idle_wait.h"
+
 namespace winport {
 
 namespace {
@@ -94,6 +96,24 @@ bool ManualClock::AdvanceWhenIdle(std::int64_t deadline) {
   return true;
 }
 
+bool ManualClock::AwaitIdleWaits(std::size_t count, std::chrono::milliseconds patience) {
+  std::unique_lock<std::mutex> lock(idle_mutex_);
+  return idle_changed_.wait_for(lock, patience, [&] { return idle_waits_ >= count; });
+}
+
+void ManualClock::BeginIdleWait() {
+  {
+    std::lock_guard<std::mutex> lock(idle_mutex_);
+    ++idle_waits_;
+  }
+  idle_changed_.notify_all();
+}
+
+void ManualClock::EndIdleWait() {
+  std::lock_guard<std::mutex> lock(idle_mutex_);
+  --idle_waits_;
+}
+
 void ManualClock::SetLocalTime(const SYSTEMTIME& local) {
   local_offset_ms_ = SystemTimeToLocalMs(local) - now_ms_.load();
   WakeAllTargets();
@@ -152,6 +172,7 @@ bool ClockCondition::WaitUntil(std::unique_lock<std::mutex>& lock, std::int64_t 
     const std::int64_t now = clock.NowMs();
     if (now >= deadline_ms) return false;
     if (clock.IsManual() || deadline_ms == kNoDeadline) {
+      internal::IdleWait idle(clock, deadline_ms);
       cv_.wait(lock);
     } else {
       cv_.wait_for(lock, std::chrono::milliseconds(deadline_ms - now));

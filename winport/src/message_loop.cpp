@@ -51,7 +51,7 @@ BOOL GetMessage(MSG* msg) {
         return TRUE;
       case ThreadQueue::Step::kQuit:
         return FALSE;
-      case ThreadQueue::Step::kHandledSent:
+      case ThreadQueue::Step::kHandled:
       case ThreadQueue::Step::kTimeout:
         break;
     }
@@ -66,7 +66,7 @@ BOOL PeekMessage(MSG* msg, UINT remove) {
       case ThreadQueue::Step::kMessage:
       case ThreadQueue::Step::kQuit:
         return TRUE;
-      case ThreadQueue::Step::kHandledSent:
+      case ThreadQueue::Step::kHandled:
         break;
       case ThreadQueue::Step::kTimeout:
         return FALSE;
@@ -107,7 +107,7 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
         // Leave the quit for the outer loop, as a modal loop does.
         queue->Post(msg);
         return done();
-      case ThreadQueue::Step::kHandledSent:
+      case ThreadQueue::Step::kHandled:
         break;
       case ThreadQueue::Step::kTimeout:
         return done();
@@ -115,6 +115,14 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
   }
   return true;
 }
+
+Waker::Waker(std::weak_ptr<internal::ThreadQueue> queue) : queue_(std::move(queue)) {}
+
+void Waker::Wake() const {
+  if (auto queue = queue_.lock()) queue->Wake();
+}
+
+Waker CurrentThreadWaker() { return Waker(ThreadQueue::Current()); }
 
 void PumpPending() {
   // A deadline of "now" handles what is ready and never waits.

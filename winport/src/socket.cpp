@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <string>
 
 #include "winport/message_loop.h"
 
@@ -78,19 +79,57 @@ struct AsyncSocket::State {
   bool want_write = false;
   bool close_posted = false;
   int last_error = 0;
+  // What SendAll holds: the bytes of `unsent` from `unsent_at` on.
+  std::string unsent;
+  std::size_t unsent_at = 0;
 
-  // The poll events the socket needs now.  Caller holds the mutex.
+  // Every member function below is called with the mutex held.
+  std::size_t Unsent() const { return unsent.size() - unsent_at; }
+
+  // The poll events the socket needs now.
   short PollEvents() const {
-    if (fd < 0 || hwnd == 0 || events == 0) return 0;
+    const bool flushing = Unsent() > 0;
+    if (fd < 0 || hwnd == 0 || (events == 0 && !flushing)) return 0;
     if (connecting) return POLLOUT;
     short wanted = 0;
     if (listening) {
       if ((events & FD_ACCEPT) && accept_armed) wanted |= POLLIN;
       return wanted;
     }
-    if (read_armed && !close_posted) wanted |= POLLIN;
-    if (want_write && (events & FD_WRITE)) wanted |= POLLOUT;
+    if (events != 0 && read_armed && !close_posted) wanted |= POLLIN;
+    if ((want_write && (events & FD_WRITE)) || flushing) wanted |= POLLOUT;
     return wanted;
+  }
+
+  // Sends held bytes until the socket takes no more.  False, with the held
+  // bytes dropped, when the connection has failed.
+  bool FlushUnsent() {
+    while (Unsent() > 0) {
+      const ssize_t n = send(fd, unsent.data() + unsent_at, Unsent(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n >= 0) {
+        unsent_at += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) return true;
+      last_error = WsaErrorFromErrno(errno);
+      DropUnsent();
+      return false;
+    }
+    DropUnsent();
+    return true;
+  }
+
+  void DropUnsent() {
+    unsent.clear();
+    unsent_at = 0;
+  }
+
+  // After a failure to send held bytes nothing more will work.
+  void FailWrite() {
+    if (close_posted) return;
+    close_posted = true;
+    Notify(FD_CLOSE, last_error);
   }
 
   void Notify(long event, int error) {
@@ -114,8 +153,16 @@ struct AsyncSocket::State {
       getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
       connecting = false;
       Notify(FD_CONNECT, WsaErrorFromErrno(error));
-      if (error == 0) Notify(FD_WRITE, 0);
-      else close_posted = true;  // nothing more will come from a failed connect
+      if (error != 0) {
+        close_posted = true;  // nothing more will come from a failed connect
+        DropUnsent();
+      } else if (!FlushUnsent()) {
+        FailWrite();
+      } else if (Unsent() > 0) {
+        want_write = true;  // FD_WRITE once the held bytes are gone
+      } else {
+        Notify(FD_WRITE, 0);
+      }
     } else if (listening) {
       if (revents & POLLIN) {
         accept_armed = false;
@@ -133,7 +180,11 @@ struct AsyncSocket::State {
           Notify(FD_CLOSE, n == 0 ? 0 : WsaErrorFromErrno(errno));
         }
       }
-      if ((revents & POLLOUT) && want_write) {
+      if ((revents & POLLOUT) && Unsent() > 0) {
+        if (close_posted) DropUnsent();
+        else if (!FlushUnsent()) FailWrite();
+      }
+      if ((revents & POLLOUT) && want_write && Unsent() == 0) {
         want_write = false;
         Notify(FD_WRITE, 0);
       }
@@ -256,6 +307,13 @@ bool AsyncSocket::Accept(AsyncSocket& into) {
 
 int AsyncSocket::Send(const void* data, int size) {
   std::lock_guard<std::mutex> guard(state_->mutex);
+  if (state_->Unsent() > 0) {
+    // Held bytes go first; until they have, the socket is as good as full.
+    state_->last_error = WSAEWOULDBLOCK;
+    state_->want_write = true;
+    state_->Rearm();
+    return SOCKET_ERROR;
+  }
   const ssize_t n = send(state_->fd, data, static_cast<std::size_t>(size), MSG_NOSIGNAL | MSG_DONTWAIT);
   if (n >= 0) return static_cast<int>(n);
   state_->last_error = WsaErrorFromErrno(errno);
@@ -264,6 +322,31 @@ int AsyncSocket::Send(const void* data, int size) {
     state_->Rearm();
   }
   return SOCKET_ERROR;
+}
+
+bool AsyncSocket::SendAll(const void* data, std::size_t size) {
+  std::lock_guard<std::mutex> guard(state_->mutex);
+  State& s = *state_;
+  if (s.fd < 0) {
+    s.last_error = WSAENOTSOCK;
+    return false;
+  }
+  if (s.unsent_at > 0 && s.unsent_at >= s.Unsent()) {
+    s.unsent.erase(0, s.unsent_at);  // keeps the held bytes from growing without end
+    s.unsent_at = 0;
+  }
+  s.unsent.append(static_cast<const char*>(data), size);
+  if (!s.connecting) {
+    if (!s.FlushUnsent()) return false;
+    if (s.Unsent() > 0) s.want_write = true;
+  }
+  s.Rearm();
+  return true;
+}
+
+std::size_t AsyncSocket::PendingSendBytes() const {
+  std::lock_guard<std::mutex> guard(state_->mutex);
+  return state_->Unsent();
 }
 
 int AsyncSocket::Receive(void* data, int size) {
@@ -284,6 +367,7 @@ void AsyncSocket::Close() {
   close(state_->fd);
   state_->fd = -1;
   state_->hwnd = 0;
+  state_->DropUnsent();
   state_->connecting = state_->listening = state_->want_write = state_->close_posted = false;
   state_->read_armed = state_->accept_armed = true;
 }

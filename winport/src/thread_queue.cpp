@@ -6,6 +6,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
+#include <string>
+
+#include "idle_wait.h"
+#include "winport/debug_output.h"
+#include "winport/text.h"
+#include "winport/window.h"
 
 namespace winport::internal {
 
@@ -21,6 +28,15 @@ struct CurrentQueueHolder {
 };
 
 thread_local CurrentQueueHolder current_queue;
+
+// How long a poll may sleep until `deadline`: -1 for ever (a manual clock
+// wakes it when it moves), or nothing when an auto-advancing manual clock has
+// just jumped to the deadline and there is nothing to sleep for.
+std::optional<int> PollTimeoutUntil(Clock& clock, std::int64_t now, std::int64_t deadline) {
+  if (clock.IsManual()) return clock.AdvanceWhenIdle(deadline) ? std::nullopt : std::optional<int>(-1);
+  if (deadline == kNoDeadline) return -1;
+  return static_cast<int>(std::clamp<std::int64_t>(deadline - now, 0, INT_MAX));
+}
 
 }  // namespace
 
@@ -60,7 +76,8 @@ bool ThreadQueue::Post(const MSG& msg) {
   return true;
 }
 
-LRESULT ThreadQueue::SendAndWait(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+bool ThreadQueue::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::int64_t deadline,
+                       LRESULT* result) {
   auto sent = std::make_shared<SentMessage>();
   sent->hwnd = hwnd;
   sent->message = message;
@@ -69,7 +86,7 @@ LRESULT ThreadQueue::SendAndWait(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   sent->sender = Current();
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (dead_) return 0;
+    if (dead_) return false;
     sent_.push_back(sent);
   }
   Wake();
@@ -77,13 +94,46 @@ LRESULT ThreadQueue::SendAndWait(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   // While waiting, answer what other threads send to us, but take no posted
   // message: that is what keeps two threads sending to each other alive.
   ThreadQueue& self = *sent->sender;
-  while (!sent->done) {
-    if (self.HandleSentMessages()) continue;
-    pollfd p{self.wake_fd_, POLLIN, 0};
-    poll(&p, 1, -1);
-    self.DrainWakeFd();
+  const auto answered = [&] { return sent->done.load(); };
+  if (!self.AnswerSentUntil(answered, deadline)) {
+    const std::string window = Format("window %08X (%s)", static_cast<unsigned>(hwnd), GetClassName(hwnd).c_str());
+    if (Withdraw(sent)) {
+      OutputDebugString(Format("SendMessageTimeout: the thread of %s did not take message %04X in time; "
+                               "the message is withdrawn",
+                               window.c_str(), message));
+      return false;
+    }
+    OutputDebugString(Format("SendMessageTimeout: %s is still handling message %04X after the time-out; "
+                             "waiting for its answer",
+                             window.c_str(), message));
+    self.AnswerSentUntil(answered, kNoDeadline);
   }
-  return sent->result;
+  *result = sent->result;
+  return sent->answered;
+}
+
+bool ThreadQueue::Withdraw(const std::shared_ptr<SentMessage>& sent) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return std::erase(sent_, sent) > 0;
+}
+
+bool ThreadQueue::AnswerSentUntil(const std::function<bool()>& done, std::int64_t deadline) {
+  for (;;) {
+    if (done()) return true;
+    if (HandleSentMessages()) continue;
+    Clock& clock = GetClock();
+    const std::int64_t now = clock.NowMs();
+    if (now >= deadline) return done();
+    WaitForWake(clock, now, deadline);
+  }
+}
+
+void ThreadQueue::WaitForWake(Clock& clock, std::int64_t now, std::int64_t deadline) {
+  const std::optional<int> timeout_ms = PollTimeoutUntil(clock, now, deadline);
+  if (!timeout_ms) return;
+  internal::IdleWait idle(clock, deadline);
+  pollfd p{wake_fd_, POLLIN, 0};
+  if (poll(&p, 1, *timeout_ms) > 0) DrainWakeFd();
 }
 
 bool ThreadQueue::HandleSentMessages() {
@@ -97,6 +147,7 @@ bool ThreadQueue::HandleSentMessages() {
       sent_.pop_front();
     }
     sent->result = CallWindowProcedure(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+    sent->answered = true;
     sent->done = true;
     sent->sender->Wake();
     handled = true;
@@ -209,7 +260,7 @@ bool ThreadQueue::RunReadyDescriptors(int timeout_ms) {
 
 ThreadQueue::Step ThreadQueue::Next(MSG* msg, std::int64_t deadline, bool remove) {
   for (;;) {
-    if (HandleSentMessages()) return Step::kHandledSent;
+    if (HandleSentMessages()) return Step::kHandled;
     {
       std::lock_guard<std::mutex> guard(mutex_);
       if (!posted_.empty()) {
@@ -219,21 +270,19 @@ ThreadQueue::Step ThreadQueue::Next(MSG* msg, std::int64_t deadline, bool remove
       }
     }
     // Ready sockets turn into posted notifications, and a wake-up may stand
-    // for a message queued since: either way, look at the queue again.
-    if (RunReadyDescriptors(0)) continue;
+    // for a message queued since or a condition made true: either way, the
+    // caller looks again.
+    if (RunReadyDescriptors(0)) return Step::kHandled;
     if (TakeDueTimer(msg)) return Step::kMessage;
 
     Clock& clock = GetClock();
     const std::int64_t now = clock.NowMs();
     if (now >= deadline) return Step::kTimeout;
     const std::int64_t wake_at = std::min(deadline, NextTimerDue());
-    if (clock.IsManual()) {
-      if (clock.AdvanceWhenIdle(wake_at)) continue;
-      RunReadyDescriptors(-1);
-    } else {
-      const std::int64_t wait = wake_at == kNoDeadline ? -1 : std::clamp<std::int64_t>(wake_at - now, 0, INT_MAX);
-      RunReadyDescriptors(static_cast<int>(wait));
-    }
+    const std::optional<int> wait_ms = PollTimeoutUntil(clock, now, wake_at);
+    if (!wait_ms) continue;
+    internal::IdleWait idle(clock, wake_at);
+    if (RunReadyDescriptors(*wait_ms)) return Step::kHandled;
   }
 }
 
@@ -249,6 +298,7 @@ void ThreadQueue::Shutdown() {
   }
   for (auto& sent : pending) {
     sent->result = 0;
+    sent->answered = false;
     sent->done = true;
     sent->sender->Wake();
   }

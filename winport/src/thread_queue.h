@@ -3,13 +3,16 @@
 // Other threads add to it (posted and sent messages, timers, descriptor
 // watches) under its mutex and wake it through an eventfd; only the owner
 // thread takes messages out.  It is also a clock WakeTarget, so a manual
-// clock's advance wakes a waiting loop to look at its timers again.
+// clock's advance wakes a waiting loop to look at its timers again.  Any
+// wake-up makes the owner's wait return, so a loop waiting for a condition
+// that another thread makes true looks at it again (Waker).
 #ifndef WINPORT_SRC_THREAD_QUEUE_H_
 #define WINPORT_SRC_THREAD_QUEUE_H_
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +32,7 @@ struct SentMessage {
   WPARAM wParam = 0;
   LPARAM lParam = 0;
   LRESULT result = 0;
+  bool answered = false;  // false: the receiving thread ended first
   std::atomic<bool> done{false};
   std::shared_ptr<ThreadQueue> sender;
 };
@@ -46,8 +50,12 @@ class ThreadQueue final : public WakeTarget, public std::enable_shared_from_this
   // Any thread.
   bool Post(const MSG& msg);
   // Called on the sending thread; runs the message on this queue's thread and
-  // waits for the result.  Returns 0 when this queue's thread has ended.
-  LRESULT SendAndWait(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // waits for its result, answering what is sent to the sending thread
+  // meanwhile.  False when this queue's thread has ended, or has not taken
+  // the message by `deadline` (winport clock): the message is then withdrawn
+  // and never handled.  A message taken in time is waited for to its end,
+  // since lParam's data must live while the procedure reads it.
+  bool Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::int64_t deadline, LRESULT* result);
   void SetTimer(HWND hwnd, std::uintptr_t id, std::int64_t interval_ms, TIMERPROC proc);
   bool KillTimer(HWND hwnd, std::uintptr_t id);
   void KillTimersOf(HWND hwnd);
@@ -57,15 +65,25 @@ class ThreadQueue final : public WakeTarget, public std::enable_shared_from_this
   void Wake() override;
 
   // Owner thread.
-  enum class Step { kMessage, kHandledSent, kTimeout, kQuit };
+  // kHandled: sent messages or descriptor callbacks ran, or a wake-up came;
+  // a caller waiting for a condition looks at it again.
+  enum class Step { kMessage, kHandled, kTimeout, kQuit };
   // Takes the next message, waiting at most until `deadline` (winport clock).
   Step Next(MSG* msg, std::int64_t deadline, bool remove = true);
+  // Waits until `done()` or `deadline`, handling only the messages other
+  // threads send here; posted messages, timers and descriptors wait for the
+  // loop.  Returns done().
+  bool AnswerSentUntil(const std::function<bool()>& done, std::int64_t deadline);
   // Marks the queue dead: later sends fail at once, pending ones are answered 0.
   void Shutdown();
 
  private:
   bool HandleSentMessages();
+  // Takes `sent` out of the queue if its thread has not begun it.
+  bool Withdraw(const std::shared_ptr<SentMessage>& sent);
   bool RunReadyDescriptors(int timeout_ms);
+  // Waits for the wake descriptor alone until `deadline`.
+  void WaitForWake(Clock& clock, std::int64_t now, std::int64_t deadline);
   bool TakeDueTimer(MSG* msg);
   std::int64_t NextTimerDue();
   void DrainWakeFd();

@@ -68,6 +68,10 @@ int ClientSocket::SendBuf(const void* data, int size) {
   return connected_ ? socket_.Send(data, size) : SOCKET_ERROR;
 }
 
+bool ClientSocket::SendAll(const void* data, std::size_t size) {
+  return connected_ && socket_.SendAll(data, size);
+}
+
 int ClientSocket::ReceiveBuf(void* data, int size) {
   return connected_ ? socket_.Receive(data, size) : SOCKET_ERROR;
 }

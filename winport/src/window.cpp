@@ -155,7 +155,22 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto queue = internal::QueueOfWindow(hwnd);
   if (!queue) return 0;
   if (queue->IsCurrentThread()) return internal::CallWindowProcedure(hwnd, message, wParam, lParam);
-  return queue->SendAndWait(hwnd, message, wParam, lParam);
+  LRESULT result = 0;
+  queue->Send(hwnd, message, wParam, lParam, kNoDeadline, &result);
+  return result;
+}
+
+bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout_ms, LRESULT* result) {
+  auto queue = internal::QueueOfWindow(hwnd);
+  if (!queue) return false;
+  LRESULT answer = 0;
+  if (queue->IsCurrentThread()) {
+    answer = internal::CallWindowProcedure(hwnd, message, wParam, lParam);
+  } else if (!queue->Send(hwnd, message, wParam, lParam, DeadlineAfter(timeout_ms), &answer)) {
+    return false;
+  }
+  if (result != nullptr) *result = answer;
+  return true;
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

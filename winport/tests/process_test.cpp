@@ -12,7 +12,6 @@
 #include <sstream>
 #include <thread>
 
-#include "winport/testing/clock_helpers.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/clock.h"
 #include "winport/path.h"
@@ -44,7 +43,6 @@ bool Contains(const std::vector<ProcessId>& ids, ProcessId id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-using testing::AdvanceUntilReady;
 
 // Each test runs in its own sandbox with "C:\" as the current folder, and
 // every program it starts is ended when it finishes.
@@ -283,9 +281,11 @@ TEST_F(ProcessTest, WaitTimesOutOnTheManualClockWhileTheProgramRuns) {
     const std::optional<int> code = WaitForProcess(*pid, 1000);
     return std::pair(code, GetClock().NowMs() - start);
   });
-  const auto [code, waited_ms] = AdvanceUntilReady(clock, waiter);
+  ASSERT_TRUE(clock.AwaitIdleWaits(1));
+  clock.Advance(1000);
+  const auto [code, waited_ms] = waiter.get();
   EXPECT_EQ(code, std::nullopt);
-  EXPECT_GE(waited_ms, 1000);
+  EXPECT_EQ(waited_ms, 1000);
   EXPECT_EQ(WaitForProcess(*pid, 0), std::nullopt);
 }
 

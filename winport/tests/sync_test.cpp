@@ -8,13 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "winport/testing/clock_helpers.h"
 #include "winport/clock.h"
 
 namespace winport {
 namespace {
-
-using testing::AdvanceUntilReady;
 
 class SyncTest : public ::testing::Test {
  protected:
@@ -49,11 +46,13 @@ TEST_F(SyncTest, AutoResetSetReleasesExactlyOneWaiter) {
   for (int i = 0; i < 4; ++i) {
     waiters.push_back(std::async(std::launch::async, [&] { return event.Wait(1000); }));
   }
-  // Set before the clock moves, so no waiter can have timed out yet; the
-  // others time out once the clock passes their deadline.
+  // Set once every waiter waits and before the clock moves, so none can have
+  // timed out yet; the others time out once the clock passes their deadline.
+  ASSERT_TRUE(clock.AwaitIdleWaits(4));
   event.Set();
+  clock.Advance(1000);
   int released = 0;
-  for (auto& waiter : waiters) released += AdvanceUntilReady(clock, waiter) ? 1 : 0;
+  for (auto& waiter : waiters) released += waiter.get() ? 1 : 0;
   EXPECT_EQ(released, 1);
   EXPECT_FALSE(event.Wait(0));
 }
@@ -85,9 +84,13 @@ TEST_F(SyncTest, TimedWaitEndsWhenTheClockPassesTheDeadlineAndNotBefore) {
     const bool set = event.Wait(1000);
     return std::pair(set, GetClock().NowMs() - start);
   });
-  const auto [signalled, waited_ms] = AdvanceUntilReady(clock, waiter);
+  ASSERT_TRUE(clock.AwaitIdleWaits(1));
+  clock.Advance(999);
+  EXPECT_EQ(waiter.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "not before the deadline";
+  clock.Advance(1);
+  const auto [signalled, waited_ms] = waiter.get();
   EXPECT_FALSE(signalled);
-  EXPECT_GE(waited_ms, 1000);
+  EXPECT_EQ(waited_ms, 1000);
 }
 
 TEST_F(SyncTest, SetEndsATimedWaitWhileTheClockStandsStill) {

@@ -1,11 +1,14 @@
 // Timers, the message loop and modal pumping on the manual clock.
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <atomic>
+#include <chrono>
 
-#include "winport/testing/recording_window.h"
 #include "winport/clock.h"
 #include "winport/message_loop.h"
+#include "winport/sync.h"
+#include "winport/testing/recording_window.h"
+#include "winport/thread.h"
 
 namespace winport {
 namespace {
@@ -103,21 +106,18 @@ TEST_F(TimerTest, TimersComeAfterPostedMessages) {
 }
 
 TEST_F(TimerTest, PumpUntilTimesOutOnTheClockWithoutRealWaiting) {
-  // Another thread moves the clock, as a test driving a modal wait would; it
-  // keeps moving it until the wait is over, however late the wait began.
-  std::atomic<bool> waiting{true};
-  std::thread mover([&] {
-    while (waiting) {
-      clock_->Advance(1000);
-      std::this_thread::yield();
-    }
-  });
-  const std::int64_t start = clock_->NowMs();
+  // Another thread moves the clock once the wait has begun, as a test
+  // driving a modal wait would.
+  Thread mover;
+  ASSERT_TRUE(mover.Start([&] {
+    ASSERT_TRUE(clock_->AwaitIdleWaits(1));
+    clock_->Advance(19999);
+    ASSERT_TRUE(clock_->AwaitIdleWaits(1));
+    clock_->Advance(1);
+  }));
   EXPECT_FALSE(PumpUntil([] { return false; }, 20000));
-  const std::int64_t end = clock_->NowMs();
-  waiting = false;
-  mover.join();
-  EXPECT_GE(end - start, 20000);
+  EXPECT_EQ(clock_->NowMs(), 20000);
+  mover.Join();
 }
 
 TEST_F(TimerTest, AutoAdvanceJumpsToTheNextDeadlineWhenIdle) {
@@ -192,15 +192,33 @@ TEST(ClockTest, ClockConditionTimedWaitEndsWhenTheClockPassesTheDeadline) {
   auto condition = ClockCondition::Create();
   std::atomic<bool> timed_out{false};
   const std::int64_t deadline = clock.NowMs() + 3000;
-  std::thread waiter([&] {
+  Thread waiter;
+  ASSERT_TRUE(waiter.Start([&] {
     std::unique_lock<std::mutex> lock(condition->mutex());
     timed_out = !condition->WaitUntil(lock, deadline, [] { return false; });
-  });
+  }));
+  ASSERT_TRUE(clock.AwaitIdleWaits(1));
   clock.Advance(2999);
   EXPECT_FALSE(timed_out);
   clock.Advance(1);
-  waiter.join();
+  waiter.Join();
   EXPECT_TRUE(timed_out);
+  UseRealClock();
+}
+
+TEST(ClockTest, AwaitIdleWaitsCountsOnlyWaitsWithADeadline) {
+  ManualClock& clock = UseManualClock();
+  Event never(Event::ResetMode::kManual);
+  Thread forever;
+  ASSERT_TRUE(forever.Start([&] { never.Wait(INFINITE); }));
+  EXPECT_FALSE(clock.AwaitIdleWaits(1, std::chrono::milliseconds(0))) << "a wait without a deadline";
+  Thread timed;
+  ASSERT_TRUE(timed.Start([&] { never.Wait(1000); }));
+  EXPECT_TRUE(clock.AwaitIdleWaits(1));
+  clock.Advance(1000);
+  timed.Join();
+  never.Set();
+  forever.Join();
   UseRealClock();
 }
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <future>
 #include <thread>
 
-#include "winport/testing/recording_window.h"
+#include "winport/clock.h"
+#include "winport/debug_output.h"
 #include "winport/message_loop.h"
+#include "winport/sync.h"
+#include "winport/testing/pump.h"
+#include "winport/testing/recording_window.h"
+#include "winport/thread.h"
 
 namespace winport {
 namespace {
@@ -141,7 +145,7 @@ TEST(MessageTest, SendFromSecondThreadRunsOnOwnerThread) {
     if (m == WM_USER + 1) return static_cast<LRESULT>(wp * 2);
     return std::nullopt;
   };
-  EXPECT_EQ(testing::CallFromOtherThread(w.hwnd(), [&] { return SendMessage(w.hwnd(), WM_USER + 1, 21, 0); }),
+  EXPECT_EQ(testing::CallFromOtherThread([&] { return SendMessage(w.hwnd(), WM_USER + 1, 21, 0); }),
             42);
   const auto got = w.UserMessages();
   ASSERT_GE(got.size(), 1u);
@@ -155,12 +159,13 @@ TEST(MessageTest, PostedMessageIsHandledAfterTheSendsThatCameBeforeIt) {
   PostMessage(w.hwnd(), WM_USER + 1);
   SendMessage(w.hwnd(), WM_USER + 2);
   // From another thread: send, then post; the post never overtakes the send.
-  std::thread other([&] {
+  Thread other;
+  ASSERT_TRUE(other.Start([&] {
     SendMessage(w.hwnd(), WM_USER + 3);
     PostMessage(w.hwnd(), WM_USER + 4);
-  });
+  }));
   PumpUntil([&] { return w.UserMessages().size() == 4; });
-  other.join();
+  other.Join();
   std::vector<UINT> order;
   for (const auto& r : w.UserMessages()) order.push_back(r.message);
   ASSERT_EQ(order.size(), 4u);
@@ -174,8 +179,8 @@ TEST(MessageTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
   RecordingWindow mine;
   ASSERT_TRUE(mine.CreateTopLevel());
   std::promise<HWND> theirs_handle;
-  std::atomic<bool> stop{false};
-  std::thread other([&] {
+  Thread other;
+  ASSERT_TRUE(other.Start([&](std::stop_token stop) {
     RecordingWindow theirs;
     theirs.CreateTopLevel();
     theirs.handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
@@ -188,22 +193,23 @@ TEST(MessageTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
       return std::nullopt;
     };
     theirs_handle.set_value(theirs.hwnd());
-    PumpUntil([&] { return stop.load(); });
-  });
+    PumpUntil([&] { return stop.stop_requested(); });
+  }));
   const HWND theirs = theirs_handle.get_future().get();
   EXPECT_EQ(SendMessage(theirs, WM_USER + 1), 11);
-  stop = true;
-  PostMessage(theirs, WM_NULL);
-  other.join();
+  other.RequestStop();
+  other.Join();
 }
 
 TEST(MessageTest, SendToWindowOfEndedThreadAnswersZero) {
   HWND orphan = 0;
   RecordingWindow* leaked = new RecordingWindow;  // its thread ends without destroying it
-  std::thread([&] {
+  Thread ended;
+  ASSERT_TRUE(ended.Start([&] {
     leaked->CreateTopLevel();
     orphan = leaked->hwnd();
-  }).join();
+  }));
+  ended.Join();
   EXPECT_EQ(SendMessage(orphan, WM_USER), 0);
   delete leaked;
   EXPECT_FALSE(IsWindow(orphan));
@@ -219,13 +225,120 @@ TEST(MessageTest, CopyDataAcrossThreadsIsValidDuringTheCall) {
     seen.assign(static_cast<const char*>(cds->lpData), cds->cbData);
     return TRUE;
   };
-  const LRESULT result = testing::CallFromOtherThread(w.hwnd(), [&] {
+  const LRESULT result = testing::CallFromOtherThread([&] {
     std::string payload = "record";
     COPYDATASTRUCT cds{7, static_cast<DWORD>(payload.size()), payload.data()};
     return SendMessage(w.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
   });
   EXPECT_EQ(result, TRUE);
   EXPECT_EQ(seen, "record");
+}
+
+// A window that lives on a thread of its own, which pumps until the test ends
+// unless told to stop handling messages.
+class WindowThread {
+ public:
+  explicit WindowThread(bool pumps) {
+    thread_.Start([this, pumps](std::stop_token stop) {
+      window_.CreateTopLevel();
+      hwnd_ = window_.hwnd();
+      created_.Set();
+      if (pumps) {
+        PumpUntil([&] { return stop.stop_requested(); });
+      } else {
+        release_.Wait(INFINITE);  // stuck: takes no message meanwhile
+        PumpPending();
+      }
+      DestroyWindow(window_.hwnd());
+    });
+    created_.Wait(INFINITE);
+  }
+  ~WindowThread() {
+    thread_.RequestStop();
+    Release();
+  }
+  HWND hwnd() const { return hwnd_; }
+  RecordingWindow& window() { return window_; }
+  // Lets a stuck thread go on: it handles what is queued, then ends.
+  void Release() {
+    release_.Set();
+    thread_.Join();
+  }
+
+ private:
+  RecordingWindow window_;
+  HWND hwnd_ = 0;
+  Event created_{Event::ResetMode::kManual};
+  Event release_{Event::ResetMode::kManual};
+  Thread thread_;
+};
+
+class SendTimeoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override { clock_ = &UseManualClock(); }
+  void TearDown() override { UseRealClock(); }
+  ManualClock* clock_ = nullptr;
+};
+
+TEST_F(SendTimeoutTest, AStuckWindowThreadFailsTheCallOnTheClockAndNeverSeesTheMessage) {
+  WindowThread stuck(false);
+  DebugOutputCapture debug;
+  clock_->SetAutoAdvance(true);  // the idle wait moves the clock to its deadline
+  LRESULT result = 99;
+  EXPECT_FALSE(SendMessageTimeout(stuck.hwnd(), WM_USER + 1, 0, 0, 1000, &result));
+  EXPECT_EQ(result, 99) << "no answer is made up";
+  EXPECT_EQ(clock_->NowMs(), 1000);
+  ASSERT_EQ(debug.lines().size(), 1u);
+  EXPECT_NE(debug.lines()[0].find("did not take message 0401"), std::string::npos) << debug.lines()[0];
+  EXPECT_NE(debug.lines()[0].find("TestWnd"), std::string::npos) << debug.lines()[0];
+
+  stuck.Release();
+  EXPECT_EQ(stuck.window().Count(WM_USER + 1), 0u) << "a withdrawn message is never handled late";
+}
+
+TEST_F(SendTimeoutTest, AMessageTakenInTimeIsAnsweredEvenWhenItRunsPastTheTimeOut) {
+  WindowThread other(true);
+  other.window().handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_USER + 1) return std::nullopt;
+    clock_->Advance(5000);  // the sender's deadline passes while this runs
+    return 42;
+  };
+  LRESULT result = 0;
+  EXPECT_TRUE(SendMessageTimeout(other.hwnd(), WM_USER + 1, 0, 0, 1000, &result));
+  EXPECT_EQ(result, 42);
+}
+
+TEST_F(SendTimeoutTest, AnswersLikeSendMessageOtherwise) {
+  RecordingWindow mine;
+  ASSERT_TRUE(mine.CreateTopLevel());
+  mine.handler = [](UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_USER + 1) return static_cast<LRESULT>(wp + 1);
+    return std::nullopt;
+  };
+  LRESULT result = 0;
+  EXPECT_TRUE(SendMessageTimeout(mine.hwnd(), WM_USER + 1, 1, 0, 0, &result)) << "own thread: called at once";
+  EXPECT_EQ(result, 2);
+  EXPECT_TRUE(testing::CallFromOtherThread([&] { return SendMessageTimeout(mine.hwnd(), WM_USER + 1, 5, 0, 1000, &result); }));
+  EXPECT_EQ(result, 6);
+
+  HWND gone;
+  {
+    RecordingWindow destroyed;
+    ASSERT_TRUE(destroyed.CreateTopLevel());
+    gone = destroyed.hwnd();
+  }
+  EXPECT_FALSE(SendMessageTimeout(gone, WM_USER + 1, 0, 0, 1000));
+
+  HWND orphan = 0;
+  auto* leaked = new RecordingWindow;  // its thread ends without destroying it
+  Thread ended;
+  ASSERT_TRUE(ended.Start([&] {
+    leaked->CreateTopLevel();
+    orphan = leaked->hwnd();
+  }));
+  ASSERT_TRUE(ended.Join());
+  EXPECT_FALSE(SendMessageTimeout(orphan, WM_USER + 1, 0, 0, INFINITE)) << "a thread that ended answers nothing";
+  delete leaked;
 }
 
 }  // namespace

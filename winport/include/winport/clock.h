@@ -11,7 +11,9 @@
 #define WINPORT_CLOCK_H_
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -21,6 +23,10 @@
 #include "winport/types.h"
 
 namespace winport {
+
+namespace internal {
+class IdleWait;
+}
 
 // A deadline that never comes.
 constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
@@ -68,10 +74,24 @@ class ManualClock final : public Clock {
   // driving the clock step by step.
   void SetAutoAdvance(bool on) { auto_advance_ = on; }
 
+  // Waits until at least `count` waits with a deadline are idle on this clock
+  // (message loops, SendMessageTimeout, events, process waits), so a test
+  // moves the clock only once the waits it means to end have begun.  False
+  // when `patience` of real time ran out first (a test that fails ends).
+  [[nodiscard]] bool AwaitIdleWaits(std::size_t count,
+                                    std::chrono::milliseconds patience = std::chrono::seconds(10));
+
  private:
+  friend class internal::IdleWait;
+  void BeginIdleWait();
+  void EndIdleWait();
+
   std::atomic<std::int64_t> now_ms_{0};
   std::atomic<std::int64_t> local_offset_ms_;
   std::atomic<bool> auto_advance_{false};
+  std::mutex idle_mutex_;
+  std::condition_variable idle_changed_;
+  std::size_t idle_waits_ = 0;
 };
 
 // Installs the clock every part of the process reads from now on.  Clocks that

@@ -9,16 +9,27 @@
 // which keeps handling everything of the thread until its condition holds
 // (DECISIONS: modal loops pump).  A WM_QUIT seen by a modal loop ends it and is
 // posted again for the outer loop, as on the original platform.
+//
+// PumpUntil looks at its condition after every message, descriptor callback
+// and wake-up.  A condition that this thread's own messages make true needs
+// nothing more; one that another thread makes true needs that thread to wake
+// the loop: it sets what the condition reads, then calls Wake on a Waker of
+// the pumping thread.
 #ifndef WINPORT_MESSAGE_LOOP_H_
 #define WINPORT_MESSAGE_LOOP_H_
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "winport/clock.h"
 #include "winport/window.h"
 
 namespace winport {
+
+namespace internal {
+class ThreadQueue;
+}
 
 struct MSG {
   HWND hwnd = 0;
@@ -45,6 +56,23 @@ int RunMessageLoop();
 bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = INFINITE);
 // Handles everything that is ready now, without waiting.
 void PumpPending();
+
+// Wakes one thread's message loop from any thread; the loop's PumpUntil then
+// looks at its condition again.  Copyable; waking a thread that has ended, or
+// a default-made Waker, does nothing.
+class Waker {
+ public:
+  Waker() = default;
+  void Wake() const;
+
+ private:
+  friend Waker CurrentThreadWaker();
+  explicit Waker(std::weak_ptr<internal::ThreadQueue> queue);
+  std::weak_ptr<internal::ThreadQueue> queue_;
+};
+
+// A Waker of the calling thread's loop.
+Waker CurrentThreadWaker();
 
 // Timers.  With a window, WM_TIMER goes to the window (the window's thread);
 // with hwnd 0 a new id is returned and the timer belongs to the calling

@@ -8,6 +8,13 @@
 // after the connection is made and after a Send that would have blocked, once
 // the socket can take data again, and FD_CLOSE once, after the data before it.
 //
+// Writing: SendAll is the one way to write a stream that must arrive whole.
+// It hands the socket what it takes now and keeps the rest, in order, sending
+// it from the window thread's loop whenever the socket can take more (bytes
+// written while connecting go out once connected).  Send is the platform's
+// single call; while SendAll still holds bytes, Send takes nothing
+// (WSAEWOULDBLOCK), so the two never interleave.
+//
 // BlockingSocket is a plain blocking client socket.  Both speak IPv4.  Error
 // codes are the platform's WSA numbers.  A socket object may be used from one
 // thread at a time; its notices arrive on the window's thread.
@@ -44,6 +51,7 @@ constexpr int WSAEINTR = 10004;
 constexpr int WSAEINVAL = 10022;
 constexpr int WSAEWOULDBLOCK = 10035;
 constexpr int WSAEINPROGRESS = 10036;
+constexpr int WSAEALREADY = 10037;
 constexpr int WSAENOTSOCK = 10038;
 constexpr int WSAEADDRINUSE = 10048;
 constexpr int WSAENETUNREACH = 10051;
@@ -80,6 +88,15 @@ class AsyncSocket {
   // Bytes taken, or SOCKET_ERROR with LastError() (WSAEWOULDBLOCK when the
   // socket cannot take data now; FD_WRITE follows when it can).
   int Send(const void* data, int size);
+  // Sends all `size` bytes after what earlier calls still hold: now what the
+  // socket takes, the rest from the loop of the window's thread (AsyncSelect
+  // is needed for that).  FD_WRITE follows once the held bytes are gone.
+  // False with LastError() when the connection has failed; a failure while
+  // sending held bytes later closes the socket's notices with FD_CLOSE and
+  // the error.  Held bytes are dropped by Close.
+  bool SendAll(const void* data, std::size_t size);
+  // Bytes that SendAll holds and the socket has not taken yet.
+  std::size_t PendingSendBytes() const;
   // Bytes read, 0 when the peer has closed, or SOCKET_ERROR.
   int Receive(void* data, int size);
   void Close();

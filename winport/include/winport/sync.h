@@ -8,8 +8,7 @@
 // a deadline ends the wait without real time passing.
 //
 // Everything here may be used from any thread.  An Event must outlive every
-// wait on it.  For worker threads use std::jthread, whose stop token already
-// is the "please stop" flag such workers need.
+// wait on it.  Worker threads are winport::Thread (thread.h).
 #ifndef WINPORT_SYNC_H_
 #define WINPORT_SYNC_H_
 

@@ -79,6 +79,10 @@ class ClientSocket {
 
   // Bytes the socket took, or SOCKET_ERROR (also when not connected).
   int SendBuf(const void* data, int size);
+  // Sends all `size` bytes, holding what the socket cannot take now and
+  // sending it when it can (AsyncSocket::SendAll).  False when not connected
+  // or the connection has failed.
+  bool SendAll(const void* data, std::size_t size);
   // Bytes read, 0 when the peer has closed, or SOCKET_ERROR.
   int ReceiveBuf(void* data, int size);
 

@@ -56,6 +56,16 @@ class Window {
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// SendMessage with a time-out on winport's clock for a call from another
+// thread.  True with the procedure's answer in `*result` (when not null);
+// false when the window does not exist, its thread has ended, or its thread
+// did not take the message within `timeout_ms` — the message is then
+// withdrawn, never handled, and the time-out is written to debug output.  A
+// message taken in time is waited for to its end (lParam's data must live
+// while the procedure reads it); a procedure still running at the time-out
+// is written to debug output too, so a stuck window never hangs silently.
+bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout_ms,
+                        LRESULT* result = nullptr);
 // Posts to the owner thread's queue.  hwnd 0 posts a thread message to the
 // calling thread.  Returns FALSE when the window does not exist.
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

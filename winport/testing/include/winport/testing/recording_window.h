@@ -6,7 +6,6 @@
 #ifndef WINPORT_TESTING_RECORDING_WINDOW_H_
 #define WINPORT_TESTING_RECORDING_WINDOW_H_
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -108,23 +107,6 @@ class RecordingWindow : public Window {
   mutable std::mutex mutex_;
   std::vector<Received> received_;
 };
-
-// Runs `call` on another thread while this thread pumps its messages (so the
-// call may send to this thread's windows), and returns its result.  A WM_NULL
-// posted to `pumping_window` after the call wakes the pump to see it is done.
-template <typename F>
-auto CallFromOtherThread(HWND pumping_window, F call) {
-  decltype(call()) value{};
-  std::atomic<bool> done{false};
-  std::thread other([&] {
-    value = call();
-    done = true;  // before the wake-up below, so the pump sees it
-    PostMessage(pumping_window, WM_NULL);
-  });
-  PumpUntil([&] { return done.load(); });
-  other.join();
-  return value;
-}
 
 }  // namespace winport::testing
 

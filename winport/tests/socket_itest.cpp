@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
-#include "winport/testing/recording_window.h"
 #include "winport/message_loop.h"
+#include "winport/testing/recording_window.h"
+#include "winport/thread.h"
 
 namespace winport {
 namespace {
@@ -123,6 +125,77 @@ TEST_F(SocketPairTest, WriteNoticeFollowsASendThatWouldBlock) {
   }, kGenerous));
 }
 
+// Bytes with a pattern, so a lost, doubled or reordered stretch shows.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+  return bytes;
+}
+
+// More than loopback buffers take while the peer does not read.
+constexpr std::size_t kMoreThanTheSocketTakes = 64u << 20;
+
+// Reads whatever `socket` has into `into`; true once it holds `size` bytes.
+bool ReadUpTo(AsyncSocket& socket, std::string& into, std::size_t size) {
+  char chunk[65536];
+  int n;
+  while (into.size() < size && (n = socket.Receive(chunk, sizeof chunk)) > 0) into.append(chunk, static_cast<std::size_t>(n));
+  return into.size() >= size;
+}
+
+TEST_F(SocketPairTest, SendAllHoldsWhatTheSocketCannotTakeAndSendsItInOrder) {
+  ConnectBoth();
+  const std::string bulk = Pattern(kMoreThanTheSocketTakes);
+  ASSERT_TRUE(served_.SendAll(bulk.data(), bulk.size()));
+  ASSERT_GT(served_.PendingSendBytes(), 0u) << "the peer reads nothing yet";
+  EXPECT_EQ(served_.Send("x", 1), SOCKET_ERROR) << "a single send must not cut in";
+  EXPECT_EQ(served_.LastError(), WSAEWOULDBLOCK);
+  ASSERT_TRUE(served_.SendAll("tail", 4));
+  const auto writes_before = Count(server_window_, FD_WRITE);
+
+  std::string received;
+  ASSERT_TRUE(PumpUntil([&] { return ReadUpTo(client_, received, bulk.size() + 4); }, kGenerous));
+  EXPECT_TRUE(received == bulk + "tail") << "bytes lost or out of order";
+  EXPECT_EQ(served_.PendingSendBytes(), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return Count(server_window_, FD_WRITE) > writes_before; }, kGenerous))
+      << "FD_WRITE tells that the held bytes are gone";
+}
+
+TEST_F(SocketPairTest, BytesSentWhileConnectingGoOutOnceConnected) {
+  ASSERT_TRUE(client_.Create());
+  ASSERT_TRUE(client_.AsyncSelect(client_window_.hwnd(), kSocketMessage, FD_CONNECT | FD_READ | FD_CLOSE));
+  ASSERT_TRUE(client_.Connect("127.0.0.1", port_));
+  ASSERT_TRUE(client_.SendAll("early", 5));
+  ASSERT_TRUE(PumpUntil([&] { return Has(server_window_, FD_ACCEPT); }, kGenerous));
+  ASSERT_TRUE(listener_.Accept(served_));
+  std::string received;
+  ASSERT_TRUE(PumpUntil([&] { return ReadUpTo(served_, received, 5); }, kGenerous));
+  EXPECT_EQ(received, "early");
+}
+
+TEST_F(SocketPairTest, APeerThatGoesAwayEndsTheHeldBytesWithACloseNoticeAndAnError) {
+  ConnectBoth();
+  const std::string bulk = Pattern(kMoreThanTheSocketTakes);
+  ASSERT_TRUE(served_.SendAll(bulk.data(), bulk.size()));
+  ASSERT_GT(served_.PendingSendBytes(), 0u);
+  client_.Close();  // with unread data: the connection is reset
+  ASSERT_TRUE(PumpUntil([&] { return Has(server_window_, FD_CLOSE); }, kGenerous));
+  EXPECT_NE(Errors(server_window_).back(), 0);
+  EXPECT_EQ(Count(server_window_, FD_CLOSE), 1);
+  EXPECT_EQ(served_.PendingSendBytes(), 0u) << "held bytes of a dead connection are dropped";
+  EXPECT_FALSE(served_.SendAll("more", 4));
+}
+
+TEST_F(SocketPairTest, SendAllNeedsAConnection) {
+  AsyncSocket never_created;
+  EXPECT_FALSE(never_created.SendAll("x", 1));
+  EXPECT_EQ(never_created.LastError(), WSAENOTSOCK);
+  ASSERT_TRUE(client_.Create());
+  EXPECT_FALSE(client_.SendAll("x", 1)) << "created, never connected";
+  EXPECT_NE(client_.LastError(), 0);
+  EXPECT_EQ(client_.PendingSendBytes(), 0u);
+}
+
 TEST_F(SocketPairTest, RefusedConnectionIsReportedThroughTheConnectNotice) {
   listener_.Close();  // nobody listens on the port any more
   ASSERT_TRUE(client_.Create());
@@ -133,25 +206,27 @@ TEST_F(SocketPairTest, RefusedConnectionIsReportedThroughTheConnectNotice) {
 }
 
 TEST_F(SocketPairTest, NoticesArriveOnTheWindowsThreadWhateverThreadConnects) {
-  std::thread connector([&] {
+  Thread connector;
+  ASSERT_TRUE(connector.Start([&] {
     client_.Create();
     client_.AsyncSelect(client_window_.hwnd(), kSocketMessage, FD_CONNECT | FD_READ | FD_CLOSE);
     client_.Connect("127.0.0.1", port_);
-  });
-  connector.join();
+  }));
+  connector.Join();
   ASSERT_TRUE(PumpUntil([&] { return Has(client_window_, FD_CONNECT) && Has(server_window_, FD_ACCEPT); }, kGenerous));
   for (const auto& r : client_window_.UserMessages()) EXPECT_EQ(r.thread, std::this_thread::get_id());
 }
 
 TEST_F(SocketPairTest, BlockingClientTalksToAnAsyncServer) {
-  std::thread client([&] {
+  Thread client;
+  ASSERT_TRUE(client.Start([&] {
     BlockingSocket socket;
     ASSERT_TRUE(socket.Connect("localhost", port_));
     ASSERT_TRUE(socket.SendAll("ping", 4));
     char answer[5] = {};
     ASSERT_EQ(socket.Receive(answer, 4), 4);
     EXPECT_STREQ(answer, "pong");
-  });
+  }));
   ASSERT_TRUE(PumpUntil([&] { return Has(server_window_, FD_ACCEPT); }, kGenerous));
   ASSERT_TRUE(listener_.Accept(served_));
   ASSERT_TRUE(PumpUntil([&] { return Has(server_window_, FD_READ); }, kGenerous));
@@ -159,7 +234,7 @@ TEST_F(SocketPairTest, BlockingClientTalksToAnAsyncServer) {
   ASSERT_EQ(served_.Receive(request, 4), 4);
   EXPECT_STREQ(request, "ping");
   served_.Send("pong", 4);
-  client.join();
+  client.Join();
 }
 
 TEST(HostLookupTest, LoopbackNamesResolve) {

@@ -56,8 +56,6 @@ void GatewayClient::SetWindow(HWND window) {
   router_.SetLoginWindow(window);
 }
 
-std::string GatewayClient::CommsIni() const { return folders_.application + "\\System\\Comms.ini"; }
-
 void GatewayClient::Wake() const { PostMessage(window_, WM_NULL); }
 
 std::optional<LRESULT> GatewayClient::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -82,6 +80,9 @@ std::optional<LRESULT> GatewayClient::HandleMessage(UINT message, WPARAM wParam,
     case UM_FILEDOWN:
       OnFileDown(reinterpret_cast<const char*>(wParam), lParam);
       return 0;
+    case UM_WORKERBOXES:
+      ShowWorkerBoxes();
+      return 0;
     default:
       break;
   }
@@ -103,7 +104,7 @@ std::optional<LRESULT> GatewayClient::HandleMessage(UINT message, WPARAM wParam,
 }
 
 int GatewayClient::LoadConnectSettings() {
-  const std::string ini = CommsIni();
+  const std::string ini = folders_.CommsIni();
   if (!FileExists(ini)) {
     WritePrivateProfileString("CONNECT_LAN", "SERVER_IP", server_.ip.c_str(), ini.c_str());
     WritePrivateProfileString("PORTINFO", "PORT", std::to_string(port_).c_str(), ini.c_str());
@@ -213,7 +214,7 @@ int GatewayClient::SendKeyExchange() {
 bool GatewayClient::OnKeyReply(const TrHeader& header, ByteView data) {
   const SessionCipher::Step step = cipher_.OnKeyReply(header, data);
   if (!step.log_line.empty()) debug_.Log(step.log_line);
-  if (!step.message_box.empty()) MessageBox(window_, step.message_box, GetAppTitle(), MB_OK);
+  if (!step.message_box.empty()) PostMessageBox(step.message_box);
   if (step.send && tcp_) {
     debug_.SendData(kDebugOutgoingPacket, *step.send);
     tcp_->Send(*step.send);
@@ -253,7 +254,7 @@ void GatewayClient::OnGetData(WPARAM wParam, const TrReplyInfo& info) {
     menu_file_ = "menu/" + reply->menu_file;
     per_user_lists_ = reply->per_user_lists;
     WritePrivateProfileString("CONNECT_LAN", "SERVER_IP_NEW", reply->new_server.value_or("").c_str(),
-                              CommsIni().c_str());
+                              folders_.CommsIni().c_str());
     accepted_ = true;
     return;
   }
@@ -330,6 +331,28 @@ bool GatewayClient::RequestFile(const Bytes& data, int progress_flag, const std:
 void GatewayClient::ExpireAllRequests() {
   requests_.CheckTimeOut(true, window_);
   requests_.RemoveAllRequests();
+}
+
+void GatewayClient::PostMessageBox(std::string text) {
+  {
+    std::lock_guard lock(boxes_mutex_);
+    worker_boxes_.push_back(std::move(text));
+  }
+  PostMessage(window_, UM_WORKERBOXES);
+}
+
+void GatewayClient::ShowWorkerBoxes() {
+  // One at a time: a box's own message loop may show the next ones.
+  for (;;) {
+    std::string text;
+    {
+      std::lock_guard lock(boxes_mutex_);
+      if (worker_boxes_.empty()) return;
+      text = std::move(worker_boxes_.front());
+      worker_boxes_.pop_front();
+    }
+    MessageBox(window_, text, GetAppTitle(), MB_OK);
+  }
 }
 
 void GatewayClient::SignalDownloadComplete() {

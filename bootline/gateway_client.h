@@ -6,15 +6,18 @@
 // window's gateway members (request tables, router, cipher, flags).  The
 // window hands every message to HandleMessage first.  Everything runs on the
 // window's thread except the GatewayOwner calls, which come from the socket's
-// worker: the flags they touch are atomic, and each such call that ends a
-// wait posts WM_NULL so the waiting loop looks again.  The waits (20 s logon,
-// 50 s download, 60 s key confirmation) run on winport's clock and keep the
-// thread's messages running.
+// worker: the flags they touch are atomic, each such call that ends a wait
+// posts WM_NULL so the waiting loop looks again, and the boxes the worker
+// asks for wait in a queue that the window's thread shows (UM_WORKERBOXES).
+// The waits (20 s logon, 50 s download, 60 s key confirmation) run on
+// winport's clock and keep the thread's messages running.
 #ifndef BOOTLINE_GATEWAY_CLIENT_H_
 #define BOOTLINE_GATEWAY_CLIENT_H_
 
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -28,6 +31,8 @@
 namespace bootline {
 
 inline constexpr winport::UINT UM_FILEDOWN = 0x7F0;
+// Posted to the login window when the socket's worker left boxes to show.
+inline constexpr winport::UINT UM_WORKERBOXES = 0x7F2;
 inline constexpr int kDefaultServerPort = 15311;
 inline constexpr char kDefaultServerAddress[] = "127.0.0.1";
 inline constexpr char kDefaultServerName[] = "Quillon";
@@ -88,6 +93,7 @@ class GatewayClient : public GatewayOwner {
   CRequestDataObList& RequestTable() override { return requests_; }
   const CommsDebugLink& DebugLink() const override { return debug_; }
   void ClearHello0Sent() override { cipher_.ResetConnection(); }
+  void PostMessageBox(std::string text) override;
   bool EncryptionOn() const override { return cipher_.encryption_on(); }
   bool OnKeyReply(const TrHeader& header, ByteView data) override;
   std::optional<Bytes> DecipherTrData(ByteView data) override { return cipher_.Decipher(data); }
@@ -111,8 +117,8 @@ class GatewayClient : public GatewayOwner {
   void OnTrMsg(const TrMsgInfo& info);
   void OnFileDown(const char* name, winport::LPARAM lParam);
   void ExpireAllRequests();
+  void ShowWorkerBoxes();
   void Wake() const;
-  std::string CommsIni() const;
 
   InstallFolders folders_;
   winport::HWND window_ = 0;
@@ -142,6 +148,8 @@ class GatewayClient : public GatewayOwner {
   std::atomic<bool> files_received_{false};
   std::atomic<bool> zip_error_{false};
   std::atomic<int> extractions_{0};
+  std::mutex boxes_mutex_;
+  std::deque<std::string> worker_boxes_;
 };
 
 }  // namespace bootline

@@ -29,6 +29,9 @@ struct InstallFolders {
   std::string application;  // the folder of the program file
   std::string parent;       // the application folder's parent
   std::string common;       // the terminal's common folder
+
+  // The launcher's settings file.
+  std::string CommsIni() const { return application + "\\System\\Comms.ini"; }
 };
 
 class GatewayOwner {
@@ -42,6 +45,10 @@ class GatewayOwner {
   virtual const CommsDebugLink& DebugLink() const = 0;
   // A closed socket needs a new key exchange on the next connection.
   virtual void ClearHello0Sent() = 0;
+  // Shows an OK box captioned with the application's title on the login
+  // window's thread, later; returns at once.  The worker never shows a box
+  // itself, so it never waits for the user.
+  virtual void PostMessageBox(std::string text) = 0;
 
   // The session cipher.  OnKeyReply handles a key-exchange block and returns
   // false when the exchange failed (the TR walk then ends).  DecipherTrData

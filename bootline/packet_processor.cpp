@@ -6,7 +6,6 @@
 
 #include "bootline/file_download.h"
 #include "bootline/picture_format.h"
-#include "winport/message_box.h"
 #include "winport/messages.h"
 #include "winport/text.h"
 #include "winport/window.h"
@@ -51,7 +50,10 @@ PacketProcessor::PacketProcessor(GatewayOwner& owner, Link& link)
 void PacketProcessor::Reset() {
   frame_buf_.clear();
   new_file_ = true;
+  block_starts_file_ = false;
+  file_size_known_ = false;
   file_size_ = 0;
+  file_bytes_done_ = 0;
   file_received_ = 0;
   files_to_download_ = 0;
   files_done_ = 0;
@@ -112,22 +114,17 @@ bool PacketProcessor::Process(Bytes packet) {
   }
 
   const bool file_data = header->sub_type == kSubTypeFileData;
-  const bool starts_joined = frame_buf_.empty();
-  // Only the first part of a packet can start a file: later parts carry body
-  // bytes where the first part had the size field.
-  const bool first_block_of_file = file_data && new_file_ && starts_joined;
-  if (first_block_of_file) {
-    if (packet.size() < kFileSizeFieldEnd) {
-      return EndConnection(Format("<<<====VQComms file data without its size, length=[%zu]>>>", packet.size()));
-    }
-    file_size_ = ReadBigEndian32(ByteView(packet).subspan(kFirstTrDataOffset, 4));
-    if (file_size_ > 0 && owner_.ProgressEnabled() && !owner_.ProgressRunning()) owner_.StartProgress();
-    file_received_ = 0;
-  }
-
   // Joining: the first part is kept whole, later parts add their bodies.
-  if (starts_joined) {
-    frame_buf_ = packet;
+  if (frame_buf_.empty()) {
+    frame_buf_ = std::move(packet);
+    // Only a block's first part can start a file: later parts carry body
+    // bytes where the first part had the size field.
+    block_starts_file_ = file_data && new_file_;
+    if (block_starts_file_) {
+      file_size_known_ = false;
+      file_size_ = 0;
+      file_bytes_done_ = 0;
+    }
   } else {
     frame_buf_.insert(frame_buf_.end(), packet.begin() + kGwHeaderSize, packet.end());
   }
@@ -137,14 +134,21 @@ bool PacketProcessor::Process(Bytes packet) {
     return EndConnection(Format("<<<====VQComms joined packet too long [%zu]>>>", joined));
   }
   if (file_data) {
-    std::size_t headers = (starts_joined ? kTrHeaderSize : 0) + (first_block_of_file ? 4 : 0);
-    const std::size_t body_size = packet.size() - kGwHeaderSize;
-    file_received_ += body_size > headers ? body_size - headers : 0;
+    // The size may come cut over several parts: it is read once the joined
+    // block holds it.
+    if (block_starts_file_ && !file_size_known_ && frame_buf_.size() >= kFileSizeFieldEnd) {
+      file_size_ = ReadBigEndian32(ByteView(frame_buf_).subspan(kFirstTrDataOffset, 4));
+      file_size_known_ = true;
+      if (file_size_ > 0 && owner_.ProgressEnabled() && !owner_.ProgressRunning()) owner_.StartProgress();
+    }
+    const std::size_t headers = kFirstTrDataOffset + (block_starts_file_ ? 4 : 0);
+    file_received_ = file_bytes_done_ + (frame_buf_.size() > headers ? frame_buf_.size() - headers : 0);
   }
   bool alive = true;
   if (!(header->flags & kGwMoreParts)) {
     Bytes joined;
     joined.swap(frame_buf_);
+    if (file_data) file_bytes_done_ = file_received_;
     alive = HandleJoined(std::move(joined));
   }
   if (file_data && alive) ShowFileProgress();
@@ -194,7 +198,7 @@ bool PacketProcessor::WalkTrBlocks(const Bytes& packet) {
       if ((tr->tr_flags & kTrEnciphered) && owner_.EncryptionOn()) {
         const std::optional<Bytes> plain = owner_.DecipherTrData(data);
         if (!plain || plain->size() > kWorkBufferSize) {
-          MessageBox(owner_.LoginWindow(), cp949(u8"복호화 에러..."), GetAppTitle(), MB_OK);
+          owner_.PostMessageBox(cp949(u8"복호화 에러..."));
           break;
         }
         Bytes delivered(block.begin(), block.begin() + kTrHeaderSize);
@@ -215,14 +219,20 @@ bool PacketProcessor::HandleFileData(const Bytes& packet) {
   if (packet.size() < kFirstTrDataOffset) {
     return EndConnection(Format("<<<====VQComms file data block too short [%zu]>>>", packet.size()));
   }
+  if (block_starts_file_ && !file_size_known_) {
+    return EndConnection(Format("<<<====VQComms file data without its size, length=[%zu]>>>", packet.size()));
+  }
   CRequestDataObList& table = owner_.RequestTable();
   const std::uint8_t tr_flags = packet[kGwHeaderSize + 1];
-  if (packet.size() > kFirstTrDataOffset) table.AddData(packet);
+  const auto id = static_cast<std::uint16_t>(packet[kRequestIdOffset] | (packet[kRequestIdOffset + 1] << 8));
+  if (packet.size() > kFirstTrDataOffset &&
+      table.AddData(packet) == CRequestDataObList::AddResult::kPastAnnouncedSize) {
+    return EndConnection(Format("<<<====VQComms file data past its announced size, nMajorMinorID = %d>>>", id));
+  }
   if (!(tr_flags & kTrLastBlock)) {
     if (tr_flags & kTrSameFileNext) new_file_ = false;
     return true;
   }
-  const auto id = static_cast<std::uint16_t>(packet[kRequestIdOffset] | (packet[kRequestIdOffset + 1] << 8));
   const std::optional<Bytes> data = table.GetReqData(id);
   if (!data || data->size() < kFileSizeFieldEnd) {
     owner_.DebugLink().Log(

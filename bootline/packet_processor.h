@@ -7,8 +7,13 @@
 // A processor belongs to one connection and keeps its joining and file state
 // (the packet being joined, the new-file flag, the counters of the progress
 // display).  It runs on the socket's worker thread: one packet at a time, in
-// stream order.  The connection's own operations (sending, reporting the
-// close) come through Link; everything else through the owner.  Every length
+// stream order.  A file's first block may come in parts cut anywhere, also
+// inside its size field; the size is read once the joined block holds it.
+// The data collected for one download is capped at that size (the request
+// table refuses more), and a block that brings more ends the connection.
+// The connection's own operations (sending, reporting the close) come
+// through Link; everything else through the owner, boxes included: the
+// worker never shows one itself.  Every length
 // read from a packet is checked against the bytes there: a packet that cannot
 // be read ends the connection (event 32), never reads out of bounds.
 #ifndef BOOTLINE_PACKET_PROCESSOR_H_
@@ -68,8 +73,11 @@ class PacketProcessor {
   Link& link_;
   Bytes frame_buf_;  // the packet being joined; empty between packets
   bool new_file_ = true;
+  bool block_starts_file_ = false;  // the block being joined is a file's first
+  bool file_size_known_ = false;    // its size field has been read
   std::uint32_t file_size_ = 0;
-  std::uint64_t file_received_ = 0;
+  std::uint64_t file_bytes_done_ = 0;  // data bytes of the file's finished blocks
+  std::uint64_t file_received_ = 0;    // the same with the block being joined
   std::atomic<int> files_to_download_{0};
   std::atomic<int> files_done_{0};
   Bytes work_buffer_;

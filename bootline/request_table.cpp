@@ -16,22 +16,28 @@ void CRequestDataObList::AddRequest(std::uint16_t id, winport::HWND window, std:
   requests_[id] = CRequestDataOb{id, window, time_out, time_out, std::move(file_name), {}};
 }
 
-std::uint16_t CRequestDataObList::AddData(ByteView packet) {
+CRequestDataObList::AddResult CRequestDataObList::AddData(ByteView packet) {
   // The request id sits in the first TR header, bytes 4-5 (packet offset 16).
   constexpr std::size_t kIdOffset = kGwHeaderSize + 4;
-  if (packet.size() < kIdOffset + 2) return 0;
+  constexpr std::size_t kDataOffset = kFirstTrDataOffset + 4;  // after the size field
+  if (packet.size() < kIdOffset + 2) return AddResult::kUnknownRequest;
   const auto id = static_cast<std::uint16_t>(packet[kIdOffset] | (packet[kIdOffset + 1] << 8));
   std::lock_guard lock(mutex_);
   auto it = requests_.find(id);
-  if (it == requests_.end()) return 0;
+  if (it == requests_.end()) return AddResult::kUnknownRequest;
   CRequestDataOb& request = it->second;
   if (request.data.empty()) {
     request.data.assign(packet.begin(), packet.end());
   } else if (packet.size() > kFirstTrDataOffset) {
+    // Only the block that crosses the announced size may pass it.
+    const bool sized = request.data.size() >= kDataOffset;
+    const std::uint64_t announced = sized ? ReadBigEndian32(ByteView(request.data).subspan(kFirstTrDataOffset, 4)) : 0;
+    const std::uint64_t collected = sized ? request.data.size() - kDataOffset : 0;
+    if (collected >= announced) return AddResult::kPastAnnouncedSize;
     request.data.insert(request.data.end(), packet.begin() + kFirstTrDataOffset, packet.end());
   }
   request.remaining_ticks = request.time_out;
-  return id;
+  return AddResult::kAdded;
 }
 
 winport::HWND CRequestDataObList::GetReqWnd(std::uint16_t id) const {

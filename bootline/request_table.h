@@ -27,11 +27,15 @@ class CRequestDataObList {
   void AddRequest(std::uint16_t id, winport::HWND window, std::int32_t time_out,
                   std::string file_name = {});
 
+  enum class AddResult { kAdded, kUnknownRequest, kPastAnnouncedSize };
   // Collects one joined file-data packet for the request named by its TR
   // header (packet offset 16): the first is kept whole, headers included;
-  // later ones add the bytes after their two headers.  Returns the id, 0 when
-  // no such request waits (or the packet is too short to name one).
-  std::uint16_t AddData(ByteView packet);
+  // later ones add the bytes after their two headers.  The first packet's
+  // size field (offset 48, big-endian) caps the download: once the data after
+  // that field has reached the size, a packet that brings more is refused
+  // and nothing of it is kept.  Only the block that crosses the size may run
+  // past it; a first packet without the field caps the download at nothing.
+  AddResult AddData(ByteView packet);
 
   // The requesting window, 0 when the id is unknown.
   winport::HWND GetReqWnd(std::uint16_t id) const;

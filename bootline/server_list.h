@@ -3,9 +3,12 @@
 //
 // ip.dat is a profile file: [TOTAL] COUNT, then sections "01", "02" ... with
 // IP, SRVNAME and RATIO (percent, default 100), and "모의투자" for the
-// mock-investment server.  The random draw comes from an injectable source
-// so the pick can be tested; the default draws from a generator seeded with
-// winport's clock.  Used on the login window's thread only.
+// mock-investment server.  Each call reads the file once.  A COUNT outside
+// 0..99 is taken as 0 (no pick) and a RATIO outside 0..100 as 100, so a
+// malformed file costs at most 99 sections.  The random draw comes from an
+// injectable source so the pick can be tested; the default draws from a
+// generator seeded with winport's clock.  Used on the login window's thread
+// only.
 #ifndef BOOTLINE_SERVER_LIST_H_
 #define BOOTLINE_SERVER_LIST_H_
 
@@ -42,8 +45,6 @@ class ServerList {
   int count() const { return count_; }
 
  private:
-  ServerEntry Section(int number, const ServerEntry& current) const;
-
   std::string ip_dat_;
   RandomSource random_;
   int index_ = 1;

@@ -4,13 +4,25 @@
 #include <filesystem>
 #include <system_error>
 
-#include "winport/message_box.h"
+#include "winport/ini.h"
 #include "winport/path.h"
 #include "winport/text.h"
 
 namespace bootline {
 
 using namespace winport;
+
+namespace {
+
+// The bound on one entry's uncompressed size: [STARTER] UNZIP_LIMIT_MB of
+// Comms.ini, the default when missing or not above 0.
+std::uint64_t UnzipEntryLimit(const InstallFolders& folders) {
+  const auto megabytes =
+      static_cast<int>(GetPrivateProfileInt("STARTER", "UNZIP_LIMIT_MB", 0, folders.CommsIni().c_str()));
+  return megabytes > 0 ? static_cast<std::uint64_t>(megabytes) << 20 : kDefaultUnzipEntryLimit;
+}
+
+}  // namespace
 
 CUnzipDll::~CUnzipDll() { Unload(); }
 
@@ -40,13 +52,18 @@ int CUnzipDll::GetVersion() {
   return version_();
 }
 
-int CUnzipDll::Extract(const std::string& zip_path) {
-  // The launcher owns both strings for the length of the call.
+int CUnzipDll::Extract(const std::string& zip_path, const std::string& folder, std::uint64_t entry_limit) {
+  // The launcher owns the strings for the length of the call.
   const std::string zip_copy = zip_path;
+  const std::string folder_copy = folder;
   std::array<char, 261> file_spec{'*', '.', '*'};
+  error_boxes_.clear();
   UnzipCommandBlock block;
   block.version = GetVersion();
   block.callback = &UnzipErrorCallback;
+  block.callback_context = &error_boxes_;
+  block.folder = folder_copy.c_str();
+  block.max_entry_size = entry_limit;
   block.zip_path = zip_copy.c_str();
   block.file_specs = file_spec.data();
   last_result_ = exec_ != nullptr ? exec_(&block) : 0;
@@ -61,9 +78,10 @@ void CUnzipDll::Unload() {
 }
 
 int UnzipErrorCallback(UnzipCallbackRecord* record) {
-  if (record != nullptr && record->error_code != 0) {
+  if (record != nullptr && record->error_code != 0 && record->context != nullptr) {
     record->text[sizeof record->text - 1] = '\0';
-    AfxMessageBox(Format("Zip error %d:\n%s", record->error_code, record->text));
+    static_cast<std::vector<std::string>*>(record->context)
+        ->push_back(Format("Zip error %d:\n%s", record->error_code, record->text));
   }
   return 0;
 }
@@ -77,19 +95,12 @@ int ZipExtract(const std::string& zip_path, const std::string& folder, GatewayOw
   owner.WriteVersionLog(Format("ZipExtract BEFORE [%d]", counter));
   CUnzipDll unzip;
   if (!unzip.Load()) {
-    AfxMessageBox("Must be initialized");
+    owner.PostMessageBox("Must be initialized");
     return 0;
   }
-  // A folder that cannot be entered is not extracted into: the library would
-  // otherwise unpack into whatever folder was current.
-  const std::string saved = GetCurrentDirectory();
-  bool extracted = false;
-  if (SetCurrentDirectory(folder)) {
-    unzip.Extract(zip_path);
-    SetCurrentDirectory(saved);
-    extracted = true;
-  }
-  if (zip_size > 0 && (!extracted || unzip.last_result() == 0)) {
+  unzip.Extract(zip_path, folder, UnzipEntryLimit(owner.Folders()));
+  for (const std::string& box : unzip.error_boxes()) owner.PostMessageBox(box);
+  if (zip_size > 0 && unzip.last_result() == 0) {
     owner.SetZipError();
     owner.WriteVersionLog(Format("ZipExtract Error [%d]", counter));
   }

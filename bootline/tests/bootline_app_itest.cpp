@@ -51,6 +51,10 @@ class BootlineAppTest : public testing::SandboxTest {
     clock_ = &UseManualClock();
     clock_->SetAutoAdvance(true);
   }
+  void TearDown() override {
+    UseRealClock();
+    SandboxTest::TearDown();
+  }
   // Starts and ends a launcher; the time its start took on the clock.
   std::int64_t RunLauncher() {
     const std::int64_t start = clock_->NowMs();

@@ -9,6 +9,7 @@
 #include "gateway_wire.h"
 #include "sandbox.h"
 #include "test_owner.h"
+#include "winport/ini.h"
 #include "winport/message_box.h"
 #include "zip_maker.h"
 
@@ -112,6 +113,29 @@ TEST_F(FileDownloadTest, TheVersionLogFollowsTheExtraction) {
   EXPECT_EQ(owner_.version_log[0], "ZipExtract BEFORE [1]");
   EXPECT_TRUE(owner_.version_log[1].starts_with("ZipExtract AFTER [1] FileSize["));
   EXPECT_TRUE(owner_.version_log[1].ends_with("Name[C:\\Program Files\\Quillon\\Bin/data]"));
+}
+
+TEST_F(FileDownloadTest, TheBoundOnAnEntryIsASetting) {
+  const std::string two_megabytes(2 << 20, '\0');
+  struct Case {
+    const char* setting;  // [STARTER] UNZIP_LIMIT_MB, nullptr: none
+    bool written;
+  };
+  const Case cases[] = {{nullptr, true}, {"1", false}, {"2", true}, {"0", true}, {"-5", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "none");
+    fs::remove_all(AppFolder() / "data");
+    owner_.requests.AddRequest(kId, window_.hwnd(), 500, "data/files.zip");
+    winport::WritePrivateProfileString("STARTER", "UNZIP_LIMIT_MB", c.setting, owner_.folders.CommsIni().c_str());
+    {
+      std::lock_guard lock(owner_.mutex);
+      owner_.posted_boxes.clear();
+    }
+    EXPECT_TRUE(Deliver(testing::MakeZip(root() / "new.zip", {{"big.bin", two_megabytes}, {"f.txt", "x"}})));
+    EXPECT_EQ(fs::exists(AppFolder() / "data/big.bin"), c.written);
+    EXPECT_EQ(ReadHostFile("C/Program Files/Quillon/Bin/data/f.txt"), "x");
+    EXPECT_EQ(owner_.PostedBoxes().size(), c.written ? 0u : 1u);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "bootline/file_request.h"
 #include "bytes.h"
 #include "sandbox.h"
@@ -12,6 +16,7 @@
 #include "winport/clock.h"
 #include "winport/ini.h"
 #include "winport/message_box.h"
+#include "winport/path.h"
 #include "winport/testing/recording_window.h"
 #include "winport/text.h"
 #include "zip_maker.h"
@@ -36,6 +41,12 @@ class GatewayClientTest : public testing::SandboxTest {
     };
     client_.SetWindow(window_.hwnd());
     WriteHostFile("users.txt", "hong01|pw1234|1|\n*|*|2|" + winport::cp949(u8"비밀번호가 틀렸습니다.") + "\n");
+  }
+  void TearDown() override {
+    client_.HostDisconnect();
+    winport::UseRealClock();
+    winport::UseScriptedResponder();
+    SandboxTest::TearDown();
   }
 
   // Comms.ini pointing at the gateway; connects and waits until it can send.
@@ -115,6 +126,37 @@ TEST_F(GatewayClientTest, ADownloadRequestIsTheTableAndIsAnswered) {
   EXPECT_EQ(request.body.substr(36), "0        mst.zip");
   EXPECT_TRUE(responder_->boxes().empty());
   EXPECT_EQ(client_.RequestTable().size(), 0u);
+}
+
+TEST_F(GatewayClientTest, BoxesOfTheUnpackingShowOnTheWindowsThreadWithTheCurrentFolderKept) {
+  // Records where and when each box is shown.
+  class WhereResponder : public winport::ScriptedResponder {
+   public:
+    int OnMessageBox(const winport::MessageBoxRecord& box) override {
+      threads.push_back(std::this_thread::get_id());
+      folders.push_back(winport::GetCurrentDirectory());
+      return ScriptedResponder::OnMessageBox(box);
+    }
+    std::vector<std::thread::id> threads;
+    std::vector<std::string> folders;
+  };
+  auto responder = std::make_shared<WhereResponder>();
+  winport::SetResponder(responder);
+  const auto gateway_folder = root() / "gateway";
+  testing::MakeZip(gateway_folder / "mst.zip", {{"../../x", "evil"}, {"mst.lst", "list"}});
+  std::filesystem::create_directories(root() / "C/Quillon/Bin/Temp");
+  SimGateway gateway(gateway_folder);
+  Connect(gateway, false);
+  const std::string name = "mst.lst";
+  winport::SendMessage(window_.hwnd(), UM_FILEDOWN, reinterpret_cast<winport::WPARAM>(name.c_str()),
+                       winport::MAKELONG(0, 0xFFFF));
+  winport::PumpPending();
+
+  EXPECT_EQ(ReadHostFile("C/Quillon/Bin/mst.lst"), "list");
+  ASSERT_EQ(responder->boxes().size(), 1u);
+  EXPECT_EQ(responder->boxes()[0].text, "Zip error 2:\nrefused entry ../../x");
+  EXPECT_EQ(responder->threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_EQ(responder->folders, std::vector<std::string>{"C:\\"});
 }
 
 TEST_F(GatewayClientTest, AnUnansweredDownloadAsksAboutAnotherServer) {
@@ -199,6 +241,45 @@ TEST_F(ServerListTest, NoSectionsPickNothing) {
   WriteIpDat("[TOTAL]\nCOUNT=1\n[01]\nIP=10.0.0.1\nRATIO=10\n");
   EXPECT_FALSE(list.ChooseServer(ServerEntry{"1.1.1.1", "current"}));  // r above every sum
   EXPECT_EQ(list.index(), 1);
+}
+
+TEST_F(ServerListTest, TheFileIsReadOnceForAPick) {
+  WriteIpDat("[TOTAL]\nCOUNT=2\n[01]\nIP=10.0.0.1\nRATIO=50\n[02]\nIP=10.0.0.2\nRATIO=50\n");
+  // The file changes while the pick draws: the pick keeps to what it read.
+  ServerList list(kIpDat, [this] {
+    WriteIpDat("[TOTAL]\nCOUNT=2\n[01]\nIP=10.0.0.8\nRATIO=0\n[02]\nIP=10.0.0.9\nRATIO=100\n");
+    return 10;
+  });
+  const std::optional<ServerEntry> pick = list.ChooseServer(ServerEntry{"1.1.1.1", "current"});
+  ASSERT_TRUE(pick);
+  EXPECT_EQ(pick->ip, "10.0.0.1");
+}
+
+TEST_F(ServerListTest, CountsAndRatiosOutOfRangeAreTakenAsTheDefaults) {
+  struct Case {
+    const char* name;
+    std::string ip_dat;
+    std::optional<std::string> ip;  // nothing: no pick
+  };
+  const std::string two = "[01]\nIP=10.0.0.1\nRATIO=0\n[02]\nIP=10.0.0.2\nRATIO=0\n";
+  const Case cases[] = {
+      {"count 99", "[TOTAL]\nCOUNT=99\n" + two, "1.1.1.1"},  // "03", missing: ratio 100, current IP
+      {"count 100", "[TOTAL]\nCOUNT=100\n" + two, std::nullopt},
+      {"count past the integers", "[TOTAL]\nCOUNT=99999999999\n" + two, std::nullopt},
+      {"negative count", "[TOTAL]\nCOUNT=-3\n" + two, std::nullopt},
+      {"negative ratio", "[TOTAL]\nCOUNT=2\n[01]\nIP=10.0.0.1\nRATIO=-1000\n[02]\nIP=10.0.0.2\nRATIO=0\n",
+       "10.0.0.1"},
+      {"ratio over 100", "[TOTAL]\nCOUNT=2\n[01]\nIP=10.0.0.1\nRATIO=2147483647\n[02]\nIP=10.0.0.2\n",
+       "10.0.0.1"},
+      {"ratio 100 at the edge", "[TOTAL]\nCOUNT=2\n[01]\nIP=10.0.0.1\nRATIO=100\n[02]\nIP=10.0.0.2\n", "10.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIpDat(c.ip_dat);
+    ServerList list(kIpDat, [] { return 50; });
+    const std::optional<ServerEntry> pick = list.ChooseServer(ServerEntry{"1.1.1.1", "current"});
+    EXPECT_EQ(pick ? std::optional<std::string>(pick->ip) : std::nullopt, c.ip);
+  }
 }
 
 }  // namespace

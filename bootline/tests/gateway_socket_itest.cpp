@@ -268,6 +268,23 @@ class FileDownloadSocketTest : public GatewaySocketTest {
     fs::create_directories(root() / "C/Program Files/VelcorCommon");
   }
   fs::path ServerFolder() const { return root() / "server"; }
+
+  // Connects `owner` to a gateway of its own that sends files as `sending`,
+  // asks for `name` for `window` and waits until the download is over or the
+  // connection closed; then closes.
+  void Download(testing::TestOwner& owner, SimGateway::FileSending sending, const std::string& name,
+                RecordingWindow& window) {
+    SimGateway gateway(ServerFolder());
+    gateway.SetFileSending(sending);
+    Connect(gateway, owner);
+    owner.requests.AddRequest(kDownloadId, window.hwnd(), 500, name);
+    ASSERT_GT(tcp_->Send(testing::ToBytes(DownloadRequest(name))), 0);
+    EXPECT_TRUE(PumpUntilTrue([&] {
+      return owner.downloads_completed == 1 || testing::HasSocketEvent(owner.login_window, kSocketClosed);
+    }));
+    tcp_.reset();
+  }
+
   const std::uint16_t kDownloadId = 31 + 3 * 256;
 };
 
@@ -306,8 +323,84 @@ TEST_F(FileDownloadSocketTest, AZipEntryOutsideItsFolderIsRefused) {
   for (const auto& entry : fs::recursive_directory_iterator(root())) {
     EXPECT_NE(entry.path().filename(), "x") << entry.path();
   }
-  ASSERT_EQ(responder_->boxes().size(), 1u);
-  EXPECT_EQ(responder_->boxes()[0].text, "Zip error 2:\nrefused entry ../../x");
+  EXPECT_TRUE(responder_->boxes().empty());
+  EXPECT_EQ(owner_.PostedBoxes(), std::vector<std::string>{"Zip error 2:\nrefused entry ../../x"});
+}
+
+// Incompressible bytes, so a zip of them is about as long as they are.
+std::string Noise(std::size_t size) {
+  std::string out;
+  std::uint32_t x = 2463534242u;
+  for (std::size_t i = 0; i < size; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    out += static_cast<char>(x);
+  }
+  return out;
+}
+
+TEST_F(FileDownloadSocketTest, BlocksCutAnywhereAreJoinedAndTheFileUnpacked) {
+  const std::string content = Noise(9000);
+  testing::MakeZip(ServerFolder() / "data/cut.zip", {{"cut.bin", content}});
+  // Cuts in the block body: inside the TR header, at its end, inside the size
+  // field, right behind it, and deep in the data.
+  for (std::size_t cut : {1, 20, 36, 38, 39, 40, 1000}) {
+    SCOPED_TRACE(cut);
+    fs::remove_all(root() / "C/Program Files/Quillon/Bin/data");
+    testing::TestOwner owner;
+    RecordingWindow window{testing::kTestWindowClass};
+    Download(owner, SimGateway::FileSending{cut, std::nullopt}, "data/cut.zip", window);
+    EXPECT_FALSE(testing::HasSocketEvent(owner.login_window, kSocketClosed));
+    EXPECT_EQ(ReadHostFile("C/Program Files/Quillon/Bin/data/cut.bin"), content);
+    EXPECT_EQ(window.CopyData().size(), 1u);
+  }
+}
+
+TEST_F(FileDownloadSocketTest, AnEmptyFileForAMissingOneWritesNothingAndShowsNoBox) {
+  WriteHostFile("server/data/missing.zip", "");
+  SimGateway gateway(ServerFolder());
+  Connect(gateway);
+  RecordingWindow& window = Requester(kDownloadId, "data/missing.zip");
+  ASSERT_GT(tcp_->Send(testing::ToBytes(DownloadRequest("data/missing.zip"))), 0);
+  ASSERT_TRUE(PumpUntilTrue([&] { return owner_.downloads_completed == 1; }));
+
+  EXPECT_TRUE(responder_->boxes().empty());
+  EXPECT_TRUE(owner_.PostedBoxes().empty());
+  EXPECT_FALSE(owner_.zip_error);
+  for (const auto& entry : fs::recursive_directory_iterator(root() / "C")) {
+    EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+  }
+  EXPECT_EQ(window.CopyData().size(), 1u);
+  EXPECT_FALSE(testing::HasSocketEvent(owner_.login_window, kSocketClosed));
+}
+
+TEST_F(FileDownloadSocketTest, FileDataPastItsAnnouncedSizeEndsTheConnection) {
+  // A zip of about 9200 bytes in blocks of 4000: the block that crosses the
+  // announced size is taken whole, a block after it is a bad packet.
+  const std::string content = Noise(9000);
+  const std::uint32_t zip_size = static_cast<std::uint32_t>(
+      testing::MakeZip(ServerFolder() / "data/big.zip", {{"big.bin", content}}).size());
+  ASSERT_GT(zip_size, 8000u);
+  struct Case {
+    const char* name;
+    std::uint32_t announced;
+    bool installed;
+  };
+  const Case cases[] = {
+      {"the last block passes the size", zip_size - 1000, true},
+      {"a block after the size is reached", 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root() / "C/Program Files/Quillon/Bin/data");
+    testing::TestOwner owner;
+    RecordingWindow window{testing::kTestWindowClass};
+    Download(owner, SimGateway::FileSending{0, c.announced}, "data/big.zip", window);
+    EXPECT_EQ(testing::HasSocketEvent(owner.login_window, kSocketClosed), !c.installed);
+    EXPECT_EQ(fs::exists(root() / "C/Program Files/Quillon/Bin/data/big.bin"), c.installed);
+    EXPECT_EQ(owner.downloads_completed, c.installed ? 1 : 0);
+  }
 }
 
 }  // namespace

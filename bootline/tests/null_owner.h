@@ -15,6 +15,7 @@ class NullOwner : public GatewayOwner {
   CRequestDataObList& RequestTable() override { return requests; }
   const CommsDebugLink& DebugLink() const override { return debug_link; }
   void ClearHello0Sent() override {}
+  void PostMessageBox(std::string) override {}
   bool EncryptionOn() const override { return encryption; }
   bool OnKeyReply(const TrHeader& header, ByteView) override { return header.minor_id == 1; }
   // Deciphering drops the last byte, so a shorter plain text is exercised.

@@ -41,6 +41,25 @@ std::string TrPacket(const std::string& body, std::uint8_t flags = 0) {
   return WritePacket(WirePacket{'M', 'T', flags, body});
 }
 
+// A processor of its own with one request waiting, for a row of a table.
+struct OwnConnection {
+  explicit OwnConnection(std::uint16_t id) { owner.requests.AddRequest(id, window.hwnd(), 500); }
+  // Processes the packets up to the first that ends the connection; false
+  // when one did.
+  bool Run(const std::vector<std::string>& packets) {
+    bool alive = true;
+    for (const std::string& packet : packets) {
+      if (alive) alive = processor.Process(ToBytes(packet));
+    }
+    return alive;
+  }
+
+  testing::TestOwner owner;
+  FakeLink link;
+  PacketProcessor processor{owner, link};
+  RecordingWindow window{testing::kTestWindowClass};
+};
+
 class PacketProcessorTest : public testing::SandboxTest {
  protected:
   void SetUp() override {
@@ -118,14 +137,15 @@ TEST_F(PacketProcessorTest, AShorterDecipheredTrDoesNotShiftTheNextOne) {
   EXPECT_EQ(second.CopyData(), std::vector<std::string>{Tr(2, "clear")});
 }
 
-TEST_F(PacketProcessorTest, ADecipheringFailureShowsItsBoxAndEndsTheWalk) {
+TEST_F(PacketProcessorTest, ADecipheringFailurePostsItsBoxAndEndsTheWalk) {
   owner_.encryption = true;
   owner_.decipher = [](ByteView) { return std::optional<Bytes>(); };
   Requester(1);
   RecordingWindow& second = Requester(2);
   EXPECT_TRUE(Process(TrPacket(Tr(1, "garbled", 0x01) + Tr(2, "never"))));
-  ASSERT_EQ(responder_->boxes().size(), 1u);
-  EXPECT_EQ(responder_->boxes()[0].text, winport::cp949(u8"복호화 에러..."));
+  // The worker never shows a box itself.
+  EXPECT_TRUE(responder_->boxes().empty());
+  EXPECT_EQ(owner_.PostedBoxes(), std::vector<std::string>{winport::cp949(u8"복호화 에러...")});
   EXPECT_TRUE(second.CopyData().empty());
 }
 
@@ -216,16 +236,10 @@ TEST_F(PacketProcessorTest, UnreadablePacketsEndTheConnection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TestOwner owner;
-    FakeLink link;
-    PacketProcessor processor(owner, link);
-    RecordingWindow window{testing::kTestWindowClass};
-    owner.requests.AddRequest(1, window.hwnd(), 500);
-    bool alive = true;
-    for (const std::string& packet : c.packets) alive = processor.Process(ToBytes(packet));
-    EXPECT_FALSE(alive);
-    EXPECT_EQ(link.closed, 1);
-    EXPECT_TRUE(window.CopyData().empty());
+    OwnConnection connection(1);
+    EXPECT_FALSE(connection.Run(c.packets));
+    EXPECT_EQ(connection.link.closed, 1);
+    EXPECT_TRUE(connection.window.CopyData().empty());
   }
 }
 
@@ -250,6 +264,53 @@ TEST_F(PacketProcessorTest, FileBlocksDriveTheProgressDisplay) {
   EXPECT_EQ(owner_.progress_texts[2], "1,600 / 2,000");
   EXPECT_EQ(owner_.file_pos, 80);
   EXPECT_TRUE(window.CopyData().empty());
+}
+
+// A file-data packet of request 31 (minor 0) whose TR data is `data`.
+std::string FileBlock(std::uint8_t tr_flags, const std::string& data) {
+  return WritePacket(WirePacket{'M', 'D', 0, WriteTr(WireTr{'D', tr_flags, 0, 31, 0, "download", data})});
+}
+
+TEST_F(PacketProcessorTest, AFirstBlockCutInsideItsSizeStartsTheProgressOnceJoined) {
+  owner_.progress_enabled = true;
+  Requester(31);
+  // Size 2000, 1200 data bytes; the body is cut two bytes into the size.
+  const std::string body = WriteTr(WireTr{'D', kTrSameFileNext, 0, 31, 0, "download",
+                                          "\x00\x00\x07\xD0"s + std::string(1200, 'z')});
+  EXPECT_TRUE(Process(WritePacket(WirePacket{'M', 'D', kGwMoreParts, body.substr(0, 38)})));
+  EXPECT_EQ(owner_.progress_started, 0);
+  EXPECT_TRUE(Process(WritePacket(WirePacket{'M', 'D', 0, body.substr(38)})));
+  EXPECT_EQ(owner_.progress_started, 1);
+  EXPECT_EQ(owner_.progress_texts[2], "1,200 / 2,000");
+  EXPECT_EQ(owner_.file_pos, 60);
+  EXPECT_EQ(link_.closed, 0);
+}
+
+TEST_F(PacketProcessorTest, TheDataOfADownloadStopsAtItsAnnouncedSize) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> data;  // per block; the first starts with the size 10
+    bool alive;
+    std::size_t collected;  // data bytes kept after the size field
+  };
+  const std::string size10 = "\0\0\0\x0A"s;
+  const Case cases[] = {
+      {"the block that crosses the size is taken whole", {size10 + std::string(8, 'a'), std::string(8, 'b')}, true, 16},
+      {"a block after the size is reached", {size10 + std::string(10, 'a'), "b"}, false, 10},
+      {"an empty block after the size is reached", {size10 + std::string(10, 'a'), ""}, true, 10},
+      {"a first block alone may pass the size", {size10 + std::string(30, 'a')}, true, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnConnection connection(31);
+    std::vector<std::string> packets;
+    for (const std::string& data : c.data) packets.push_back(FileBlock(kTrSameFileNext, data));
+    EXPECT_EQ(connection.Run(packets), c.alive);
+    EXPECT_EQ(connection.link.closed, c.alive ? 0 : 1);
+    const std::optional<Bytes> kept = connection.owner.requests.GetReqData(31);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->size(), kFirstTrDataOffset + 4 + c.collected);
+  }
 }
 
 }  // namespace

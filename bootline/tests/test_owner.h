@@ -65,6 +65,14 @@ class TestOwner : public GatewayOwner {
   CRequestDataObList& RequestTable() override { return requests; }
   const CommsDebugLink& DebugLink() const override { return debug_link; }
   void ClearHello0Sent() override { ++hello0_cleared; }
+  void PostMessageBox(std::string text) override {
+    std::lock_guard lock(mutex);
+    posted_boxes.push_back(std::move(text));
+  }
+  std::vector<std::string> PostedBoxes() const {
+    std::lock_guard lock(mutex);
+    return posted_boxes;
+  }
 
   bool EncryptionOn() const override { return encryption; }
   bool OnKeyReply(const TrHeader& header, ByteView data) override {
@@ -106,6 +114,7 @@ class TestOwner : public GatewayOwner {
   CommsDebugLink debug_link;
   InstallFolders folders;
   std::atomic<int> hello0_cleared{0};
+  std::vector<std::string> posted_boxes;
   std::atomic<bool> encryption{false};
   std::function<std::optional<Bytes>(ByteView)> decipher;
   std::vector<Bytes> key_replies;

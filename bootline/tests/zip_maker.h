@@ -4,6 +4,7 @@
 
 #include <zip.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,69 @@ inline std::string MakeZip(const std::filesystem::path& file,
   zipClose(zip, nullptr);
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One stored entry whose central directory record claims `declared_size`
+// uncompressed bytes whatever its content (a zip64 size field when the
+// claim does not fit 32 bits): for zips that announce more than they hold.
+struct DeclaredEntry {
+  std::string name;
+  std::string content;
+  std::uint64_t declared_size = 0;
+};
+
+// Writes a zip of such entries to `file`, byte by byte.
+inline void MakeZipDeclaring(const std::filesystem::path& file, const std::vector<DeclaredEntry>& entries) {
+  auto put = [](std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  std::string locals;
+  std::string directory;
+  for (const DeclaredEntry& entry : entries) {
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(entry.content.data()),
+                           static_cast<uInt>(entry.content.size()));
+    const bool zip64 = entry.declared_size >= 0xFFFFFFFFu;
+    const std::size_t offset = locals.size();
+    put(locals, 0x04034b50, 4);
+    put(locals, 45, 2);
+    put(locals, 0, 4);  // flags, method: stored
+    put(locals, 0x00210000, 4);  // time, date
+    put(locals, crc, 4);
+    put(locals, entry.content.size(), 4);
+    put(locals, entry.content.size(), 4);
+    put(locals, entry.name.size(), 2);
+    put(locals, 0, 2);
+    locals += entry.name + entry.content;
+
+    put(directory, 0x02014b50, 4);
+    put(directory, 45, 2);
+    put(directory, 45, 2);
+    put(directory, 0, 4);
+    put(directory, 0x00210000, 4);
+    put(directory, crc, 4);
+    put(directory, entry.content.size(), 4);
+    put(directory, zip64 ? 0xFFFFFFFFu : entry.declared_size, 4);
+    put(directory, entry.name.size(), 2);
+    put(directory, zip64 ? 12 : 0, 2);
+    directory.append(10, '\0');  // comment length, disk, internal and external attributes
+    put(directory, offset, 4);
+    directory += entry.name;
+    if (zip64) {
+      put(directory, 0x0001, 2);
+      put(directory, 8, 2);
+      put(directory, entry.declared_size, 8);
+    }
+  }
+  std::string end;
+  put(end, 0x06054b50, 4);
+  put(end, 0, 4);
+  put(end, entries.size(), 2);
+  put(end, entries.size(), 2);
+  put(end, directory.size(), 4);
+  put(end, locals.size(), 4);
+  put(end, 0, 2);
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << locals << directory << end;
 }
 
 }  // namespace bootline::testing

@@ -315,6 +315,11 @@ bool SimGateway::SendFile(std::uint8_t major, std::uint8_t minor, const std::str
   if (folder_.empty() || !in) {
     return SendTrReply({WireTr{'E', 0, 0, major, minor, "download", "file not found: " + name}});
   }
+  FileSending sending;
+  {
+    std::lock_guard lock(mutex_);
+    sending = file_sending_;
+  }
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string stream;
   std::size_t at = 0;
@@ -322,12 +327,23 @@ bool SimGateway::SendFile(std::uint8_t major, std::uint8_t minor, const std::str
     const std::size_t take = std::min(block_size, content.size() - at);
     const bool last = at + take == content.size();
     WireTr tr{'D', static_cast<std::uint8_t>(last ? 0x04 : 0x02), 0, major, minor, "download", {}};
-    if (at == 0) tr.data = BigEndian32(static_cast<std::uint32_t>(content.size()));
+    if (at == 0) tr.data = BigEndian32(sending.announced_size.value_or(static_cast<std::uint32_t>(content.size())));
     tr.data += content.substr(at, take);
-    stream += WritePacket(WirePacket{kReplyType, 'D', 0, WriteTr(tr)});
+    const std::string body = WriteTr(tr);
+    if (sending.cut == 0 || sending.cut >= body.size()) {
+      stream += WritePacket(WirePacket{kReplyType, 'D', 0, body});
+    } else {
+      stream += WritePacket(WirePacket{kReplyType, 'D', 0x08, body.substr(0, sending.cut)});
+      stream += WritePacket(WirePacket{kReplyType, 'D', 0, body.substr(sending.cut)});
+    }
     at += take;
   } while (at < content.size());
   return WriteAll(stream, 0);
+}
+
+void SimGateway::SetFileSending(FileSending sending) {
+  std::lock_guard lock(mutex_);
+  file_sending_ = sending;
 }
 
 void SimGateway::CloseClient() {

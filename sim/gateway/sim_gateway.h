@@ -4,7 +4,8 @@
 // It listens on an ephemeral port, takes one client at a time and records
 // every packet the client sends.  It answers a file-download request ('D'
 // packet, TR kind 'D', file name at offset 9 of the TR data) by itself with
-// the named file from its folder, sent as file-data blocks.  Everything else
+// the named file from its folder, sent as file-data blocks (whole or cut, with
+// its own size or another, as SetFileSending says).  Everything else
 // is scripted by the caller: polls, acknowledgements, TR replies (plain,
 // compressed, in several parts), error texts, negative acknowledgements,
 // session stops, raw garbage, oversize length fields, writes split into small
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +59,14 @@ class SimGateway {
   // minor), in blocks of at most `block_size` data bytes.  A missing file is
   // answered with an 'E' TR.
   bool SendFile(std::uint8_t major, std::uint8_t minor, const std::string& name, std::size_t block_size = 4000);
+  // How files go out from now on: each block's body in two packets, the
+  // first ("more parts") cut after `cut` bytes (0: one packet), and the size
+  // the first block announces (nothing: the file's own).
+  struct FileSending {
+    std::size_t cut = 0;
+    std::optional<std::uint32_t> announced_size;
+  };
+  void SetFileSending(FileSending sending);
   // From now on the gateway does the key exchange: it confirms every new
   // connection at once (the launcher's road waits for that), answers HELL0
   // with its public key and confirms HELL1 once it has read the session key.
@@ -108,6 +118,7 @@ class SimGateway {
   bool reading_paused_ = false;
   bool ignoring_requests_ = false;
   std::vector<WirePacket> received_;
+  FileSending file_sending_;
 
   struct Crypto;
   std::unique_ptr<Crypto> crypto_;  // set by EnableKeyExchange

@@ -1,0 +1,79 @@
+// What every simulated server promises on top of the loopback peer: it says
+// whether it listens and on which port, reports a port it cannot have
+// instead of hiding it as port 0, and waits for its clients.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "search_gateway_sim.h"
+#include "search_server_sim.h"
+#include "winport/socket.h"
+
+namespace sim_common {
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// One simulator, seen through what they all have.
+struct Probe {
+  std::shared_ptr<void> sim;
+  std::function<bool()> ok;
+  std::function<std::uint16_t()> port;
+  std::function<std::string()> error;
+  std::function<bool(std::size_t)> wait_for_clients;
+};
+
+template <typename Sim>
+Probe ProbeOf(std::shared_ptr<Sim> sim) {
+  return {sim, [sim] { return sim->ok(); }, [sim] { return sim->port(); }, [sim] { return sim->error(); },
+          [sim](std::size_t count) { return sim->WaitForClients(count, kPatience); }};
+}
+
+template <typename Sim>
+Probe Started(std::uint16_t port) {
+  auto sim = std::make_shared<Sim>();
+  sim->Start("127.0.0.1", port);
+  return ProbeOf(sim);
+}
+
+struct Case {
+  const char* name;
+  // A simulator listening on `port` (0: any free one).
+  std::function<Probe(std::uint16_t port)> make;
+};
+
+const Case kSimulators[] = {
+    {"search gateway", Started<searchsim::SearchGatewaySim>},
+    {"search server", Started<searchsim::SearchServerSim>},
+};
+
+TEST(SimulatorsTest, EachListensAndWaitsForItsClients) {
+  for (const Case& c : kSimulators) {
+    SCOPED_TRACE(c.name);
+    const Probe sim = c.make(0);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    ASSERT_NE(sim.port(), 0);
+    EXPECT_EQ(sim.error(), "");
+    winport::BlockingSocket first, second;
+    ASSERT_TRUE(first.Connect("127.0.0.1", sim.port()));
+    ASSERT_TRUE(second.Connect("127.0.0.1", sim.port()));
+    EXPECT_TRUE(sim.wait_for_clients(2));
+  }
+}
+
+TEST(SimulatorsTest, EachReportsAPortInUse) {
+  for (const Case& c : kSimulators) {
+    SCOPED_TRACE(c.name);
+    const Probe first = c.make(0);
+    ASSERT_TRUE(first.ok());
+    const Probe second = c.make(first.port());
+    EXPECT_FALSE(second.ok());
+    EXPECT_EQ(second.port(), 0);
+    EXPECT_NE(second.error().find("127.0.0.1:" + std::to_string(first.port())), std::string::npos) << second.error();
+  }
+}
+
+}  // namespace
+}  // namespace sim_common

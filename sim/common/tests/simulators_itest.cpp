@@ -9,6 +9,7 @@
 
 #include "search_gateway_sim.h"
 #include "search_server_sim.h"
+#include "trading_server.h"
 #include "winport/socket.h"
 
 namespace sim_common {
@@ -31,11 +32,19 @@ Probe ProbeOf(std::shared_ptr<Sim> sim) {
           [sim](std::size_t count) { return sim->WaitForClients(count, kPatience); }};
 }
 
+// The search peers listen once started.
 template <typename Sim>
 Probe Started(std::uint16_t port) {
   auto sim = std::make_shared<Sim>();
   sim->Start("127.0.0.1", port);
   return ProbeOf(sim);
+}
+
+// The trading server counts its patience in milliseconds.
+Probe Trading(std::uint16_t port) {
+  auto sim = std::make_shared<sim::TradingServer>(port);
+  return {sim, [sim] { return sim->ok(); }, [sim] { return sim->port(); }, [sim] { return sim->error(); },
+          [sim](std::size_t count) { return sim->WaitForClients(count, 10000); }};
 }
 
 struct Case {
@@ -47,6 +56,7 @@ struct Case {
 const Case kSimulators[] = {
     {"search gateway", Started<searchsim::SearchGatewaySim>},
     {"search server", Started<searchsim::SearchServerSim>},
+    {"trading server", Trading},
 };
 
 TEST(SimulatorsTest, EachListensAndWaitsForItsClients) {

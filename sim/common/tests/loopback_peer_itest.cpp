@@ -237,11 +237,8 @@ TEST_F(LoopbackPeerTest, AnOwnThreadRunsTheHandlersAndEndsWithThePeer) {
   const std::uint16_t port = peer->port();
   auto client = Client(port);
   ASSERT_TRUE(peer->WaitForClients(1, kPatience));
-  {
-    std::lock_guard lock(mutex_);
-    ASSERT_EQ(handler_threads_.size(), 1u);
-    EXPECT_NE(handler_threads_[0], std::this_thread::get_id());
-  }
+  ASSERT_TRUE(Eventually(Home::kOwnThread, [&] { return handler_threads_.size() == 1; }));
+  EXPECT_NE(handler_threads_[0], std::this_thread::get_id());
   peer.reset();
   int error = -1;
   EXPECT_EQ(ReadToEnd(*client, &error), "");

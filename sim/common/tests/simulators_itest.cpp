@@ -8,6 +8,7 @@
 #include <string>
 
 #include "search_gateway_sim.h"
+#include "sim/broadcast/broadcast_server.h"
 #include "sim_gateway.h"
 #include "search_server_sim.h"
 #include "trading_server.h"
@@ -48,6 +49,8 @@ Probe Trading(std::uint16_t port) {
           [sim](std::size_t count) { return sim->WaitForClients(count, 10000); }};
 }
 
+Probe Broadcast(std::uint16_t port) { return ProbeOf(std::make_shared<broadcast_sim::BroadcastServer>(port)); }
+
 // The trading gateway always takes a free port of its own.
 Probe Gateway(std::uint16_t port) {
   if (port != 0) return {};
@@ -65,6 +68,7 @@ const Case kSimulators[] = {
     {"search server", Started<searchsim::SearchServerSim>},
     {"trading server", Trading},
     {"trading gateway", Gateway},
+    {"broadcast server", Broadcast},
 };
 
 TEST(SimulatorsTest, EachListensAndWaitsForItsClients) {

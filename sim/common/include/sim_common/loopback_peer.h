@@ -12,6 +12,7 @@
 // waits for it, as SendMessage does, so with kCaller it waits until that
 // thread pumps.  Hence handlers must not wait for threads that call the peer,
 // and a simulator never calls its peer while holding a lock its handlers take.
+// The peer is destroyed on the thread that created it.
 //
 // Connections are numbered from 1 in the order they were accepted.  One is
 // open from its accept until the client closes it, it fails, or Close is
@@ -105,7 +106,8 @@ class LoopbackPeer : private winport::Window {
   // Waits until `done(open connections, accepted)` holds or `timeout` has
   // passed.  On the home thread of kCaller it pumps that thread's messages
   // and the time-out reads winport's clock; elsewhere it is a condition
-  // wait in real time, woken by each change.
+  // wait in real time, woken by each change (so never from a handler of
+  // kOwnThread).
   bool WaitUntil(const std::function<bool(std::size_t open, std::size_t accepted)>& done,
                  std::chrono::milliseconds timeout) const;
   bool WaitForClients(std::size_t count, std::chrono::milliseconds timeout) const;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <vector>
@@ -51,7 +52,12 @@ class Road {
     fs::copy_file(fs::path(winport::GetModuleFileName()).parent_path() / "Regsvr32", common / "Regsvr32");
     terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_ID", "trader01");
     terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "TRADESTATION", "1");
-    server_.SetHandler(sim::kOrderTrCode, desk_->Handler());
+    // The time is taken where the server reads the order TR: what the client
+    // does after sending (the reply, the log) is not part of the measure.
+    server_.SetHandler(sim::kOrderTrCode, [this, desk = desk_->Handler()](const terminal::TrRequestFrame& request) {
+      arrived_ = std::chrono::steady_clock::now();
+      return desk(request);
+    });
     terminal::CommSetServer("127.0.0.1", server_.port());
     frame_.Create("VQRunFrame", "frame", 0, winport::RECT{0, 0, 100, 100});
     screen_.Create("VQScreen", "", winport::WS_CHILD, winport::RECT{0, 0, 800, 600}, frame_.hwnd(), 1);
@@ -87,7 +93,7 @@ class Road {
     view_->order_control().FireFilledOrder(signal);
     winport::PumpPending();  // the queue's call to send
     server_.WaitForRequests(requests_ + 1, 10000);
-    const auto end = std::chrono::steady_clock::now();
+    const auto end = arrived_.load();
     ++requests_;
     winport::PumpUntil([&] {
       return desk_->RequestCount() > before && terminal::CReadyOrderInfoManager::Instance().IsWorking() == 0;
@@ -125,6 +131,7 @@ class Road {
   winport::Window* host_ = nullptr;
   tradepilot::TradepilotView* view_ = nullptr;
   std::size_t requests_ = 0;
+  std::atomic<std::chrono::steady_clock::time_point> arrived_{};  // set on the server's thread
 };
 
 void BM_FillToOrderTr15Accounts(benchmark::State& state) {

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   }
   BroadcastServer server(static_cast<std::uint16_t>(options->port));
   if (!server.ok()) {
-    std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", options->port);
+    std::fprintf(stderr, "broadcast-sim: %s\n", server.error().c_str());
     return 1;
   }
   std::printf("broadcasting on 127.0.0.1:%u\n", server.port());

@@ -9,6 +9,10 @@
 
 int main(int argc, char** argv) {
   gateway_sim::SimGateway gateway(argc > 1 ? argv[1] : "");
+  if (!gateway.ok()) {
+    std::fprintf(stderr, "gateway_sim_server: %s\n", gateway.error().c_str());
+    return 1;
+  }
   std::printf("port %u\n", static_cast<unsigned>(gateway.port()));
   std::fflush(stdout);
   std::string line;

@@ -1,10 +1,5 @@
 #include "sim_gateway.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <fstream>
@@ -49,85 +44,32 @@ struct SimGateway::Crypto {
   bool failed = false;
 };
 
-SimGateway::SimGateway(std::filesystem::path file_folder) : folder_(std::move(file_folder)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int one = 1;
-  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener_, 4);
-  socklen_t length = sizeof address;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
-  thread_ = std::thread([this] { Run(); });
+SimGateway::SimGateway(std::filesystem::path file_folder)
+    : folder_(std::move(file_folder)),
+      peer_({.on_accept = [this](int) { OnAccept(); },
+             .on_receive = [this](int, std::span<const std::uint8_t> bytes) { OnBytes(bytes); },
+             .on_end = {}},
+            sim_common::Home::kOwnThread, 1) {
+  peer_.Listen();
 }
 
-SimGateway::~SimGateway() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    if (client_ >= 0) ::shutdown(client_, SHUT_RDWR);
-  }
-  changed_.notify_all();
-  ::shutdown(listener_, SHUT_RDWR);
-  thread_.join();
-  ::close(listener_);
-}
+SimGateway::~SimGateway() = default;
 
-void SimGateway::Run() {
-  for (;;) {
-    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) return;
+void SimGateway::OnAccept() { reader_ = PacketReader(); }
+
+void SimGateway::OnBytes(std::span<const std::uint8_t> bytes) {
+  reader_.Feed(std::string(bytes.begin(), bytes.end()));
+  while (std::optional<WirePacket> packet = reader_.Next()) {
+    bool ignore;
     {
       std::lock_guard lock(mutex_);
-      if (stopping_) {
-        ::close(client);
-        return;
-      }
-      const int one = 1;
-      ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      client_ = client;
-      client_connected_ = true;
+      received_.push_back(*packet);
+      ignore = ignoring_requests_;
     }
     changed_.notify_all();
-    Serve(client);
-    {
-      std::lock_guard write_lock(write_mutex_);
-      std::lock_guard lock(mutex_);
-      ::close(client);
-      client_ = -1;
-      client_connected_ = false;
-    }
-    changed_.notify_all();
-  }
-}
-
-void SimGateway::Serve(int client) {
-  PacketReader reader;
-  char buffer[65536];
-  for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return !reading_paused_ || stopping_; });
-    }
-    const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-    if (n <= 0) return;
-    reader.Feed(std::string(buffer, static_cast<std::size_t>(n)));
-    while (std::optional<WirePacket> packet = reader.Next()) {
-      bool ignore;
-      {
-        std::lock_guard lock(mutex_);
-        received_.push_back(*packet);
-        ignore = ignoring_requests_;
-      }
-      changed_.notify_all();
-      if (ignore) continue;
-      if (packet->sub_type == 'D') AnswerFileRequest(*packet);
-      if (packet->type == 'M' && packet->sub_type == 'T') AnswerTrs(*packet);
-    }
+    if (ignore) continue;
+    if (packet->sub_type == 'D') AnswerFileRequest(*packet);
+    if (packet->type == 'M' && packet->sub_type == 'T') AnswerTrs(*packet);
   }
 }
 
@@ -250,26 +192,15 @@ void SimGateway::AnswerLogon(const WireTr& tr) {
   SendTrReply({WireTr{'L', flags, 0, tr.major, tr.minor, "VLLOGON", data}});
 }
 
-bool SimGateway::WaitForClient(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [this] { return client_connected_; });
+bool SimGateway::WaitForClient(std::chrono::milliseconds timeout) { return WaitForClients(1, timeout); }
+
+bool SimGateway::WaitForClients(std::size_t count, std::chrono::milliseconds timeout) const {
+  return peer_.WaitForClients(count, timeout);
 }
 
 bool SimGateway::WriteAll(const std::string& bytes, std::size_t chunk) {
-  std::lock_guard write_lock(write_mutex_);
-  int client;
-  {
-    std::lock_guard lock(mutex_);
-    client = client_;
-  }
-  if (client < 0) return false;
-  const std::size_t step = chunk == 0 ? bytes.size() : chunk;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const ssize_t n = ::send(client, bytes.data() + at, std::min(step, bytes.size() - at), MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    at += static_cast<std::size_t>(n);
-  }
-  return true;
+  const std::vector<int> client = peer_.connections();
+  return !client.empty() && peer_.Send(client.front(), bytes, chunk);
 }
 
 bool SimGateway::SendRaw(const std::string& bytes, std::size_t chunk) { return WriteAll(bytes, chunk); }
@@ -346,18 +277,9 @@ void SimGateway::SetFileSending(FileSending sending) {
   file_sending_ = sending;
 }
 
-void SimGateway::CloseClient() {
-  std::lock_guard lock(mutex_);
-  if (client_ >= 0) ::shutdown(client_, SHUT_RDWR);
-}
+void SimGateway::CloseClient() { peer_.CloseAll(); }
 
-void SimGateway::PauseReading(bool paused) {
-  {
-    std::lock_guard lock(mutex_);
-    reading_paused_ = paused;
-  }
-  changed_.notify_all();
-}
+void SimGateway::PauseReading(bool paused) { peer_.PauseReading(paused); }
 
 std::vector<WirePacket> SimGateway::Received() const {
   std::lock_guard lock(mutex_);
@@ -371,8 +293,7 @@ bool SimGateway::WaitForReceived(const std::function<bool(const std::vector<Wire
 }
 
 bool SimGateway::WaitForClientGone(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [this] { return !client_connected_; });
+  return peer_.WaitUntil([](std::size_t open, std::size_t) { return open == 0; }, timeout);
 }
 
 }  // namespace gateway_sim

@@ -11,9 +11,13 @@
 // session stops, raw garbage, oversize length fields, writes split into small
 // pieces and closing in the middle of a packet.
 //
-// A listening thread accepts and reads; the Send* calls write from the
-// calling thread under a lock, so any thread may script.  The destructor
-// closes everything and joins its thread.
+// Its sockets and answers run on a thread of its own
+// (sim_common::LoopbackPeer); any thread may script it, and a Send* call
+// returns once its bytes are queued, in order with everything else sent.  The
+// destructor closes everything and ends that thread.
+//
+// Its wire codec (gateway_wire.h) is its own, written apart from the
+// launcher's, so that a fault in one is not mirrored in the other.
 #ifndef SIM_GATEWAY_SIM_GATEWAY_H_
 #define SIM_GATEWAY_SIM_GATEWAY_H_
 
@@ -25,11 +29,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gateway_wire.h"
+#include "sim_common/loopback_peer.h"
 
 namespace gateway_sim {
 
@@ -42,8 +47,13 @@ class SimGateway {
   SimGateway(const SimGateway&) = delete;
   SimGateway& operator=(const SimGateway&) = delete;
 
-  std::uint16_t port() const { return port_; }
+  // Listening, and on which port; error() says why not.
+  bool ok() const { return peer_.ok(); }
+  std::uint16_t port() const { return peer_.port(); }
+  std::string error() const { return peer_.error(); }
   bool WaitForClient(std::chrono::milliseconds timeout = kWait);
+  // One client at a time is served: `count` above 1 is never reached.
+  bool WaitForClients(std::size_t count, std::chrono::milliseconds timeout = kWait) const;
 
   // Writes `bytes` to the client, in writes of `chunk` bytes when chunk > 0.
   bool SendRaw(const std::string& bytes, std::size_t chunk = 0);
@@ -96,8 +106,9 @@ class SimGateway {
   bool WaitForClientGone(std::chrono::milliseconds timeout = kWait);
 
  private:
-  void Run();
-  void Serve(int client);
+  // The gateway's thread.
+  void OnAccept();
+  void OnBytes(std::span<const std::uint8_t> bytes);
   void AnswerFileRequest(const WirePacket& request);
   void AnswerTrs(const WirePacket& request);
   void AnswerKeyExchange(const WireTr& tr);
@@ -105,17 +116,9 @@ class SimGateway {
   bool WriteAll(const std::string& bytes, std::size_t chunk);
 
   const std::filesystem::path folder_;
-  int listener_ = -1;
-  std::uint16_t port_ = 0;
-  std::thread thread_;
 
-  std::mutex write_mutex_;  // one writer at a time
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  int client_ = -1;
-  bool client_connected_ = false;
-  bool stopping_ = false;
-  bool reading_paused_ = false;
   bool ignoring_requests_ = false;
   std::vector<WirePacket> received_;
   FileSending file_sending_;
@@ -123,6 +126,9 @@ class SimGateway {
   struct Crypto;
   std::unique_ptr<Crypto> crypto_;  // set by EnableKeyExchange
   std::filesystem::path users_file_;
+
+  PacketReader reader_;  // the gateway's thread: the client's stream
+  sim_common::LoopbackPeer peer_;  // last: its thread ends before the rest goes
 };
 
 }  // namespace gateway_sim

@@ -6,7 +6,7 @@ SearchServerSim::SearchServerSim()
     : peer_([this](int connection, const Bytes& frame) { OnFrame(connection, frame); }, {}) {}
 
 std::uint16_t SearchServerSim::Start(std::string_view address, std::uint16_t port) {
-  return peer_.Listen(address, port);
+  return peer_.loopback().Listen(port, address) ? peer_.loopback().port() : 0;
 }
 
 void SearchServerSim::OnFrame(int connection, const Bytes& frame) {
@@ -23,7 +23,7 @@ int SearchServerSim::PushResult(std::int32_t code, const std::vector<ResultRecor
                                 const std::function<void()>& between) {
   const Bytes frame = EncodeResult(code, records);
   int sent = 0;
-  for (int connection : peer_.connections()) {
+  for (int connection : peer_.loopback().connections()) {
     if (!registered_[connection].contains(code)) continue;
     peer_.SendInPieces(connection, frame, piece == 0 ? frame.size() : piece, between);
     ++sent;
@@ -31,20 +31,18 @@ int SearchServerSim::PushResult(std::int32_t code, const std::vector<ResultRecor
   return sent;
 }
 
-void SearchServerSim::PushBytes(const Bytes& bytes) {
-  for (int connection : peer_.connections()) peer_.Send(connection, bytes);
-}
+void SearchServerSim::PushBytes(const Bytes& bytes) { peer_.loopback().SendToAll(bytes); }
 
 void SearchServerSim::DropMidFrame(const Bytes& bytes, std::size_t cut, bool reset) {
   const Bytes half(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(cut, bytes.size())));
-  for (int connection : peer_.connections()) {
-    peer_.Send(connection, half);
-    peer_.Close(connection, reset);
+  for (int connection : peer_.loopback().connections()) {
+    peer_.loopback().Send(connection, half);
+    peer_.loopback().Close(connection, reset);
   }
 }
 
 std::set<std::int32_t> SearchServerSim::registered() const {
-  const auto connections = peer_.connections();
+  const auto connections = peer_.loopback().connections();
   if (connections.empty()) return {};
   const auto it = registered_.find(connections.back());
   return it == registered_.end() ? std::set<std::int32_t>{} : it->second;

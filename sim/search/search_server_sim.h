@@ -4,10 +4,11 @@
 // crafted bytes), and can drop a connection in the middle of a frame, closed
 // or reset.
 //
-// Runs on the thread that creates it (see SimPeer).
+// Runs on the thread that creates it (see SearchPeer).
 #ifndef SIM_SEARCH_SEARCH_SERVER_SIM_H_
 #define SIM_SEARCH_SEARCH_SERVER_SIM_H_
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,7 +18,7 @@
 #include <vector>
 
 #include "sim_codec.h"
-#include "sim_peer.h"
+#include "search_peer.h"
 
 namespace searchsim {
 
@@ -25,7 +26,16 @@ class SearchServerSim {
  public:
   SearchServerSim();
 
+  // Listens on `address` at `port` (0 picks one); returns the port, 0 on
+  // failure (error() says why).
   std::uint16_t Start(std::string_view address = "127.0.0.1", std::uint16_t port = 0);
+  bool ok() const { return peer_.loopback().ok(); }
+  std::uint16_t port() const { return peer_.loopback().port(); }
+  std::string error() const { return peer_.loopback().error(); }
+  // Pumps this thread's messages until `count` clients are connected.
+  bool WaitForClients(std::size_t count, std::chrono::milliseconds timeout) const {
+    return peer_.loopback().WaitForClients(count, timeout);
+  }
 
   // Sends a result for `code` to every connection that registered it, in
   // writes of `piece` bytes (0: one write) with `between` called after each.
@@ -43,16 +53,16 @@ class SearchServerSim {
   const std::vector<Condition>& conditions() const { return conditions_; }
   // The codes that the newest connection has registered and not unregistered.
   std::set<std::int32_t> registered() const;
-  int accepted() const { return peer_.accepted(); }
-  std::vector<int> connections() const { return peer_.connections(); }
+  int accepted() const { return static_cast<int>(peer_.loopback().accepted()); }
+  std::vector<int> connections() const { return peer_.loopback().connections(); }
 
  private:
   void OnFrame(int connection, const Bytes& frame);
 
-  SimPeer peer_;
   std::vector<std::string> hellos_;
   std::vector<Condition> conditions_;
   std::map<int, std::set<std::int32_t>> registered_;  // by connection
+  SearchPeer peer_;
 };
 
 }  // namespace searchsim

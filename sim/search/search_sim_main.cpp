@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   const std::uint16_t gateway_port = gateway.Start("127.0.0.1", wanted);
   const std::uint16_t server_port = search_server.Start();
   if (gateway_port == 0 || server_port == 0) {
-    std::fprintf(stderr, "search_sim: cannot listen\n");
+    std::fprintf(stderr, "search_sim: %s\n", (gateway_port == 0 ? gateway.error() : search_server.error()).c_str());
     return 1;
   }
   gateway.set_redirect("127.0.0.1", server_port);

@@ -7,22 +7,22 @@
 // drop, cut short or refuse its next reply.  Delays run on winport's clock, so
 // a test with a manual clock moves them on by advancing it.
 //
-// The server runs one thread of its own from construction to destruction.
-// Every public method may be called from any thread.
+// The server's sockets and reply handlers run on a thread of its own from
+// construction to destruction (sim_common::LoopbackPeer).  Every public
+// method may be called from any thread.
 #ifndef SIM_TRADING_TRADING_SERVER_H_
 #define SIM_TRADING_TRADING_SERVER_H_
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
+#include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "sim_common/loopback_peer.h"
 #include "terminal/commgate/trading_frame.h"
 
 namespace sim {
@@ -39,14 +39,17 @@ using ReplyHandler = std::function<ScriptedReply(const terminal::TrRequestFrame&
 
 class TradingServer {
  public:
-  // Listens on 127.0.0.1:`port` (0: an ephemeral port).  Check listening().
+  // Listens on 127.0.0.1:`port` (0: an ephemeral port).  Check ok().
   explicit TradingServer(std::uint16_t port = 0);
-  ~TradingServer();
   TradingServer(const TradingServer&) = delete;
   TradingServer& operator=(const TradingServer&) = delete;
 
-  bool listening() const { return listen_fd_ >= 0; }
-  std::uint16_t port() const { return port_; }
+  // Bound and listening (listening() is the same question).
+  bool ok() const { return peer_.ok(); }
+  bool listening() const { return peer_.ok(); }
+  std::uint16_t port() const { return peer_.port(); }
+  // Why the server does not listen.
+  std::string error() const { return peer_.error(); }
 
   void SetReply(const std::string& tr_code, ScriptedReply reply);
   void SetHandler(const std::string& tr_code, ReplyHandler handler);
@@ -68,36 +71,14 @@ class TradingServer {
   bool WaitForClients(std::size_t count, int timeout_ms) const;
 
  private:
-  struct Client {
-    int fd = -1;
-    std::string incoming;
-    std::string outgoing;
-    bool close_after_write = false;
-  };
-  struct Delayed {
-    std::int64_t due_ms;
-    int fd;
-    std::string frame;
-  };
   enum class Fault { kNone, kDelay, kDrop, kCutShort, kRefuse };
 
-  void Run();
-  void Wake();
-  void Accept();
-  void ReadFrom(Client& client);
-  void Answer(Client& client, const terminal::TrRequestFrame& request);
-  void SendDue();
-  void WriteTo(Client& client);
-  int PollTimeoutMs() const;
-
-  int listen_fd_ = -1;
-  std::uint16_t port_ = 0;
-  int wake_pipe_[2] = {-1, -1};
-  std::shared_ptr<class ServerWakeTarget> wake_target_;
+  // The server's thread.
+  void OnBytes(int connection, std::span<const std::uint8_t> bytes);
+  void Answer(int connection, const terminal::TrRequestFrame& request);
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  bool stopping_ = false;
   std::map<std::string, ReplyHandler> handlers_;
   ReplyHandler default_handler_;
   Fault fault_ = Fault::kNone;
@@ -105,14 +86,9 @@ class TradingServer {
   std::size_t fault_bytes_ = 0;
   std::string fault_message_;
   std::vector<terminal::TrRequestFrame> requests_;
-  std::deque<std::string> pushes_;  // frames waiting for the server thread
-  std::size_t client_count_ = 0;
 
-  // Server thread only.
-  std::map<int, Client> clients_;
-  std::vector<Delayed> delayed_;
-
-  std::thread thread_;
+  std::map<int, std::string> incoming_;  // the server's thread: bytes not yet a whole frame
+  sim_common::LoopbackPeer peer_;        // last: its thread ends before the rest goes
 };
 
 }  // namespace sim

@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);  // before the server's thread starts
 
   sim::TradingServer server(static_cast<std::uint16_t>(port));
-  if (!server.listening()) {
-    std::fprintf(stderr, "trading_sim: cannot listen on port %ld\n", port);
+  if (!server.ok()) {
+    std::fprintf(stderr, "trading_sim: %s\n", server.error().c_str());
     return 1;
   }
   server.SetHandler(sim::kConsentTrCode, sim::ConsentReplyHandler(consent));

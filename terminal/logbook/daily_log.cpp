@@ -60,7 +60,14 @@ class DailyLog {
     fs::create_directories(host, error);
     std::lock_guard<std::mutex> lock(mutex_);
     FlushLocked();
+    if (host != folder_) {
+      // Another folder holds another log: its lines are numbered from 1.
+      day_.clear();
+      index_ = 0;
+    }
     folder_ = host;
+    // Nothing is buffered now, so the second before the next write starts here.
+    last_flush_ms_ = winport::GetClock().NowMs();
     started_ = !error || fs::is_directory(host);
     return started_;
   }

@@ -190,14 +190,13 @@ TEST_F(CommgateTest, AReplyCutShortFailsItsRequestAndTheNextRequestReconnects) {
 }
 
 TEST_F(CommgateTest, ADelayedReplyWaitsForTheClock) {
-  ManualClock& clock = UseManualClock();
+  const ScopedManualClock clock;
   server_.DelayNextReply(30000);
   ASSERT_EQ(Request(Descriptor("CHEGYUL0", 1, {first_.hwnd()})), kCommSent);
   ASSERT_TRUE(WaitFor(first_.hwnd(), [&] { return server_.Requests().size() == 1; }));
   EXPECT_FALSE(WaitFor(first_.hwnd(), [&] { return first_.Count(UM_TRDATA) == 1; }, 100));
-  clock.Advance(30000);
+  clock->Advance(30000);
   EXPECT_TRUE(WaitFor(first_.hwnd(), [&] { return first_.Count(UM_TRDATA) == 1; }));
-  UseRealClock();
 }
 
 TEST_F(CommgateTest, AServerThatIsNotThereFailsTheRequestFromTheLoop) {

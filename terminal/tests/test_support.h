@@ -1,6 +1,7 @@
 // Helpers of the terminal's tests: a sandbox root per test with the terminal's
-// run-time path inside it, winport's recording window, and a bounded
-// real-time wait for things that arrive over sockets.
+// run-time path inside it, winport's recording window, scoped clock and
+// responder, and a bounded real-time wait for things that arrive over
+// sockets.
 #ifndef TERMINAL_TESTS_TEST_SUPPORT_H_
 #define TERMINAL_TESTS_TEST_SUPPORT_H_
 
@@ -22,6 +23,8 @@
 #include "winport/message_loop.h"
 #include "winport/path.h"
 #include "winport/testing/recording_window.h"
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/scoped_responder.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/window.h"
 
@@ -55,6 +58,8 @@ class SandboxTest : public winport::testing::TempSandboxTest {
 using winport::testing::kTestWindowClass;
 using winport::testing::Received;
 using winport::testing::RecordingWindow;
+using winport::testing::ScopedManualClock;
+using winport::testing::ScopedResponder;
 
 // Pumps this thread's messages until `done()` or `real_ms` of real time have
 // passed (whatever clock winport runs on).  A watchdog thread wakes the pump

@@ -6,6 +6,7 @@
 #include "winport/testing/recording_window.h"
 #include "winport/clock.h"
 #include "winport/message_loop.h"
+#include "winport/testing/scoped_clock.h"
 
 namespace winport {
 namespace {
@@ -14,11 +15,7 @@ using testing::RecordingWindow;
 
 class TimerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clock_ = &UseManualClock();
-    ASSERT_TRUE(window_.CreateTopLevel());
-  }
-  void TearDown() override { UseRealClock(); }
+  void SetUp() override { ASSERT_TRUE(window_.CreateTopLevel()); }
 
   std::size_t Ticks(std::uintptr_t id) {
     std::size_t n = 0;
@@ -26,7 +23,7 @@ class TimerTest : public ::testing::Test {
     return n;
   }
 
-  ManualClock* clock_ = nullptr;
+  testing::ScopedManualClock clock_;
   RecordingWindow window_;
 };
 
@@ -174,7 +171,8 @@ TEST(ClockTest, LocalTimeBreaksDownAndRoundTrips) {
 }
 
 TEST(ClockTest, ManualClockMovesLocalTimeAndTicksTogether) {
-  ManualClock& clock = UseManualClock();
+  const testing::ScopedManualClock scoped_clock;
+  ManualClock& clock = *scoped_clock;
   SYSTEMTIME start{2026, 12, 0, 17, 15, 29, 0, 0};
   clock.SetLocalTime(start);
   const DWORD ticks = GetTickCount();
@@ -184,11 +182,11 @@ TEST(ClockTest, ManualClockMovesLocalTimeAndTicksTogether) {
   EXPECT_EQ(now.wHour, 15);
   EXPECT_EQ(now.wMinute, 30);
   EXPECT_EQ(now.wSecond, 1);
-  UseRealClock();
 }
 
 TEST(ClockTest, ClockConditionTimedWaitEndsWhenTheClockPassesTheDeadline) {
-  ManualClock& clock = UseManualClock();
+  const testing::ScopedManualClock scoped_clock;
+  ManualClock& clock = *scoped_clock;
   auto condition = ClockCondition::Create();
   std::atomic<bool> timed_out{false};
   const std::int64_t deadline = clock.NowMs() + 3000;
@@ -201,7 +199,6 @@ TEST(ClockTest, ClockConditionTimedWaitEndsWhenTheClockPassesTheDeadline) {
   clock.Advance(1);
   waiter.join();
   EXPECT_TRUE(timed_out);
-  UseRealClock();
 }
 
 }  // namespace

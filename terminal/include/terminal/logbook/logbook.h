@@ -23,7 +23,9 @@
 namespace terminal {
 
 // Starts the daily log in `folder` (a Windows path ending in '\'; created
-// when missing) and writes its first line.  1 on success.
+// when missing) and writes its first line.  A log started in another folder
+// than the last numbers its lines from 1; started again in the same folder it
+// goes on counting.  1 on success.
 int FCreateDailyFile(const char* folder, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The source file name and line of the next FWriteLogToFile of this thread.
 void FSetFileNameAndLine(const char* file, int line);

@@ -1,6 +1,10 @@
 // The order TR's reply: each answered order gets its number or its refusal,
-// in the order and in the order log, and the queue is released.
+// in the order and in the order log, and the queue is released.  A record
+// settles only an order the queue is waiting to hear of; a record of any
+// other key, or a second record of an order this reply already settled, is
+// logged and ignored.
 #include <algorithm>
+#include <set>
 
 #include "terminal/userstore/auto_reorder.h"
 #include "terminal/userstore/order_list.h"
@@ -22,9 +26,20 @@ void ReleaseQueue() {
   queue.SendReadyOrder();
 }
 
-void ApplyReplyRecord(const OrderReplyRecord& record) {
+// `settled`: the keys earlier records of this reply have settled.
+void ApplyReplyRecord(const OrderReplyRecord& record, std::set<int>& settled) {
   const std::string key = winport::Format("%d", record.key);
-  terminal::CReadyOrderInfoManager::Instance().DeleteReadyOrder(record.key);
+  if (terminal::CReadyOrderInfoManager::Instance().DeleteReadyOrder(record.key) == 0) {
+    if (settled.contains(record.key)) {
+      TP_LOG(u8"주문응답 중복 무시 Key[%s], 주문번호[%s], ErrorCode[%s], Message:[%s]", key.c_str(),
+             record.order_number.c_str(), record.error_code.c_str(), record.message.c_str());
+    } else {
+      TP_LOG(u8"응답 기다리는 주문 아님, 무시 Key[%s], 주문번호[%s], ErrorCode[%s], Message:[%s]", key.c_str(),
+             record.order_number.c_str(), record.error_code.c_str(), record.message.c_str());
+    }
+    return;
+  }
+  settled.insert(record.key);
   CRequestOrder* order = terminal::COrderListManager::Instance().GetOrder(key);
   if (!order) {
     TP_LOG(u8"pRequestOrder 못찾음 !!! Key: [%s], ErrorCode[%s], Message:[%s]", key.c_str(),
@@ -74,7 +89,8 @@ void TradepilotView::SetOrder(const terminal::TR_REPLY_INFO* reply) {
     TP_LOG(u8"SetOrder:: 응답 데이터 부족 갯수[%d], 수신[%d]", decoded->declared_count,
            static_cast<int>(decoded->records.size()));
   }
-  for (const OrderReplyRecord& record : decoded->records) ApplyReplyRecord(record);
+  std::set<int> settled;
+  for (const OrderReplyRecord& record : decoded->records) ApplyReplyRecord(record, settled);
   ReleaseQueue();
   TP_LOG(u8"[주문확인끝] SetOrder End");
 }

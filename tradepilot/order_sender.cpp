@@ -15,10 +15,23 @@ namespace tradepilot {
 
 using winport::cp949;
 
+namespace {
+
+// The record's action byte for the order's trade type; a new buy for any
+// text but sell, modify and cancel.
+char ReadyOrderAction(const std::string& trade_type) {
+  if (trade_type == cp949(u8"매도")) return kActionSell;
+  if (trade_type == cp949(u8"정정")) return kActionModify;
+  if (trade_type == cp949(u8"취소")) return kActionCancel;
+  return kActionBuy;
+}
+
+}  // namespace
+
 std::string BuildReadyOrderRecord(const CRequestOrder& order, std::string_view media_code) {
   ReadyOrderFields fields;
   fields.key = winport::ToInt(order.m_strOrderKey);
-  fields.action = order.m_strTradeType == cp949(u8"매도") ? kActionSell : kActionBuy;
+  fields.action = ReadyOrderAction(order.m_strTradeType);
   fields.account = order.m_strAccount;
   fields.password = order.m_strPassword;
   fields.code = order.m_strCode;

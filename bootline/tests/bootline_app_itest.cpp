@@ -13,6 +13,8 @@
 #include "sandbox.h"
 #include "winport/clock.h"
 #include "winport/message_box.h"
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/scoped_responder.h"
 #include "winport/text.h"
 #include "winport/window.h"
 #include "winport/window_class.h"
@@ -47,8 +49,6 @@ class BootlineAppTest : public testing::SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    responder_ = &UseScriptedResponder();
-    clock_ = &UseManualClock();
     clock_->SetAutoAdvance(true);
   }
   void TearDown() override {
@@ -64,8 +64,8 @@ class BootlineAppTest : public testing::SandboxTest {
     return clock_->NowMs() - start;
   }
 
-  ScriptedResponder* responder_ = nullptr;
-  ManualClock* clock_ = nullptr;
+  winport::testing::ScopedResponder responder_;
+  winport::testing::ScopedManualClock clock_;
 };
 
 TEST_F(BootlineAppTest, OnlyExactlySlashRReadsTheRecordAndCountsTheRestart) {

@@ -11,6 +11,7 @@
 #include "test_owner.h"
 #include "winport/ini.h"
 #include "winport/message_box.h"
+#include "winport/testing/scoped_responder.h"
 #include "zip_maker.h"
 
 namespace bootline {
@@ -49,7 +50,6 @@ class FileDownloadTest : public testing::SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    responder_ = &winport::UseScriptedResponder();
     fs::create_directories(AppFolder() / "Temp");
     owner_.requests.AddRequest(kId, window_.hwnd(), 500, "data/files.zip");
   }
@@ -63,7 +63,7 @@ class FileDownloadTest : public testing::SandboxTest {
   }
 
   static constexpr std::uint16_t kId = 31 + 3 * 256;
-  winport::ScriptedResponder* responder_ = nullptr;
+  winport::testing::ScopedResponder responder_;
   testing::TestOwner owner_;
   testing::RecordingWindow window_{testing::kTestWindowClass};
   struct NoLink : PacketProcessor::Link {

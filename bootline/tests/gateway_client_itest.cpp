@@ -18,6 +18,8 @@
 #include "winport/message_box.h"
 #include "winport/path.h"
 #include "winport/testing/recording_window.h"
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/scoped_responder.h"
 #include "winport/text.h"
 #include "zip_maker.h"
 
@@ -33,8 +35,6 @@ class GatewayClientTest : public testing::SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    clock_ = &winport::UseManualClock();
-    responder_ = &winport::UseScriptedResponder();
     window_.CreateTopLevel("LoginWnd");
     window_.handler = [this](winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
       return client_.HandleMessage(message, wParam, lParam);
@@ -59,8 +59,8 @@ class GatewayClientTest : public testing::SandboxTest {
     ASSERT_TRUE(client_.WaitForConnection(winport::INFINITE));
   }
 
-  winport::ManualClock* clock_ = nullptr;
-  winport::ScriptedResponder* responder_ = nullptr;
+  winport::testing::ScopedManualClock clock_;
+  winport::testing::ScopedResponder responder_;
   GatewayClient client_{InstallFolders{kApplication, "C:\\Quillon", "C:\\Program Files\\VelcorCommon"}};
   RecordingWindow window_;
 };

@@ -16,6 +16,7 @@
 #include "test_owner.h"
 #include "winport/message_box.h"
 #include "winport/message_loop.h"
+#include "winport/testing/scoped_responder.h"
 #include "zip_maker.h"
 
 namespace bootline {
@@ -50,7 +51,6 @@ class GatewaySocketTest : public testing::SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    responder_ = &winport::UseScriptedResponder();
   }
 
   // Connects a new CTcp of `owner` to the gateway.  The owner's login window
@@ -84,7 +84,7 @@ class GatewaySocketTest : public testing::SandboxTest {
     SandboxTest::TearDown();
   }
 
-  winport::ScriptedResponder* responder_ = nullptr;
+  winport::testing::ScopedResponder responder_;
   testing::TestOwner owner_;
   std::vector<std::unique_ptr<RecordingWindow>> windows_;
   std::unique_ptr<CTcp> tcp_;

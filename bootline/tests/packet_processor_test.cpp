@@ -8,6 +8,7 @@
 #include "sandbox.h"
 #include "test_owner.h"
 #include "winport/message_box.h"
+#include "winport/testing/scoped_responder.h"
 #include "winport/text.h"
 
 namespace bootline {
@@ -65,7 +66,6 @@ class PacketProcessorTest : public testing::SandboxTest {
   void SetUp() override {
     SandboxTest::SetUp();
     owner_.LinkViewer();
-    responder_ = &winport::UseScriptedResponder();
   }
 
   // Registers request `major` (minor 0) for a new window and returns it.
@@ -81,7 +81,7 @@ class PacketProcessorTest : public testing::SandboxTest {
   FakeLink link_;
   PacketProcessor processor_{owner_, link_};
   std::vector<std::unique_ptr<RecordingWindow>> windows_;
-  winport::ScriptedResponder* responder_ = nullptr;
+  winport::testing::ScopedResponder responder_;
 };
 
 TEST_F(PacketProcessorTest, ControlPacketsAreAnsweredAndLogged) {

@@ -20,6 +20,7 @@
 #include "winport/ini.h"
 #include "winport/message_loop.h"
 #include "winport/path.h"
+#include "winport/testing/scoped_clock.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/window.h"
 
@@ -94,20 +95,12 @@ inline std::array<std::uint8_t, 9> RegistrationRecord(winport::HWND window, std:
 // A fresh sandbox root and a manual clock for each test.
 class SearchSandboxTest : public winport::testing::TempSandboxTest {
  protected:
-  void SetUp() override {
-    TempSandboxTest::SetUp();
-    winport::UseManualClock();
-  }
-
-  void TearDown() override {
-    winport::UseRealClock();
-    TempSandboxTest::TearDown();
-  }
-
   // Writes one value of the client's settings file.
   static void SetSetting(const char* key, const std::string& value) {
     ASSERT_TRUE(winport::WritePrivateProfileString("Gateway", key, value.c_str(), kSettingsFile));
   }
+
+  winport::testing::ScopedManualClock clock_;
 };
 
 }  // namespace pickscan::testing

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/scoped_responder.h"
 #include "winport/testing/temp_sandbox.h"
 #include "realtime_app.h"
 #include "terminal_host.h"
@@ -41,8 +43,6 @@ class FeedTest : public winport::testing::TempSandboxTest {
  protected:
   void SetUp() override {
     winport::testing::TempSandboxTest::SetUp();
-    clock_ = &winport::UseManualClock();
-    responder_ = &winport::UseScriptedResponder();
     winport::SetUtcOffsetMinutes(540);
     WriteHostFile("C/feed/Pulocfg.ini", "[PULO]\r\nCFG-FILE=layout.dat\r\n");
     WriteHostFile("C/feed/layout.dat", kTestLayout);
@@ -52,8 +52,6 @@ class FeedTest : public winport::testing::TempSandboxTest {
   void TearDown() override {
     app_.Destroy();
     winport::SetUtcOffsetMinutes(std::nullopt);
-    winport::SetResponder(std::make_shared<winport::AutoResponder>());
-    winport::UseRealClock();
     winport::testing::TempSandboxTest::TearDown();
   }
 
@@ -75,8 +73,8 @@ class FeedTest : public winport::testing::TempSandboxTest {
   // Today's trace file (UTC 2026-01-05 on the manual clock).
   std::string TraceFile() const { return ReadHostFile("C/Logs/RTFLOG20260105.log"); }
 
-  winport::ManualClock* clock_ = nullptr;
-  winport::ScriptedResponder* responder_ = nullptr;
+  winport::testing::ScopedManualClock clock_;
+  winport::testing::ScopedResponder responder_;
   RealtimeApp app_;
   CommunicationWindow comm_;
   winport::HWND hidden_ = 0;

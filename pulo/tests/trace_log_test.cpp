@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "winport/testing/scoped_clock.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/clock.h"
 #include "winport/system_time.h"
@@ -49,17 +50,15 @@ class TraceFileTest : public winport::testing::TempSandboxTest {
  protected:
   void SetUp() override {
     TempSandboxTest::SetUp();
-    clock_ = &winport::UseManualClock();
     winport::SetUtcOffsetMinutes(540);
     // 08:30 in Seoul on 6 January is 23:30 UTC on the 5th.
     clock_->SetLocalTime(Time(2026, 1, 6, 8, 30, 15, 250));
   }
   void TearDown() override {
     winport::SetUtcOffsetMinutes(std::nullopt);
-    winport::UseRealClock();
     TempSandboxTest::TearDown();
   }
-  winport::ManualClock* clock_ = nullptr;
+  winport::testing::ScopedManualClock clock_;
 };
 
 TEST_F(TraceFileTest, RecordsAreAppendedToTheFileOfTheUtcDayInAFolderMadeOnDemand) {

@@ -11,6 +11,8 @@
 #include "winport/clock.h"
 #include "winport/debug_output.h"
 #include "winport/message_box.h"
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/scoped_responder.h"
 
 namespace talkwave {
 namespace {
@@ -68,13 +70,11 @@ TEST(PcmChunkQueueTest, ABlockIsCutOrPaddedToTheBufferAsked) {
 class WaveOutPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock_ = &winport::UseManualClock();
     winport::SetWaveOutSink(sink_);
   }
   void TearDown() override {
     player_.Close();
     winport::SetWaveOutSink(std::make_shared<winport::NullWaveSink>());
-    winport::UseRealClock();
   }
   // Moves the clock, then waits until the device has started `count`
   // buffers, so whatever the test does next comes after the refill.
@@ -87,7 +87,7 @@ class WaveOutPlayerTest : public ::testing::Test {
     return sink_->buffers();
   }
 
-  winport::ManualClock* clock_ = nullptr;
+  winport::testing::ScopedManualClock clock_;
   std::shared_ptr<winport::CaptureWaveSink> sink_ = std::make_shared<winport::CaptureWaveSink>();
   PcmChunkQueue queue_;
   WaveOutPlayer player_{queue_};
@@ -178,7 +178,7 @@ TEST_F(WaveOutPlayerTest, WithoutADeviceThePlayerStaysClosed) {
 }
 
 TEST_F(WaveOutPlayerTest, CloseWhilePlayingReturnsTheBuffersQuietly) {
-  auto& responder = winport::UseScriptedResponder();
+  const winport::testing::ScopedResponder responder;
   ASSERT_TRUE(player_.Open());
   for (std::uint8_t i = 1; i <= 3; ++i) queue_.Push(Block(i));
   player_.Start();
@@ -186,7 +186,7 @@ TEST_F(WaveOutPlayerTest, CloseWhilePlayingReturnsTheBuffersQuietly) {
   player_.Close();
   EXPECT_FALSE(player_.is_open());
   EXPECT_FALSE(sink_->is_open());
-  EXPECT_TRUE(responder.boxes().empty()) << "neither \"Audio reset error\" nor \"Audio close error\"";
+  EXPECT_TRUE(responder->boxes().empty()) << "neither \"Audio reset error\" nor \"Audio close error\"";
 }
 
 }  // namespace

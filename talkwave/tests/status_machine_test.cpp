@@ -24,6 +24,8 @@
 #include "winport/message_box.h"
 #include "winport/message_loop.h"
 #include "winport/testing/recording_window.h"
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/scoped_responder.h"
 #include "winport/wave_out.h"
 
 namespace talkwave {
@@ -36,8 +38,6 @@ constexpr auto kPatience = std::chrono::seconds(10);
 class StatusMachineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock_ = &UseManualClock();
-    responder_ = &UseScriptedResponder();
     SetWaveOutSink(sink_);
     ASSERT_TRUE(server_.ok());
     ASSERT_TRUE(host_.CreateTopLevel("TalkwaveHost", "host"));
@@ -48,7 +48,6 @@ class StatusMachineTest : public ::testing::Test {
     }
     controls_.clear();
     SetWaveOutSink(std::make_shared<NullWaveSink>());
-    UseRealClock();
   }
 
   // Creates a control, lets `configure` set its properties, and activates it
@@ -112,8 +111,8 @@ class StatusMachineTest : public ::testing::Test {
   void Speak(TalkwaveCtrl& control) { SendHeard(control, broadcast_sim::VoiceFrame(voice_.NextBlock())); }
   bool Connected(std::size_t accepted) { return server_.WaitForAccepted(accepted, kPatience) && server_.WaitForClients(1, kPatience); }
 
-  ManualClock* clock_ = nullptr;
-  ScriptedResponder* responder_ = nullptr;
+  winport::testing::ScopedManualClock clock_;
+  winport::testing::ScopedResponder responder_;
   std::shared_ptr<CaptureWaveSink> sink_ = std::make_shared<CaptureWaveSink>();
   broadcast_sim::BroadcastServer server_;
   broadcast_sim::VoiceSource voice_;

@@ -190,7 +190,7 @@ TEST_F(CommgateTest, AReplyCutShortFailsItsRequestAndTheNextRequestReconnects) {
 }
 
 TEST_F(CommgateTest, ADelayedReplyWaitsForTheClock) {
-  ManualClock& clock = UseManualClock();
+  const ScopedManualClock clock;
   ReplyLog log;
   log.Attach(first_);
   server_.DelayNextReply(30000);
@@ -200,10 +200,9 @@ TEST_F(CommgateTest, ADelayedReplyWaitsForTheClock) {
   ASSERT_EQ(Request(Descriptor("CHEGYUL0", 2, {first_.hwnd()})), kCommSent);
   ASSERT_TRUE(WaitFor([&] { return log.kinds.size() == 1; }));
   EXPECT_EQ(log.kinds[0], 2);
-  clock.Advance(30000);
+  clock->Advance(30000);
   ASSERT_TRUE(WaitFor([&] { return log.kinds.size() == 2; }));
   EXPECT_EQ(log.kinds[1], 1);
-  UseRealClock();
 }
 
 TEST_F(CommgateTest, RequestsLargerThanTheSocketTakesAtOnceArriveWholeAndInOrder) {

@@ -17,13 +17,8 @@ using namespace terminal::testing;
 
 class LogbookTest : public SandboxTest {
  protected:
-  void SetUp() override {
-    SandboxTest::SetUp();
-    clock_ = &UseManualClock();
-  }
   void TearDown() override {
     FFlushLog();
-    UseRealClock();
     SandboxTest::TearDown();
   }
   // The file's lines without their first column, the index, which runs on
@@ -39,7 +34,7 @@ class LogbookTest : public SandboxTest {
     std::ifstream in(root() / "C" / "Terminal" / "user" / "log" / (std::string(day) + ".txt"), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  ManualClock* clock_ = nullptr;
+  ScopedManualClock clock_;
 };
 
 TEST_F(LogbookTest, LinesCarryIndexTimeTypeTextAndSource) {
@@ -147,6 +142,25 @@ TEST_F(LogbookTest, AFolderThatCannotBeMadeStartsNoLog) {
   EXPECT_EQ(FCreateDailyFile("C:\\Terminal\\user\\log\\", "start"), 0);
   ASSERT_EQ(debug.lines().size(), 1u);
   EXPECT_NE(debug.lines()[0].find("Logbook: cannot start the daily log"), std::string::npos) << debug.lines()[0];
+}
+
+TEST_F(LogbookTest, AStartInAnotherFolderNumbersFromOneAndCountsItsSecondFromTheStart) {
+  ASSERT_EQ(FCreateDailyFile("C:\\Terminal\\user\\log\\", "first"), 1);
+  clock_->Advance(5000);
+  FWriteLogToFile("later");
+  {
+    // A new clock behind the last write, as for a screen started by the next test or session.
+    const ScopedManualClock restarted;
+    ASSERT_EQ(FCreateDailyFile("C:\\Other\\", "second"), 1);
+    FWriteLogToFile("one");
+    restarted->Advance(1000);
+    FWriteLogToFile("two");
+    std::ifstream in(root() / "C" / "Other" / "20260105.txt", std::ios::binary);
+    const std::string other((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(other.rfind("1\t09:00:00\tInforMation\tsecond\t:0\r\n", 0), 0u) << other;
+    EXPECT_NE(other.find("3\t09:00:01\tInforMation\ttwo"), std::string::npos) << other;
+  }
+  EXPECT_NE(DayFile("20260105").find("later"), std::string::npos);
 }
 
 TEST_F(LogbookTest, ACaptureSeesEveryLineAtOnce) {

@@ -20,7 +20,6 @@ class QuickOrderTest : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    responder_ = &UseScriptedResponder();
     ASSERT_TRUE(server_.listening());
     CommSetServer("127.0.0.1", server_.port());
     // The main form: keeps each result and closes the dialog, as the screen does.
@@ -34,7 +33,6 @@ class QuickOrderTest : public SandboxTest {
   }
   void TearDown() override {
     CommShutdown();
-    SetResponder(std::make_shared<AutoResponder>());
     SandboxTest::TearDown();
   }
   JumunWndInfoBytes Request(std::string order_number = "") {
@@ -53,7 +51,7 @@ class QuickOrderTest : public SandboxTest {
   }
 
   sim::TradingServer server_;
-  ScriptedResponder* responder_ = nullptr;
+  ScopedResponder responder_;
   RecordingWindow form_{kTestWindowClass};
   std::vector<tagFU_JUMUN_WND_INFO> results_;
 };

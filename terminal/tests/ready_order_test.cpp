@@ -19,14 +19,12 @@ class ReadyOrderTest : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    clock_ = &UseManualClock();
     CConfigData::Instance().SetSecurities("Velcor");
     CConfigData::Instance().SetUserId("user1");
     ASSERT_EQ(CUserDataMng::Instance().Init("TSAutoOrder_QZ"), 1);
   }
   void TearDown() override {
     CUserDataMng::DestroyInstance();
-    UseRealClock();
     SandboxTest::TearDown();
   }
 
@@ -54,7 +52,8 @@ class ReadyOrderTest : public SandboxTest {
   }
 
   // What a window does on wParam 7 and on its reply: take the batch, then
-  // delete the keys the reply answers and release the queue.
+  // delete the keys the reply answers and release the queue.  Reply gives
+  // how many of those keys the queue was waiting to hear of.
   std::vector<int> TakeBatch(HWND window) {
     std::vector<int> keys;
     std::map<int, CReadyOrderInfo*> entries;
@@ -63,16 +62,18 @@ class ReadyOrderTest : public SandboxTest {
     keys.resize(std::min<std::size_t>(keys.size(), CReadyOrderInfoManager::kMaxBatch));
     return keys;
   }
-  void Reply(const std::vector<int>& answered) {
-    for (int key : answered) queue().DeleteReadyOrder(key);
+  int Reply(const std::vector<int>& answered) {
+    int settled = 0;
+    for (int key : answered) settled += queue().DeleteReadyOrder(key);
     queue().SetWorking(0);
     queue().SendReadyOrder();
+    return settled;
   }
 
   static CReadyOrderInfoManager& queue() { return CReadyOrderInfoManager::Instance(); }
   static COrderListManager& orders() { return COrderListManager::Instance(); }
 
-  ManualClock* clock_ = nullptr;
+  ScopedManualClock clock_;
   RecordingWindow first_{kTestWindowClass};
   RecordingWindow second_{kTestWindowClass};
 };
@@ -228,22 +229,51 @@ TEST_F(ReadyOrderTest, ABatchWithoutReplyIsReleasedUnconfirmedAndItsLateReplyFre
   EXPECT_EQ(orders().GetOrder("1")->m_strData5, winport::cp949(u8"주문전송"));
   ASSERT_EQ(TakeBatch(second_.hwnd()), std::vector<int>{2});
 
-  Reply({1});  // the late reply of the first batch
+  EXPECT_EQ(Reply({1}), 1) << "the late reply of the first batch still settles its order";
   EXPECT_EQ(queue().IsWorking(), 1) << "the second batch is still in flight";
+  EXPECT_EQ(queue().DeleteReadyOrder(1), 0) << "answered once already";
   Reply({2});
   EXPECT_EQ(queue().IsWorking(), 0);
   EXPECT_EQ(queue().GetCount(), 0);
 }
 
-TEST_F(ReadyOrderTest, APostTheWindowCannotServeDoesNotFreezeTheQueue) {
+TEST_F(ReadyOrderTest, AReplyRecordOfAnyKeyButTheBatchsChangesNothing) {
+  Queue(1, first_.hwnd());
+  Queue(2, second_.hwnd());
+  Queue(3, first_.hwnd());
+  queue().SendReadyOrder();
+  PumpPending();
+  ASSERT_EQ(TakeBatch(first_.hwnd()), (std::vector<int>{1, 3}));
+
+  // Still queued, answered twice, never queued: none is an answer.
+  EXPECT_EQ(Reply({2, 1, 1, 3, 3, 99}), 2);
+  PumpPending();
+  EXPECT_EQ(queue().GetCount(), 1) << "order 2 waits for its turn";
+  ASSERT_EQ(SendCalls(second_), 1u);
+  EXPECT_EQ(TakeBatch(second_.hwnd()), std::vector<int>{2});
+  EXPECT_EQ(Reply({2}), 1);
+  EXPECT_EQ(queue().GetCount(), 0);
+}
+
+TEST_F(ReadyOrderTest, ABatchAnsweredOnlyByKeysOfOtherOrdersStaysInFlight) {
   Queue(1, first_.hwnd());
   Queue(2, second_.hwnd());
   queue().SendReadyOrder();
   PumpPending();
-  queue().DeleteReadyOrder(1);  // gone before the window looked
-  EXPECT_TRUE(TakeBatch(first_.hwnd()).empty());
+  ASSERT_EQ(TakeBatch(first_.hwnd()), std::vector<int>{1});
+  EXPECT_EQ(Reply({2}), 0);
+  EXPECT_EQ(queue().IsWorking(), 1);
+  EXPECT_EQ(SendCalls(second_), 0u);
+  EXPECT_EQ(Reply({1}), 1);
   PumpPending();
   EXPECT_EQ(SendCalls(second_), 1u);
+}
+
+TEST_F(ReadyOrderTest, AClosedStoreStartsItsOrderKeysAgain) {
+  EXPECT_EQ(orders().GetOrderKey(), "1");
+  EXPECT_EQ(orders().GetOrderKey(), "2");
+  CUserDataMng::DestroyInstance();
+  EXPECT_EQ(orders().GetOrderKey(), "1");
 }
 
 }  // namespace

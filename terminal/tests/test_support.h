@@ -1,6 +1,6 @@
 // Helpers of the terminal's tests: a sandbox root per test with the terminal's
-// run-time path inside it, winport's recording window, and a bounded wait for
-// things that arrive over sockets.
+// run-time path inside it, winport's recording window, scoped clock and
+// responder, and a bounded wait for things that arrive over sockets.
 #ifndef TERMINAL_TESTS_TEST_SUPPORT_H_
 #define TERMINAL_TESTS_TEST_SUPPORT_H_
 
@@ -21,6 +21,8 @@
 #include "winport/path.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/scoped_responder.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/window.h"
 
@@ -54,6 +56,8 @@ class SandboxTest : public winport::testing::TempSandboxTest {
 using winport::testing::kTestWindowClass;
 using winport::testing::Received;
 using winport::testing::RecordingWindow;
+using winport::testing::ScopedManualClock;
+using winport::testing::ScopedResponder;
 
 // Pumps this thread's messages until `done()`, or gives up after `real_ms` of
 // real time (whatever clock winport runs on) so a failing test ends; then

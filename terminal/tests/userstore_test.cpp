@@ -25,12 +25,10 @@ class UserstoreTest : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    clock_ = &UseManualClock();
     Open();
   }
   void TearDown() override {
     CUserDataMng::DestroyInstance();
-    UseRealClock();
     SandboxTest::TearDown();
   }
   void Open() {
@@ -60,7 +58,7 @@ class UserstoreTest : public SandboxTest {
     return order;
   }
 
-  ManualClock* clock_ = nullptr;
+  ScopedManualClock clock_;
 };
 
 TEST_F(UserstoreTest, StrategiesAndTheOrderLogSurviveARestart) {
@@ -325,14 +323,13 @@ TEST(RequestOrderTest, RecordsBehaveAsTheScreenRelies) {
   order.RemoveAllData();
   EXPECT_TRUE(order.GetDataList()->empty());
 
-  UseManualClock();
+  const ScopedManualClock clock;
   order.SetDefaultData("101W3000", "F", "ignored", "Velcor", "user1");
   EXPECT_EQ(order.m_strSymbol, "101W3000");
   EXPECT_EQ(order.m_strDescription, "101W3000");
   EXPECT_EQ(order.m_strSystem, winport::cp949(u8"수동주문"));
   EXPECT_EQ(order.m_strSignalTime1, "20260105090000");
   EXPECT_EQ(order.m_strData6, "0");
-  UseRealClock();
 }
 
 TEST(SiseDataTest, CacheAnswersEmptyForWhatItDoesNotHold) {

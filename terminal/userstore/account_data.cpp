@@ -83,7 +83,8 @@ std::string CAccountData::GetAccountType(std::string_view account) const {
 
 std::string CAccountData::GetAccountMultiplier(std::string_view account) const {
   const ACCOUNT_DATA* entry = Find(account);
-  return entry && !entry->m_strMultiplier.empty() ? entry->m_strMultiplier : std::string("1");
+  // An empty multiplier stays empty: it orders nothing, as a multiplier of 0.
+  return entry ? entry->m_strMultiplier : std::string("1");
 }
 
 int CAccountData::IsStockAccount(std::string_view account) const {

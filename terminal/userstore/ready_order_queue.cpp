@@ -29,6 +29,7 @@ int CReadyOrderInfoManager::AddReadyOrder(int key, std::unique_ptr<CReadyOrderIn
   if (!info || info->m_hWnd == 0) return 0;
   if (std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; })) return 0;
   entries_.push_back(Entry{key, std::move(info)});
+  unconfirmed_.erase(key);  // the key now names a new order, not the one a late reply may answer
   return 1;
 }
 
@@ -51,14 +52,7 @@ int CReadyOrderInfoManager::GetReadyOrderList(winport::HWND window, std::vector<
     keys.push_back(entry.key);
     entries[entry.key] = entry.info.get();
   }
-  if (keys.empty()) {
-    // Nothing to send: the window will not answer, so the queue moves on.
-    if (busy_) {
-      Release();
-      SendReadyOrder();
-    }
-    return 0;
-  }
+  if (keys.empty()) return 0;
   if (!busy_) MakeBusy(window);
   batch_taken_ = true;
   for (std::size_t i = 0; i < keys.size() && i < static_cast<std::size_t>(kMaxBatch); ++i) {
@@ -67,13 +61,15 @@ int CReadyOrderInfoManager::GetReadyOrderList(winport::HWND window, std::vector<
   return static_cast<int>(keys.size());
 }
 
-void CReadyOrderInfoManager::DeleteReadyOrder(int key) {
-  std::erase_if(entries_, [&](const Entry& e) { return e.key == key; });
+int CReadyOrderInfoManager::DeleteReadyOrder(int key) {
   if (in_flight_.erase(key) > 0) {
+    std::erase_if(entries_, [&](const Entry& e) { return e.key == key; });
     ++answered_in_batch_;
-  } else if (busy_) {
-    ++answered_elsewhere_;
+    return 1;
   }
+  // Anything else answers no order of this batch: a queued entry stays queued.
+  if (busy_) ++answered_elsewhere_;
+  return unconfirmed_.erase(key) > 0 ? 1 : 0;
 }
 
 void CReadyOrderInfoManager::SetWorking(int working) {
@@ -94,6 +90,8 @@ void CReadyOrderInfoManager::SetWorking(int working) {
 
 void CReadyOrderInfoManager::Clear() {
   entries_.clear();
+  unconfirmed_.clear();
+  reply_timeout_ms_ = kDefaultReplyTimeoutMs;
   Release();
 }
 
@@ -154,6 +152,8 @@ void CReadyOrderInfoManager::SettleBatch(bool reply_came) {
     if (reply_came) {
       orders.RemoveOrder(key_text);
       CAutoReOrderManager::Instance().DeleteReOrder(key_text);
+    } else {
+      unconfirmed_.insert(key);  // its late reply may still settle it
     }
   }
   in_flight_.clear();

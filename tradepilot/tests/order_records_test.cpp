@@ -6,6 +6,7 @@
 
 #include "tradepilot/page_command.h"
 #include "winport/clock.h"
+#include "winport/testing/scoped_clock.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -66,7 +67,8 @@ TEST(CRequestOrderTest, AssignmentCopiesTheTextsButNotTheRequest) {
 }
 
 TEST(CRequestOrderTest, DefaultDataFillsTheManualOrderTexts) {
-  winport::UseManualClock().SetLocalTime(winport::SYSTEMTIME{2026, 3, 0, 9, 14, 5, 7, 0});
+  const winport::testing::ScopedManualClock clock;
+  clock->SetLocalTime(winport::SYSTEMTIME{2026, 3, 0, 9, 14, 5, 7, 0});
   CRequestOrder order;
   order.m_strSignalType = "LE";
   order.m_strWorkspace = "ws";

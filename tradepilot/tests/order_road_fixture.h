@@ -4,6 +4,8 @@
 #ifndef TRADEPILOT_TESTS_ORDER_ROAD_FIXTURE_H_
 #define TRADEPILOT_TESTS_ORDER_ROAD_FIXTURE_H_
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,16 @@ class OrderRoadTest : public ScreenTest {
     ASSERT_EQ(store.SaveGroupAccount("G1", group, securities(), user()), 1);
   }
 
+  // `count` accounts 1000000031, 1000000131, ... with multiplier 1.
+  static std::vector<GroupAccount> NumberedAccounts(int count) {
+    std::vector<GroupAccount> accounts;
+    for (int i = 0; i < count; ++i) {
+      const std::string number = winport::Format("%08d31", 10000000 + i);
+      accounts.push_back({number, number, "pw", "1"});
+    }
+    return accounts;
+  }
+
   void AddStrategy(const char8_t* mode) {
     terminal::CUserDataMng::Instance().DeleteStrategy(strategy_.Name, securities(), user());
     ASSERT_EQ(terminal::CUserDataMng::Instance().InsertStrategy(strategy_, "G1", winport::cp949(mode), securities(),
@@ -100,6 +112,22 @@ class OrderRoadTest : public ScreenTest {
   static bool QueueIdle() {
     const auto& queue = terminal::CReadyOrderInfoManager::Instance();
     return queue.IsWorking() == 0 && queue.GetCount() == 0;
+  }
+
+  // The desk answers every order TR; its first reply also carries `extra`
+  // reply records after its own (its count grows with them), as a server
+  // that answers a key twice or a key it was not sent.
+  void AddToFirstReply(std::vector<std::string> extra) {
+    auto added = std::make_shared<std::atomic<bool>>(false);
+    server_.SetHandler(sim::kOrderTrCode, [desk = desk_, added, extra = std::move(extra)](
+                                              const terminal::TrRequestFrame& request) {
+      sim::ScriptedReply reply = desk->Answer(request.body);
+      if (added->exchange(true) || reply.rows.empty() || reply.rows[0].empty()) return reply;
+      std::string& block = reply.rows[0][0];
+      block.replace(250, 4, winport::ZeroFill(winport::ToInt(block.substr(250, 4)) + std::ssize(extra), 4));
+      for (const std::string& record : extra) block += record;
+      return reply;
+    });
   }
 
   // Pumps until `requests` order TRs were answered and the queue is idle.

@@ -26,6 +26,8 @@
 #include "winport/process.h"
 #include "winport/registry.h"
 #include "winport/testing/recording_window.h"
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/scoped_responder.h"
 #include "winport/testing/temp_sandbox.h"
 
 namespace tradepilot::testing {
@@ -36,8 +38,6 @@ class ScreenTest : public winport::testing::TempSandboxTest {
  protected:
   void SetUp() override {
     TempSandboxTest::SetUp();
-    clock_ = &winport::UseManualClock();
-    responder_ = &winport::UseScriptedResponder();
     terminal::SetRunTimePath("C:\\Terminal");
     ASSERT_TRUE(winport::RegWriteText(winport::HKEY_CURRENT_USER, kTradeStationKey, "Path", "C:\\TS"));
     ASSERT_TRUE(winport::RegWriteText(winport::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
@@ -81,8 +81,8 @@ class ScreenTest : public winport::testing::TempSandboxTest {
     return frame_.Count(winport::WM_CLOSE);
   }
 
-  winport::ManualClock* clock_ = nullptr;
-  winport::ScriptedResponder* responder_ = nullptr;
+  winport::testing::ScopedManualClock clock_;
+  winport::testing::ScopedResponder responder_;
   sim::TradingServer server_;
   winport::testing::RecordingWindow frame_;
   winport::Window screen_window_;

@@ -119,12 +119,14 @@ void ManualClock::SetLocalTime(const SYSTEMTIME& local) {
   WakeAllTargets();
 }
 
-void SetClock(std::shared_ptr<Clock> clock) {
+std::shared_ptr<Clock> SetClock(std::shared_ptr<Clock> clock) {
   ClockHolder& holder = Holder();
   std::lock_guard<std::mutex> guard(holder.mutex);
+  std::shared_ptr<Clock> previous = holder.all.back();  // the last installed is the current one
   holder.all.push_back(std::move(clock));
   holder.current = holder.all.back().get();
   WakeAllTargets();
+  return previous;
 }
 
 Clock& GetClock() { return *Holder().current.load(); }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "winport/testing/scoped_clock.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/clock.h"
 #include "winport/path.h"
@@ -49,7 +50,6 @@ bool Contains(const std::vector<ProcessId>& ids, ProcessId id) {
 class ProcessTest : public testing::TempSandboxTest {
  protected:
   void TearDown() override {
-    UseRealClock();
     for (const ProcessId pid : started_) {
       TerminateProcess(pid, 1);
       WaitForProcess(pid, INFINITE);
@@ -275,7 +275,8 @@ TEST_F(ProcessTest, FindsRunningProgramsByEitherNameAndTerminatesThem) {
 TEST_F(ProcessTest, WaitTimesOutOnTheManualClockWhileTheProgramRuns) {
   const std::optional<ProcessId> pid = Start("winport_child sleep 60000");
   ASSERT_TRUE(pid);
-  ManualClock& clock = UseManualClock();
+  const testing::ScopedManualClock scoped_clock;
+  ManualClock& clock = *scoped_clock;
   auto waiter = std::async(std::launch::async, [&] {
     const std::int64_t start = GetClock().NowMs();
     const std::optional<int> code = WaitForProcess(*pid, 1000);
@@ -290,7 +291,8 @@ TEST_F(ProcessTest, WaitTimesOutOnTheManualClockWhileTheProgramRuns) {
 }
 
 TEST_F(ProcessTest, EndOfTheProgramEndsTheWaitWhileTheManualClockStandsStill) {
-  const ManualClock& clock = UseManualClock();
+  const testing::ScopedManualClock scoped_clock;
+  const ManualClock& clock = *scoped_clock;
   const std::optional<ProcessId> quick = Start("winport_child exit 3");
   ASSERT_TRUE(quick);
   EXPECT_EQ(WaitForProcess(*quick, 1000), 3);

@@ -137,21 +137,20 @@ TEST_F(SharedMemoryTest, DifferentSandboxRootsNeverMeet) {
   ASSERT_TRUE(here);
   Write(*here, "root one");
 
-  const fs::path other_root = testing::MakeTempFolder();
-  ASSERT_FALSE(other_root.empty());
-  SetSandboxRoot(other_root);
-  EXPECT_FALSE(SharedMemory::Open("Login"));
-  bool existed = true;
-  auto there = SharedMemory::Create("Login", 16, &existed);
-  ASSERT_TRUE(there);
-  EXPECT_FALSE(existed);
-  EXPECT_EQ(Text(*there), "");
+  {
+    const testing::ScopedSandbox other;
+    ASSERT_TRUE(other.ok());
+    EXPECT_FALSE(SharedMemory::Open("Login"));
+    bool existed = true;
+    auto there = SharedMemory::Create("Login", 16, &existed);
+    ASSERT_TRUE(there);
+    EXPECT_FALSE(existed);
+    EXPECT_EQ(Text(*there), "");
+  }
 
-  SetSandboxRoot(root());
   auto back = SharedMemory::Open("Login");
   ASSERT_TRUE(back);
   EXPECT_EQ(Text(*back), "root one");
-  fs::remove_all(other_root);
 }
 
 // The second process finds the object through the sandbox root it inherits.

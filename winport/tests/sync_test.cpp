@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "winport/clock.h"
+#include "winport/testing/scoped_clock.h"
 
 namespace winport {
 namespace {
 
-class SyncTest : public ::testing::Test {
- protected:
-  void TearDown() override { UseRealClock(); }
-};
-
-TEST_F(SyncTest, CriticalSectionIsRecursiveAndExcludesOtherThreads) {
+TEST(SyncTest, CriticalSectionIsRecursiveAndExcludesOtherThreads) {
   CriticalSection section;
   const auto other_thread_enters = [&] {
     return std::async(std::launch::async, [&] {
@@ -39,8 +35,9 @@ TEST_F(SyncTest, CriticalSectionIsRecursiveAndExcludesOtherThreads) {
   EXPECT_TRUE(other_thread_enters());
 }
 
-TEST_F(SyncTest, AutoResetSetReleasesExactlyOneWaiter) {
-  ManualClock& clock = UseManualClock();
+TEST(SyncTest, AutoResetSetReleasesExactlyOneWaiter) {
+  const testing::ScopedManualClock scoped_clock;
+  ManualClock& clock = *scoped_clock;
   Event event(Event::ResetMode::kAuto);
   std::vector<std::future<bool>> waiters;
   for (int i = 0; i < 4; ++i) {
@@ -57,7 +54,7 @@ TEST_F(SyncTest, AutoResetSetReleasesExactlyOneWaiter) {
   EXPECT_FALSE(event.Wait(0));
 }
 
-TEST_F(SyncTest, ManualResetSetReleasesEveryWaiterAndStaysSet) {
+TEST(SyncTest, ManualResetSetReleasesEveryWaiterAndStaysSet) {
   Event event(Event::ResetMode::kManual);
   std::vector<std::future<bool>> waiters;
   for (int i = 0; i < 4; ++i) {
@@ -70,14 +67,15 @@ TEST_F(SyncTest, ManualResetSetReleasesEveryWaiterAndStaysSet) {
   EXPECT_FALSE(event.Wait(0));
 }
 
-TEST_F(SyncTest, InitialStateCountsAsSet) {
+TEST(SyncTest, InitialStateCountsAsSet) {
   Event event(Event::ResetMode::kAuto, true);
   EXPECT_TRUE(event.Wait(0));
   EXPECT_FALSE(event.Wait(0));
 }
 
-TEST_F(SyncTest, TimedWaitEndsWhenTheClockPassesTheDeadlineAndNotBefore) {
-  ManualClock& clock = UseManualClock();
+TEST(SyncTest, TimedWaitEndsWhenTheClockPassesTheDeadlineAndNotBefore) {
+  const testing::ScopedManualClock scoped_clock;
+  ManualClock& clock = *scoped_clock;
   Event event(Event::ResetMode::kManual);
   auto waiter = std::async(std::launch::async, [&] {
     const std::int64_t start = GetClock().NowMs();
@@ -93,8 +91,9 @@ TEST_F(SyncTest, TimedWaitEndsWhenTheClockPassesTheDeadlineAndNotBefore) {
   EXPECT_EQ(waited_ms, 1000);
 }
 
-TEST_F(SyncTest, SetEndsATimedWaitWhileTheClockStandsStill) {
-  const ManualClock& clock = UseManualClock();
+TEST(SyncTest, SetEndsATimedWaitWhileTheClockStandsStill) {
+  const testing::ScopedManualClock scoped_clock;
+  const ManualClock& clock = *scoped_clock;
   Event event(Event::ResetMode::kAuto);
   auto waiter = std::async(std::launch::async, [&] { return event.Wait(1000); });
   event.Set();
@@ -102,7 +101,7 @@ TEST_F(SyncTest, SetEndsATimedWaitWhileTheClockStandsStill) {
   EXPECT_EQ(clock.NowMs(), 0);
 }
 
-TEST_F(SyncTest, WaitForMultipleEventsTakesWhatEndsTheWait) {
+TEST(SyncTest, WaitForMultipleEventsTakesWhatEndsTheWait) {
   // Events 0 and 1 reset automatically, event 2 by hand.
   struct Case {
     const char* name;
@@ -132,7 +131,7 @@ TEST_F(SyncTest, WaitForMultipleEventsTakesWhatEndsTheWait) {
   }
 }
 
-TEST_F(SyncTest, WaitForAllEndsOnlyWhenTheLastEventIsSet) {
+TEST(SyncTest, WaitForAllEndsOnlyWhenTheLastEventIsSet) {
   Event first(Event::ResetMode::kAuto), second(Event::ResetMode::kAuto);
   std::vector<Event*> events = {&first, &second};
   auto waiter =
@@ -147,7 +146,7 @@ TEST_F(SyncTest, WaitForAllEndsOnlyWhenTheLastEventIsSet) {
   EXPECT_FALSE(second.Wait(0));
 }
 
-TEST_F(SyncTest, WaitForMultipleEventsRefusesAnEmptyListOrANullEvent) {
+TEST(SyncTest, WaitForMultipleEventsRefusesAnEmptyListOrANullEvent) {
   Event event(Event::ResetMode::kManual, true);
   std::vector<Event*> none;
   std::vector<Event*> with_null = {&event, nullptr};

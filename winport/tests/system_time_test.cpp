@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "winport/clock.h"
+#include "winport/testing/scoped_clock.h"
 
 namespace winport {
 namespace {
 
 TEST(SystemTimeTest, UtcIsLocalTimeLessTheZoneOffset) {
-  ManualClock& clock = UseManualClock();
+  const testing::ScopedManualClock scoped_clock;
+  ManualClock& clock = *scoped_clock;
   SYSTEMTIME local;
   local.wYear = 2026;
   local.wMonth = 1;
@@ -38,7 +40,6 @@ TEST(SystemTimeTest, UtcIsLocalTimeLessTheZoneOffset) {
     EXPECT_EQ(utc.wMinute, c.minute);
   }
   SetUtcOffsetMinutes(std::nullopt);
-  UseRealClock();
 }
 
 }  // namespace

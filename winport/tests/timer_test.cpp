@@ -8,6 +8,7 @@
 #include "winport/message_loop.h"
 #include "winport/sync.h"
 #include "winport/testing/recording_window.h"
+#include "winport/testing/scoped_clock.h"
 #include "winport/thread.h"
 
 namespace winport {
@@ -17,11 +18,7 @@ using testing::RecordingWindow;
 
 class TimerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clock_ = &UseManualClock();
-    ASSERT_TRUE(window_.CreateTopLevel());
-  }
-  void TearDown() override { UseRealClock(); }
+  void SetUp() override { ASSERT_TRUE(window_.CreateTopLevel()); }
 
   std::size_t Ticks(std::uintptr_t id) {
     std::size_t n = 0;
@@ -29,7 +26,7 @@ class TimerTest : public ::testing::Test {
     return n;
   }
 
-  ManualClock* clock_ = nullptr;
+  testing::ScopedManualClock clock_;
   RecordingWindow window_;
 };
 
@@ -174,7 +171,8 @@ TEST(ClockTest, LocalTimeBreaksDownAndRoundTrips) {
 }
 
 TEST(ClockTest, ManualClockMovesLocalTimeAndTicksTogether) {
-  ManualClock& clock = UseManualClock();
+  const testing::ScopedManualClock scoped_clock;
+  ManualClock& clock = *scoped_clock;
   SYSTEMTIME start{2026, 12, 0, 17, 15, 29, 0, 0};
   clock.SetLocalTime(start);
   const DWORD ticks = GetTickCount();
@@ -184,11 +182,11 @@ TEST(ClockTest, ManualClockMovesLocalTimeAndTicksTogether) {
   EXPECT_EQ(now.wHour, 15);
   EXPECT_EQ(now.wMinute, 30);
   EXPECT_EQ(now.wSecond, 1);
-  UseRealClock();
 }
 
 TEST(ClockTest, ClockConditionTimedWaitEndsWhenTheClockPassesTheDeadline) {
-  ManualClock& clock = UseManualClock();
+  const testing::ScopedManualClock scoped_clock;
+  ManualClock& clock = *scoped_clock;
   auto condition = ClockCondition::Create();
   std::atomic<bool> timed_out{false};
   const std::int64_t deadline = clock.NowMs() + 3000;
@@ -203,11 +201,11 @@ TEST(ClockTest, ClockConditionTimedWaitEndsWhenTheClockPassesTheDeadline) {
   clock.Advance(1);
   waiter.Join();
   EXPECT_TRUE(timed_out);
-  UseRealClock();
 }
 
 TEST(ClockTest, AwaitIdleWaitsCountsOnlyWaitsWithADeadline) {
-  ManualClock& clock = UseManualClock();
+  const testing::ScopedManualClock scoped_clock;
+  ManualClock& clock = *scoped_clock;
   Event never(Event::ResetMode::kManual);
   Thread forever;
   ASSERT_TRUE(forever.Start([&] { never.Wait(INFINITE); }));
@@ -219,7 +217,6 @@ TEST(ClockTest, AwaitIdleWaitsCountsOnlyWaitsWithADeadline) {
   timed.Join();
   never.Set();
   forever.Join();
-  UseRealClock();
 }
 
 }  // namespace

@@ -7,15 +7,15 @@
 #include "winport/dialog.h"
 #include "winport/message_box.h"
 #include "winport/message_loop.h"
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/scoped_responder.h"
 
 namespace winport {
 namespace {
 
 class UiTest : public ::testing::Test {
  protected:
-  void SetUp() override { responder_ = &UseScriptedResponder(); }
-  void TearDown() override { SetResponder(std::make_shared<AutoResponder>()); }
-  ScriptedResponder* responder_ = nullptr;
+  testing::ScopedResponder responder_;
 };
 
 TEST_F(UiTest, MessageBoxAnswersFromTheScriptThenTheDefaultButton) {
@@ -90,7 +90,8 @@ TEST_F(UiTest, ModalDialogRunsTheScriptAndReturnsItsResult) {
 }
 
 TEST_F(UiTest, ModalDialogLeftOpenKeepsPumpingUntilSomethingEndsIt) {
-  ManualClock& clock = UseManualClock();
+  const testing::ScopedManualClock scoped_clock;
+  ManualClock& clock = *scoped_clock;
   clock.SetAutoAdvance(true);
   struct TimedDialog : Dialog {
     TimedDialog() : Dialog(200) {}
@@ -106,7 +107,6 @@ TEST_F(UiTest, ModalDialogLeftOpenKeepsPumpingUntilSomethingEndsIt) {
   responder_->ScriptDialog(200, [](Dialog&) {});  // the user does nothing
   EXPECT_EQ(dialog.DoModal(), 42);
   EXPECT_EQ(clock.NowMs(), 3000);
-  UseRealClock();
 }
 
 TEST_F(UiTest, CancelAndCloseEndWithCancel) {

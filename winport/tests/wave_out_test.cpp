@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "winport/testing/faulty_file_system.h"
+#include "winport/testing/scoped_clock.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/clock.h"
 #include "winport/wave_out.h"
@@ -68,7 +69,6 @@ struct Buffer {
 class WaveOutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock_ = &UseManualClock();
     SetWaveOutSink(sink_);
     ASSERT_EQ(waveOutOpen(&device_, WAVE_MAPPER, &format_, &Returns::Callback,
                           reinterpret_cast<std::uintptr_t>(&returns_), CALLBACK_FUNCTION | WAVE_FORMAT_DIRECT),
@@ -80,14 +80,13 @@ class WaveOutTest : public ::testing::Test {
       EXPECT_EQ(waveOutClose(device_), MMSYSERR_NOERROR);
     }
     SetWaveOutSink(std::make_shared<NullWaveSink>());
-    UseRealClock();
   }
   void Write(Buffer& buffer) {
     ASSERT_EQ(waveOutPrepareHeader(device_, &buffer.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     ASSERT_EQ(waveOutWrite(device_, &buffer.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
   }
 
-  ManualClock* clock_ = nullptr;
+  testing::ScopedManualClock clock_;
   std::shared_ptr<CaptureWaveSink> sink_ = std::make_shared<CaptureWaveSink>();
   WAVEFORMATEX format_ = Mono8k16();
   Returns returns_;

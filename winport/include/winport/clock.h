@@ -94,10 +94,11 @@ class ManualClock final : public Clock {
   std::size_t idle_waits_ = 0;
 };
 
-// Installs the clock every part of the process reads from now on.  Clocks that
-// were installed before are kept alive, so a thread that still holds one is
-// never left with a dangling reference.
-void SetClock(std::shared_ptr<Clock> clock);
+// Installs the clock every part of the process reads from now on and returns
+// the one it replaces, so a caller can put that back.  Clocks that were
+// installed before are kept alive, so a thread that still holds one is never
+// left with a dangling reference.
+std::shared_ptr<Clock> SetClock(std::shared_ptr<Clock> clock);
 Clock& GetClock();
 
 // Installs a fresh ManualClock and returns it (tests).

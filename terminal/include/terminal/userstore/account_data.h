@@ -49,7 +49,7 @@ class CAccountData {
   std::string GetMaskedAccount(std::string_view account) const;
   std::string GetAccountName(std::string_view account) const;
   std::string GetAccountType(std::string_view account) const;
-  // "1" when the account is not listed.
+  // The stored text, empty included; "1" when the account is not listed.
   std::string GetAccountMultiplier(std::string_view account) const;
   // 1 for a stock ("위탁") account.
   int IsStockAccount(std::string_view account) const;

@@ -33,7 +33,11 @@ class COrderListManager {
   // The order with that order number and account (with or without '-').
   CRequestOrder* GetOrderData(std::string_view order_number, std::string_view account) const;
   int GetCount() const { return static_cast<int>(orders_.size()); }
-  void Clear() { orders_.clear(); }
+  // Back to a new list: no orders, and the next key is "1" again.
+  void Clear() {
+    orders_.clear();
+    last_key_ = 0;
+  }
 
  private:
   std::map<int, std::unique_ptr<CRequestData>> orders_;

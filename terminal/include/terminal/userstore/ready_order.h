@@ -10,6 +10,12 @@
 // SetWorking(0) and SendReadyOrder, which settles the batch and releases the
 // queue for the next one.
 //
+// A reply record settles only an order the queue sent and is waiting to hear
+// of: one of the batch in flight, or one of a batch released unconfirmed (its
+// late reply).  Any other key (an entry still queued, an order answered once
+// already, a key the queue never sent) changes nothing, and DeleteReadyOrder
+// says so, so the window logs and ignores that record.
+//
 // Nothing is sent twice and the queue never freezes:
 // - an order of the batch that the reply did not answer is recorded in the
 //   order log as failed and leaves the queue and the order list;
@@ -58,14 +64,16 @@ class CReadyOrderInfoManager {
   // flight.  Entries stay owned by the queue.
   int GetReadyOrderList(winport::HWND window, std::vector<int>& keys,
                         std::map<int, CReadyOrderInfo*>& entries);
-  void DeleteReadyOrder(int key);
+  // 1 when `key` is an order awaiting its reply, which is now answered and
+  // leaves the queue; 0 for any other key, which changes nothing.
+  int DeleteReadyOrder(int key);
   // 0 settles the batch in flight and clears the busy flag; 1 sets it.
   void SetWorking(int working);
   int IsWorking() const { return busy_ ? 1 : 0; }
   int GetCount() const { return static_cast<int>(entries_.size()); }
 
   void SetReplyTimeout(winport::DWORD ms) { reply_timeout_ms_ = ms; }
-  // Forgets every entry and the busy flag.
+  // Back to a new queue: no entries, not busy, the default reply time-out.
   void Clear();
 
  private:
@@ -90,6 +98,7 @@ class CReadyOrderInfoManager {
   winport::HWND busy_window_ = 0;
   std::int64_t busy_since_ms_ = 0;
   std::set<int> in_flight_;
+  std::set<int> unconfirmed_;  // sent in a batch released without its reply
   bool batch_taken_ = false;
   int answered_in_batch_ = 0;
   int answered_elsewhere_ = 0;

@@ -113,6 +113,25 @@ TEST_F(OrderRoadTest, AnOrderWithoutQuantityIsRecordedAsRefusedAndNotSent) {
   }
 }
 
+TEST_F(OrderRoadTest, AnAccountWithoutAMultiplierOrdersNothing) {
+  SetUpGroup({{"1111111131", "1111111131", "pw", "2"}, {"2222222231", "2222222231", "pw", ""},
+              {"3333333331", "3333333331", "pw", "0"}});
+  AddStrategy(u8"자동");
+  Fire(Signal());
+  PumpUntilAnswered(1);
+  const auto sent = desk_->Orders();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].account, "1111111131");
+  EXPECT_EQ(sent[0].quantity, 4);
+  for (const auto& entry : OrderLog()) {
+    if (entry.m_strAccount == "1111111131") continue;
+    SCOPED_TRACE(entry.m_strAccount);
+    EXPECT_EQ(entry.m_strQuantity, "0");
+    EXPECT_EQ(entry.m_strState, cp949(u8"접수실패"));
+  }
+  EXPECT_EQ(OrderLog().size(), 3u);
+}
+
 TEST_F(OrderRoadTest, EveryAutomaticOrderStartsTheAlarm) {
   terminal::CConfigData::Instance().SetAlarmAuto(1);
   terminal::CConfigData::Instance().SetAlarmAutoFile("C:\\Sounds\\auto.wav");

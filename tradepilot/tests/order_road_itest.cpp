@@ -2,6 +2,7 @@
 // order log, against the simulated server over loopback sockets.
 #include "order_road_fixture.h"
 #include "terminal/logbook/logbook.h"
+#include "tradepilot/order_sender.h"
 
 namespace tradepilot::testing {
 namespace {
@@ -49,12 +50,7 @@ TEST_F(OrderRoadTest, ThreeAccountsLeaveInOneTrAndTheirNumbersReachTheOrderLog) 
 }
 
 TEST_F(OrderRoadTest, SixteenOrdersLeaveAsFifteenThenOne) {
-  std::vector<GroupAccount> accounts;
-  for (int i = 0; i < 16; ++i) {
-    const std::string number = winport::Format("%08d31", 10000000 + i);
-    accounts.push_back({number, number, "pw", "1"});
-  }
-  SetUpGroup(accounts);
+  SetUpGroup(NumberedAccounts(16));
   AddStrategy(u8"자동");
   Fire(Signal());
   PumpUntilAnswered(2);
@@ -93,6 +89,89 @@ TEST_F(OrderRoadTest, ARecordRefusedByItsOwnFlagIsRefused) {
   EXPECT_EQ(terminal::COrderListManager::Instance().GetOrder("2"), nullptr);
   ASSERT_NE(terminal::COrderListManager::Instance().GetOrder("1"), nullptr);
   EXPECT_EQ(terminal::COrderListManager::Instance().GetOrder("1")->m_strOrderNo, "0001001");
+}
+
+// Whether a line of the screen's log contains `text`.
+bool Logged(const terminal::LogCapture& log, const std::string& text) {
+  for (const auto& line : log.lines()) {
+    if (line.text.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST_F(OrderRoadTest, ARecordForAnOrderStillQueuedLeavesItQueued) {
+  SetUpGroup(NumberedAccounts(16));
+  AddStrategy(u8"자동");
+  // The reply to the first fifteen also "accepts" the sixteenth, not yet sent.
+  AddToFirstReply({sim::OrderReplyRecord(16, "0009999", "0000", false, cp949(u8"정상처리되었습니다."))});
+  terminal::LogCapture log;
+  Fire(Signal());
+  ASSERT_TRUE(winport::PumpUntil([] { return QueueIdle(); }));
+
+  const auto requests = OrderRequests();
+  ASSERT_EQ(requests.size(), 2u) << "the sixteenth goes out in its turn";
+  EXPECT_EQ(requests[1].body.substr(250, 4), "0001");
+  EXPECT_EQ(requests[1].body.substr(254, 3), "016");
+  const terminal::CRequestOrder* order = terminal::COrderListManager::Instance().GetOrder("16");
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->m_strOrderNo, "0001016") << "its number comes from its own reply";
+  for (const auto& entry : OrderLog()) EXPECT_NE(entry.m_strOrderNo, "0009999");
+  EXPECT_TRUE(Logged(log, "Key[16], " + cp949(u8"주문번호") + "[0009999]"));
+}
+
+TEST_F(OrderRoadTest, ASecondRecordOfAnAcceptedOrderDoesNotRefuseIt) {
+  AddStrategy(u8"자동");
+  AddToFirstReply({sim::OrderReplyRecord(1, "", "0701", true, cp949(u8"주문이 거부되었습니다."))});
+  terminal::LogCapture log;
+  Fire(Signal());
+  PumpUntilAnswered(1);
+
+  const terminal::CRequestOrder* order = terminal::COrderListManager::Instance().GetOrder("1");
+  ASSERT_NE(order, nullptr) << "an accepted order stays in the order list";
+  EXPECT_EQ(order->m_strOrderNo, "0001001");
+  EXPECT_EQ(order->GetRequestReqult(), 1);
+  EXPECT_EQ(order->GetRequestMsg(), cp949(u8"정상처리되었습니다."));
+  for (const auto& entry : OrderLog()) EXPECT_EQ(entry.m_strState, cp949(u8"주문확인")) << entry.m_strKey;
+  EXPECT_TRUE(Logged(log, cp949(u8"주문응답 중복 무시 Key[1]")));
+}
+
+TEST_F(OrderRoadTest, TheRecordsActionFollowsTheTradeType) {
+  struct Case {
+    const char8_t* trade_type;
+    char action;
+    const char* original_order;
+  };
+  static const Case kCases[] = {
+      {u8"매수", '2', "0"}, {u8"매도", '1', "0"}, {u8"정정", '3', "1001"}, {u8"취소", '4', "1002"}};
+  int key = 0;
+  for (const Case& c : kCases) {
+    terminal::CRequestOrder order;
+    order.m_strOrderKey = std::to_string(++key);
+    order.m_strTradeType = cp949(c.trade_type);
+    order.m_strAccount = "1111111131";
+    order.m_strPassword = "pw";
+    order.m_strCode = "101S3000";
+    order.m_strPriceType = cp949(u8"지정가");
+    order.m_strPrice = "256.50";
+    order.m_strQuantity = "1";
+    order.m_strOrgOrderNo = c.original_order;
+    auto info = std::make_unique<terminal::CReadyOrderInfo>();
+    info->m_hWnd = view_->hwnd();
+    info->m_Record = BuildReadyOrderRecord(order, view_->media_code());
+    ASSERT_EQ(terminal::CReadyOrderInfoManager::Instance().AddReadyOrder(key, std::move(info)), 1);
+  }
+  terminal::CReadyOrderInfoManager::Instance().SendReadyOrder();
+  PumpUntilAnswered(1);
+
+  const auto received = desk_->Orders();
+  ASSERT_EQ(received.size(), std::size(kCases));
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    SCOPED_TRACE(winport::utf8(cp949(kCases[i].trade_type)));
+    EXPECT_EQ(received[i].key, static_cast<int>(i) + 1);
+    EXPECT_EQ(received[i].action, kCases[i].action);
+    EXPECT_EQ(received[i].original_order, winport::ToInt(kCases[i].original_order));
+  }
+  EXPECT_TRUE(desk_->Problems().empty());
 }
 
 TEST_F(OrderRoadTest, AShortReplyIsReadNoFurtherAndReleasesTheQueue) {

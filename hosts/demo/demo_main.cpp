@@ -10,8 +10,9 @@
 #include <string>
 
 #include "bootline/share_mem.h"
-#include "launcher_road.h"
-#include "screen_road.h"
+#include "launcher_flow.h"
+#include "screen_flow.h"
+#include "winport/file_system.h"
 #include "winport/path.h"
 #include "winport/process.h"
 
@@ -35,6 +36,8 @@ constexpr Component kComponents[] = {
     {"Talkwave (voice-broadcast control)", "libtalkwave.so"},
 };
 
+bool IsBuilt(const fs::path& file) { return winport::GetFileSystem().KindOf(file) != winport::FileKind::kMissing; }
+
 }  // namespace
 
 int main() {
@@ -42,10 +45,9 @@ int main() {
   // the responder prints on standard error.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const fs::path root = winport::SandboxRoot();
-  std::error_code error;
-  fs::create_directories(root / "C", error);
-  if (error) {
-    std::fprintf(stderr, "cannot open the sandbox %s: %s\n", root.c_str(), error.message().c_str());
+  const winport::FileStatus made = winport::GetFileSystem().CreateFolders(root / "C");
+  if (!made.ok()) {
+    std::fprintf(stderr, "cannot open the sandbox %s: %s\n", root.c_str(), made.ToString().c_str());
     return 1;
   }
   std::printf("sandbox: %s\n", root.c_str());
@@ -53,13 +55,13 @@ int main() {
 
   bootline::CShareMem login_record;  // kept by the launcher while the terminal starts
   const bool logged_on = demo::RunLauncherLogons(root, login_record);
-  const bool orders_numbered = logged_on && demo::RunScreenRoad(here / "libtradepilot.so");
+  const bool orders_numbered = logged_on && demo::RunScreenFlow(here / "libtradepilot.so");
 
   int found = 0;
-  for (const Component& c : kComponents) found += fs::exists(here / c.file);
+  for (const Component& c : kComponents) found += IsBuilt(here / c.file);
   std::printf("%d of %zu components built:", found, std::size(kComponents));
   for (const Component& c : kComponents) {
-    if (fs::exists(here / c.file)) std::printf(" %s", std::string(c.name).substr(0, std::string(c.name).find(' ')).c_str());
+    if (IsBuilt(here / c.file)) std::printf(" %s", std::string(c.name).substr(0, std::string(c.name).find(' ')).c_str());
   }
   std::printf("\n");
   return logged_on && orders_numbered ? 0 : 1;

@@ -11,10 +11,10 @@
 // in the current folder (the others are still recorded), 5 when the registry
 // cannot be written, 1 without a control.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "winport/file.h"
 #include "winport/path.h"
 #include "winport/registry.h"
 #include "winport/text.h"
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   const std::string folder = winport::GetCurrentDirectory();
   for (const std::string& control : controls) {
     const std::string path = folder + (folder.ends_with("\\") ? "" : "\\") + control;
-    if (!std::filesystem::exists(winport::MapPath(path))) exit_code = 3;
+    if (!winport::IsFile(path)) exit_code = 3;
     winport::HKEY key = nullptr;
     if (winport::RegCreateKeyEx(winport::HKEY_LOCAL_MACHINE, kControlsKey, 0, nullptr, 0, winport::KEY_ALL_ACCESS,
                                 nullptr, &key, nullptr) != winport::ERROR_SUCCESS) {

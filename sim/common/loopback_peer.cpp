@@ -1,7 +1,5 @@
 #include "sim_common/loopback_peer.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
 
 #include "winport/message_loop.h"
@@ -43,12 +41,16 @@ LoopbackPeer::LoopbackPeer(PeerHandlers handlers, Home home, std::size_t max_cli
     return;
   }
   winport::Event started(winport::Event::ResetMode::kManual);
-  thread_ = std::jthread([this, &started] {
+  const bool running = thread_.Start([this, &started] {
     Create("LoopbackPeer", "", 0, winport::RECT{});
     started.Set();
     winport::RunMessageLoop();
     Shutdown();
   });
+  if (!running) {
+    error_ = "cannot start the peer's thread";
+    return;
+  }
   started.Wait(winport::INFINITE);
 }
 
@@ -58,7 +60,7 @@ LoopbackPeer::~LoopbackPeer() {
     return;
   }
   OnHome([] { winport::PostQuitMessage(0); });
-  thread_.join();
+  thread_.Join();
 }
 
 void LoopbackPeer::Shutdown() {
@@ -337,7 +339,7 @@ void LoopbackPeer::Flush(Connection& connection) {
   if (connection.closing && !connection.shut) {
     // Closing at once with unread data would reset the connection; shut our
     // side instead and let the client close.
-    ::shutdown(connection.socket.handle(), SHUT_WR);
+    connection.socket.ShutdownSend();
     connection.shut = true;
   }
 }
@@ -347,9 +349,7 @@ void LoopbackPeer::CloseHere(int id, bool reset) {
   if (it == connections_.end()) return;
   Connection& connection = *it->second;
   if (reset) {
-    const linger abortive{1, 0};
-    ::setsockopt(connection.socket.handle(), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-    connection.socket.Close();
+    connection.socket.CloseWithReset();
     connections_.erase(it);
     Forget(id);
     if (accept_waiting_) AcceptWaiting();

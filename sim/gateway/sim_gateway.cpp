@@ -2,8 +2,6 @@
 
 #include <zlib.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "bootline/keyseal/keyseal.h"
@@ -153,7 +151,7 @@ void SimGateway::AnswerLogon(const WireTr& tr) {
   if (users_file.empty()) return;
   const std::string id = Field(tr.data, 0, 12);
   const std::string password = Field(tr.data, 12, 9);
-  std::ifstream in(users_file, std::ios::binary);
+  std::istringstream in(files_.ReadWholeFile(users_file, winport::FileMode::kShared).value_or(""));
   std::string line;
   std::string result = "2";
   std::string text;
@@ -242,8 +240,8 @@ bool SimGateway::SendInParts(const WirePacket& packet, int parts) {
 }
 
 bool SimGateway::SendFile(std::uint8_t major, std::uint8_t minor, const std::string& name, std::size_t block_size) {
-  std::ifstream in(folder_ / name, std::ios::binary);
-  if (folder_.empty() || !in) {
+  const winport::FileResult<std::string> file = files_.ReadWholeFile(folder_ / name, winport::FileMode::kShared);
+  if (folder_.empty() || !file.ok()) {
     return SendTrReply({WireTr{'E', 0, 0, major, minor, "download", "file not found: " + name}});
   }
   FileSending sending;
@@ -251,7 +249,7 @@ bool SimGateway::SendFile(std::uint8_t major, std::uint8_t minor, const std::str
     std::lock_guard lock(mutex_);
     sending = file_sending_;
   }
-  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string& content = *file;
   std::string stream;
   std::size_t at = 0;
   do {

@@ -17,7 +17,10 @@
 // destructor closes everything and ends that thread.
 //
 // Its wire codec (gateway_wire.h) is its own, written apart from the
-// launcher's, so that a fault in one is not mirrored in the other.
+// launcher's, so that a fault in one is not mirrored in the other.  It reads
+// its files from the real disk even while a test injects faults into the
+// installed file system: it stands for another machine, whose disk does not
+// fail with the client's.
 #ifndef SIM_GATEWAY_SIM_GATEWAY_H_
 #define SIM_GATEWAY_SIM_GATEWAY_H_
 
@@ -35,6 +38,7 @@
 
 #include "gateway_wire.h"
 #include "sim_common/loopback_peer.h"
+#include "winport/file_system.h"
 
 namespace gateway_sim {
 
@@ -78,7 +82,7 @@ class SimGateway {
   };
   void SetFileSending(FileSending sending);
   // From now on the gateway does the key exchange: it confirms every new
-  // connection at once (the launcher's road waits for that), answers HELL0
+  // connection at once (the launcher's logon waits for that), answers HELL0
   // with its public key and confirms HELL1 once it has read the session key.
   // TRs that arrive enciphered are read, and answered enciphered, with it.
   void EnableKeyExchange();
@@ -116,6 +120,7 @@ class SimGateway {
   bool WriteAll(const std::string& bytes, std::size_t chunk);
 
   const std::filesystem::path folder_;
+  winport::RealFileSystem files_;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

@@ -1,6 +1,6 @@
 // A simulated search gateway on a loopback address.  It takes the client's
 // login and answers as a test asks: with a redirect to a search server (the
-// normal road), with crafted redirect bytes, by closing or resetting the
+// normal flow), with crafted redirect bytes, by closing or resetting the
 // connection, or not at all.  It can also reset every connection as soon as
 // it is accepted, or stop listening, so the client's connections fail.
 //

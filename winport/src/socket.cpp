@@ -78,6 +78,8 @@ struct AsyncSocket::State {
   bool accept_armed = true;
   bool want_write = false;
   bool close_posted = false;
+  bool send_ended = false;  // ShutdownSend was called
+  bool send_shut = false;   // and the descriptor's sending side is shut
   int last_error = 0;
   // What SendAll holds: the bytes of `unsent` from `unsent_at` on.
   std::string unsent;
@@ -117,7 +119,14 @@ struct AsyncSocket::State {
       return false;
     }
     DropUnsent();
-    return true;
+    return !send_ended || send_shut || ShutSending();
+  }
+
+  bool ShutSending() {
+    send_shut = true;
+    if (shutdown(fd, SHUT_WR) == 0) return true;
+    last_error = WsaErrorFromErrno(errno);
+    return false;
   }
 
   void DropUnsent() {
@@ -307,6 +316,10 @@ bool AsyncSocket::Accept(AsyncSocket& into) {
 
 int AsyncSocket::Send(const void* data, int size) {
   std::lock_guard<std::mutex> guard(state_->mutex);
+  if (state_->send_ended) {
+    state_->last_error = WSAESHUTDOWN;
+    return SOCKET_ERROR;
+  }
   if (state_->Unsent() > 0) {
     // Held bytes go first; until they have, the socket is as good as full.
     state_->last_error = WSAEWOULDBLOCK;
@@ -327,8 +340,8 @@ int AsyncSocket::Send(const void* data, int size) {
 bool AsyncSocket::SendAll(const void* data, std::size_t size) {
   std::lock_guard<std::mutex> guard(state_->mutex);
   State& s = *state_;
-  if (s.fd < 0) {
-    s.last_error = WSAENOTSOCK;
+  if (s.fd < 0 || s.send_ended) {
+    s.last_error = s.fd < 0 ? WSAENOTSOCK : WSAESHUTDOWN;
     return false;
   }
   if (s.unsent_at > 0 && s.unsent_at >= s.Unsent()) {
@@ -360,6 +373,21 @@ int AsyncSocket::Receive(void* data, int size) {
   return SOCKET_ERROR;
 }
 
+bool AsyncSocket::ShutdownSend() {
+  std::lock_guard<std::mutex> guard(state_->mutex);
+  State& s = *state_;
+  if (s.fd < 0 || s.listening) {
+    s.last_error = s.fd < 0 ? WSAENOTSOCK : WSAENOTCONN;
+    return false;
+  }
+  if (s.send_ended) return true;
+  s.send_ended = true;
+  if (s.connecting || s.Unsent() > 0) return true;  // shut once the held bytes are out
+  if (s.ShutSending()) return true;
+  s.send_ended = s.send_shut = false;  // never connected: nothing was ended
+  return false;
+}
+
 void AsyncSocket::Close() {
   std::lock_guard<std::mutex> guard(state_->mutex);
   if (state_->fd < 0) return;
@@ -369,7 +397,18 @@ void AsyncSocket::Close() {
   state_->hwnd = 0;
   state_->DropUnsent();
   state_->connecting = state_->listening = state_->want_write = state_->close_posted = false;
+  state_->send_ended = state_->send_shut = false;
   state_->read_armed = state_->accept_armed = true;
+}
+
+void AsyncSocket::CloseWithReset() {
+  {
+    std::lock_guard<std::mutex> guard(state_->mutex);
+    // Lingering for no time turns the close into a reset.
+    const linger abortive{1, 0};
+    if (state_->fd >= 0) setsockopt(state_->fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+  }
+  Close();
 }
 
 bool AsyncSocket::is_open() const {

@@ -186,6 +186,62 @@ TEST_F(SocketPairTest, APeerThatGoesAwayEndsTheHeldBytesWithACloseNoticeAndAnErr
   EXPECT_FALSE(served_.SendAll("more", 4));
 }
 
+TEST_F(SocketPairTest, ShutdownSendEndsTheStreamAndKeepsReceiving) {
+  ConnectBoth();
+  ASSERT_EQ(served_.Send("bye", 3), 3);
+  ASSERT_TRUE(served_.ShutdownSend());
+  std::string received;
+  ASSERT_TRUE(PumpUntil([&] { return ReadUpTo(client_, received, 3) && Has(client_window_, FD_CLOSE); }, kGenerous));
+  EXPECT_EQ(received, "bye");
+  EXPECT_EQ(Errors(client_window_).back(), 0) << "an orderly end, not a failure";
+  char buffer[8];
+  EXPECT_EQ(client_.Receive(buffer, sizeof buffer), 0);
+
+  EXPECT_EQ(served_.Send("x", 1), SOCKET_ERROR);
+  EXPECT_EQ(served_.LastError(), WSAESHUTDOWN);
+  EXPECT_FALSE(served_.SendAll("x", 1));
+  EXPECT_EQ(served_.LastError(), WSAESHUTDOWN);
+
+  ASSERT_EQ(client_.Send("late", 4), 4);
+  received.clear();
+  ASSERT_TRUE(PumpUntil([&] { return ReadUpTo(served_, received, 4); }, kGenerous));
+  EXPECT_EQ(received, "late") << "the other direction stays open";
+}
+
+TEST_F(SocketPairTest, ShutdownSendEndsTheStreamOnlyAfterTheHeldBytes) {
+  ConnectBoth();
+  const std::string bulk = Pattern(kMoreThanTheSocketTakes);
+  ASSERT_TRUE(served_.SendAll(bulk.data(), bulk.size()));
+  ASSERT_GT(served_.PendingSendBytes(), 0u);
+  ASSERT_TRUE(served_.ShutdownSend());
+  std::string received;
+  ASSERT_TRUE(PumpUntil([&] { return ReadUpTo(client_, received, bulk.size() + 1) || Has(client_window_, FD_CLOSE); },
+                        kGenerous));
+  EXPECT_TRUE(received == bulk) << "held bytes lost, or the stream did not end after them";
+  EXPECT_EQ(Errors(client_window_).back(), 0);
+}
+
+TEST_F(SocketPairTest, CloseWithResetFailsThePeersConnection) {
+  ConnectBoth();
+  served_.CloseWithReset();
+  EXPECT_FALSE(served_.is_open());
+  ASSERT_TRUE(PumpUntil([&] { return Has(client_window_, FD_CLOSE); }, kGenerous));
+  EXPECT_EQ(Errors(client_window_).back(), WSAECONNRESET) << "a failure, not an orderly end";
+}
+
+TEST_F(SocketPairTest, ShutdownSendNeedsAConnection) {
+  AsyncSocket never_created;
+  EXPECT_FALSE(never_created.ShutdownSend());
+  EXPECT_EQ(never_created.LastError(), WSAENOTSOCK);
+  EXPECT_FALSE(listener_.ShutdownSend());
+  EXPECT_EQ(listener_.LastError(), WSAENOTCONN);
+  ASSERT_TRUE(client_.Create());
+  EXPECT_FALSE(client_.ShutdownSend()) << "created, never connected";
+  EXPECT_EQ(client_.LastError(), WSAENOTCONN);
+  EXPECT_EQ(client_.Send("x", 1), SOCKET_ERROR);
+  EXPECT_NE(client_.LastError(), WSAESHUTDOWN) << "a failed shutdown ends nothing";
+}
+
 TEST_F(SocketPairTest, SendAllNeedsAConnection) {
   AsyncSocket never_created;
   EXPECT_FALSE(never_created.SendAll("x", 1));

@@ -15,6 +15,11 @@
 // single call; while SendAll still holds bytes, Send takes nothing
 // (WSAEWOULDBLOCK), so the two never interleave.
 //
+// Ending: Close ends the connection in order (the peer reads the end of the
+// stream after the data before it).  ShutdownSend ends only what this side
+// sends and keeps reading; CloseWithReset drops the connection at once, so
+// the peer sees it fail (WSAECONNRESET) rather than end.
+//
 // BlockingSocket is a plain blocking client socket.  Both speak IPv4.  Error
 // codes are the platform's WSA numbers.  A socket object may be used from one
 // thread at a time; its notices arrive on the window's thread.
@@ -58,6 +63,7 @@ constexpr int WSAENETUNREACH = 10051;
 constexpr int WSAECONNABORTED = 10053;
 constexpr int WSAECONNRESET = 10054;
 constexpr int WSAENOTCONN = 10057;
+constexpr int WSAESHUTDOWN = 10058;
 constexpr int WSAETIMEDOUT = 10060;
 constexpr int WSAECONNREFUSED = 10061;
 constexpr int WSAEHOSTUNREACH = 10065;
@@ -99,7 +105,15 @@ class AsyncSocket {
   std::size_t PendingSendBytes() const;
   // Bytes read, 0 when the peer has closed, or SOCKET_ERROR.
   int Receive(void* data, int size);
+  // Ends what this socket sends, after the bytes SendAll still holds; the
+  // socket still receives until the peer ends its side, and sending more
+  // fails with WSAESHUTDOWN.  False with LastError() when the socket is not
+  // connected.
+  bool ShutdownSend();
   void Close();
+  // Closes at once with a reset instead of an orderly end; held bytes are
+  // dropped.
+  void CloseWithReset();
 
   bool is_open() const;
   SOCKET handle() const;

@@ -33,10 +33,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "winport/socket.h"
+#include "winport/thread.h"
 #include "winport/window.h"
 
 namespace sim_common {
@@ -163,7 +163,7 @@ class LoopbackPeer : private winport::Window {
   std::vector<int> open_;
   std::size_t accepted_ = 0;
 
-  std::jthread thread_;  // the home thread of kOwnThread
+  winport::Thread thread_;  // the home thread of kOwnThread
 };
 
 }  // namespace sim_common

@@ -1,7 +1,7 @@
-#include "screen_road.h"
+#include "screen_flow.h"
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "terminal/commgate/commgate.h"
@@ -18,6 +18,7 @@
 #include "terminal_host.h"
 #include "trading_server.h"
 #include "winport/clock.h"
+#include "winport/file.h"
 #include "winport/message_loop.h"
 #include "winport/path.h"
 #include "winport/registry.h"
@@ -92,11 +93,10 @@ void ReportScreenLog() {
   const winport::SYSTEMTIME today = winport::GetLocalTime();
   const std::string file = terminal::GetRunTimePath() + "\\user\\log\\" +
                            winport::Format("%04d%02d%02d.txt", today.wYear, today.wMonth, today.wDay);
-  const std::filesystem::path host_file = winport::MapPath(file);
-  std::ifstream in(host_file);
+  std::istringstream in(winport::ReadWholeFile(file).value_or(""));
   std::size_t lines = 0;
   for (std::string line; std::getline(in, line);) ++lines;
-  std::printf("terminal: the screen logged %zu lines to %s\n", lines, host_file.c_str());
+  std::printf("terminal: the screen logged %zu lines to %s\n", lines, winport::MapPath(file).c_str());
 }
 
 // Sending on, one fill, and the orders through to their numbers.
@@ -137,7 +137,7 @@ bool FireOneFill(winport::HWND frame, const sim::TradingServer& server) {
 
 }  // namespace
 
-bool RunScreenRoad(const std::filesystem::path& screen_library) {
+bool RunScreenFlow(const std::filesystem::path& screen_library) {
   // TradeStation installed for this user: the screen's start-up gate asks.
   winport::RegWriteText(winport::HKEY_CURRENT_USER, "Software\\Omega Research\\Common", "Path", "C:\\TradeStation");
   sim::TradingServer server;  // agrees to the consent TR and numbers orders
@@ -151,10 +151,14 @@ bool RunScreenRoad(const std::filesystem::path& screen_library) {
                 terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, "USER_ID").c_str());
   }
   // The risk notice the screen shows before the user agrees.
-  const std::filesystem::path notice = winport::MapPath(terminal::GetRunTimePath() + "\\System\\warning.txt");
-  std::filesystem::create_directories(notice.parent_path());
-  std::ofstream(notice, std::ios::binary)
-      << cp949(u8"시스템 자동주문은 전략의 신호대로 주문을 내며, 그 결과는 투자자에게 귀속됩니다.");
+  const winport::FileStatus notice = winport::WriteFileAtomically(
+      terminal::GetRunTimePath() + "\\System\\warning.txt",
+      cp949(u8"시스템 자동주문은 전략의 신호대로 주문을 내며, 그 결과는 투자자에게 귀속됩니다."),
+      winport::FileMode::kShared);
+  if (!notice.ok()) {
+    std::printf("terminal: the risk notice could not be written: %s\n", notice.ToString().c_str());
+    return false;
+  }
   // The user's accounts with their saved order passwords.
   std::vector<terminal::LinkAccount> accounts;
   for (const DemoAccount& a : kAccounts) accounts.push_back({a.number, "holder", a.password});

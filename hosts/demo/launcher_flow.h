@@ -1,8 +1,8 @@
 // The launcher's part of the demo: log on to a simulated gateway, once in
 // plain text and once with the session cipher agreed first, and leave the
 // login record in shared memory.
-#ifndef HOSTS_DEMO_LAUNCHER_ROAD_H_
-#define HOSTS_DEMO_LAUNCHER_ROAD_H_
+#ifndef HOSTS_DEMO_LAUNCHER_FLOW_H_
+#define HOSTS_DEMO_LAUNCHER_FLOW_H_
 
 #include <filesystem>
 
@@ -18,4 +18,4 @@ bool RunLauncherLogons(const std::filesystem::path& work_folder, bootline::CShar
 
 }  // namespace demo
 
-#endif  // HOSTS_DEMO_LAUNCHER_ROAD_H_
+#endif  // HOSTS_DEMO_LAUNCHER_FLOW_H_

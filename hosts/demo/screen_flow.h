@@ -4,8 +4,8 @@
 // group of three accounts and an automatic strategy and switches sending on;
 // TradeStation reports one fill, three orders leave in one order TR, and the
 // reply's order numbers reach the order log.
-#ifndef HOSTS_DEMO_SCREEN_ROAD_H_
-#define HOSTS_DEMO_SCREEN_ROAD_H_
+#ifndef HOSTS_DEMO_SCREEN_FLOW_H_
+#define HOSTS_DEMO_SCREEN_FLOW_H_
 
 #include <filesystem>
 
@@ -14,8 +14,8 @@ namespace demo {
 // Runs the screen in this process on the real clock; `screen_library` is the
 // built screen.  Prints one line per step and the screen's log; true when the
 // three orders were numbered.
-bool RunScreenRoad(const std::filesystem::path& screen_library);
+bool RunScreenFlow(const std::filesystem::path& screen_library);
 
 }  // namespace demo
 
-#endif  // HOSTS_DEMO_SCREEN_ROAD_H_
+#endif  // HOSTS_DEMO_SCREEN_FLOW_H_

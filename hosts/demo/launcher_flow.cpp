@@ -1,7 +1,6 @@
-#include "launcher_road.h"
+#include "launcher_flow.h"
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "bootline/login_record.h"
 #include "bootline/logon.h"
 #include "sim_gateway.h"
+#include "winport/file_system.h"
 #include "winport/ini.h"
 #include "winport/text.h"
 #include "winport/window.h"
@@ -73,7 +73,12 @@ bool LogOn(gateway_sim::SimGateway& gateway, bool encipher) {
 
 bool RunLauncherLogons(const std::filesystem::path& work_folder, bootline::CShareMem& login_record) {
   const std::filesystem::path users = work_folder / "gateway-users.txt";
-  std::ofstream(users) << kUser << '|' << kPassword << "|1|\n";
+  const winport::FileStatus written = winport::GetFileSystem().WriteFileAtomically(
+      users, std::string(kUser) + '|' + kPassword + "|1|\n", winport::FileMode::kOwnerOnly);
+  if (!written.ok()) {
+    std::printf("launcher: the gateway's users could not be written: %s\n", written.ToString().c_str());
+    return false;
+  }
 
   gateway_sim::SimGateway gateway;
   gateway.EnableLogon(users);

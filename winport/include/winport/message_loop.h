@@ -6,8 +6,8 @@
 // otherwise waits for any of them (a manual clock's advance wakes the wait).
 //
 // Modal loops — dialogs, message boxes, waits with a time-out — use PumpUntil,
-// which keeps handling everything of the thread until its condition holds
-// (DECISIONS: modal loops pump).  A WM_QUIT seen by a modal loop ends it and is
+// which keeps handling everything of the thread until its condition holds,
+// as a modal loop of the original platform does.  A WM_QUIT seen by a modal loop ends it and is
 // posted again for the outer loop, as on the original platform.
 //
 // PumpUntil looks at its condition after every message, descriptor callback

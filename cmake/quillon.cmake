@@ -12,17 +12,24 @@ function(quillon_add_tests name)
     PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 120)
 endfunction()
 
-# quillon_add_fuzzer(<name> SOURCES ... LIBS ... [CORPUS dir])
-# With QUILLON_FUZZ the target is a libFuzzer program.  Otherwise it is linked
-# with a small driver that feeds it every file of its seed corpus, and that run
-# is a ctest test, so the targets keep building and their seeds keep passing.
+# quillon_add_fuzzer(<name> SOURCES ... LIBS ... [CORPUS dir] [OPTIONS file])
+# With QUILLON_FUZZ the target is a libFuzzer program; its OPTIONS file
+# (libFuzzer flags, one a line, "#" starts a comment) is copied beside it as
+# <name>.options for scripts/fuzz.  Otherwise it is linked with a small driver
+# that feeds it every file of its seed corpus, and that run is a ctest test,
+# so the targets keep building and their seeds keep passing.  Every target is
+# listed, with its corpus, in the global property QUILLON_FUZZERS.
 function(quillon_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;OPTIONS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY QUILLON_FUZZERS "${name}=${ARG_CORPUS}")
   if(QUILLON_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    if(ARG_OPTIONS)
+      configure_file(${ARG_OPTIONS} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}.options COPYONLY)
+    endif()
   else()
     target_link_libraries(${name} PRIVATE quillon_fuzz_driver)
     if(ARG_CORPUS)

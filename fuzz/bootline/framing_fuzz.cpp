@@ -2,6 +2,9 @@
 // socket's receive framing and hands every packet it lists to the packet
 // processor, as the socket and its worker do.  The first byte chooses the
 // chunk size, the second whether encryption is on; the rest is the stream.
+// The owner waits for a few downloads, so a finished file is installed
+// through the unzip stand-in, and nothing may land outside the install
+// folders.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,12 +13,13 @@
 
 #include "bootline/packet_framer.h"
 #include "bootline/packet_processor.h"
-#include "bootline/tests/null_owner.h"
+#include "fuzz/bootline/installing_owner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  static bootline::testing::NullOwner owner;
+  static fuzzing::InstallingOwner owner;
   owner.encryption = (data[1] & 1) != 0;
+  owner.RegisterDownloads();
   const std::size_t chunk = 1 + data[0] * 97u;
   bootline::testing::NullLink link;
   bootline::PacketProcessor processor(owner, link);
@@ -36,5 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     packets.clear();
     if (fault) break;
   }
+  if (owner.files_received()) owner.CheckAndClear();
   return 0;
 }

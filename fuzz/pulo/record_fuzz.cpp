@@ -10,13 +10,12 @@
 #include <string_view>
 
 #include "delivery_block.h"
+#include "fuzz/support/fuzz_sandbox.h"
 #include "layout_parser.h"
 #include "pulo/pulo.h"
 #include "record_check.h"
 #include "request_sender.h"
 #include "subscription_table.h"
-#include "winport/dialog.h"
-#include "winport/message_box.h"
 #include "winport/text.h"
 #include "winport/window.h"
 
@@ -27,13 +26,6 @@ constexpr char kLayout[] =
     "DATA_BEGIN\ncode,CODE,char,6\nprice,PRICE,num,6\nvolume,VOLUME,num,8\nDATA_END\nEND_DATA_MAP\n"
     "BEGIN_DATA_MAP\nA01,With attributes,ATTR\nKEY_BEGIN\ncode,CODE,char,4\nKEY_END\n"
     "DATA_BEGIN\ncode,CODE,char,4\nblob,BLOB,char,2100\nDATA_END\nEND_DATA_MAP\n";
-
-// Answers every box without showing or keeping it.
-class SilentResponder : public winport::Responder {
- public:
-  int OnMessageBox(const winport::MessageBoxRecord&) override { return winport::IDOK; }
-  void OnModalDialog(winport::Dialog& dialog) override { dialog.EndDialog(winport::IDOK); }
-};
 
 class CheckingWindow : public winport::Window {
  public:
@@ -50,7 +42,7 @@ class CheckingWindow : public winport::Window {
 
 struct Feed {
   Feed() : layout(pulo::ParseLayout(kLayout)), sender(flags), table(layout.root, sender, flags) {
-    winport::SetResponder(std::make_shared<SilentResponder>());
+    winport::SetResponder(std::make_shared<fuzzing::SilentResponder>());
     window.Create("FuzzComponent", "", 0, winport::RECT{});
     table.Advise(window.hwnd(), 1, "S01", "*", "005930,000660,,ABC");
     table.Advise(window.hwnd(), 2, "S01", "PRICE", "005930,000660,,ABC");

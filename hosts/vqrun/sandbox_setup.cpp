@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "terminal/linkboard/linkboard.h"
@@ -51,7 +52,10 @@ bool TakeOverLoginRecord() {
   const auto* bytes = static_cast<const char*>(shared->data());
   const std::string_view id_field(bytes + kUserIdOffset, kUserIdSize);
   const std::string user_id(id_field.substr(0, id_field.find('\0')));
-  if (user_id.empty()) return false;
+  // The id is text typed at the login: a control byte, a line break above
+  // all, would end its line in the link file and set tags of its own.
+  const auto is_control = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
+  if (user_id.empty() || std::any_of(user_id.begin(), user_id.end(), is_control)) return false;
   const auto user_type = static_cast<unsigned char>(bytes[kUserTypeOffset]);
   // The record's passwords are not taken: the terminal keeps none of them.
   terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_ID", user_id);

@@ -51,7 +51,8 @@ class TerminalHost : public winport::Window {
 // what exists already is left as it is.
 void PrepareSandbox();
 // Link tags from the launcher's 65-byte login record in "VQShareMemMap"
-// (user id and type); false when there is no record.
+// (user id and type); false when there is no record, or its user id is empty
+// or holds a control byte.
 bool TakeOverLoginRecord();
 
 }  // namespace vqrun

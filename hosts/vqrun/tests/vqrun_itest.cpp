@@ -6,11 +6,13 @@
 #include <cstring>
 #include <fstream>
 
+#include "terminal/linkboard/linkboard.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/strategy_data.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal_host.h"
 #include "test_support.h"
+#include "winport/path.h"
 #include "winport/process.h"
 #include "winport/registry.h"
 #include "winport/shared_memory.h"
@@ -94,6 +96,33 @@ TEST_F(VQRunTest, TheProgramRunsAScreenRegistersControlsAndTakesTheLoginRecord) 
                                                            "", "", ""),
             1);
   EXPECT_EQ(log[0].m_strOrderNo, "4321");
+}
+
+TEST_F(VQRunTest, ALoginRecordIsTakenOnlyWithAUserIdOfText) {
+  struct Case {
+    const char* name;
+    std::string user_id;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"plain id", "trader01", true},
+      {"no id", "", false},
+      {"line break sets a tag of its own", "a\nMEDIA=9", false},
+      {"carriage return", "trader\r01", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(winport::MapPath(terminal::GetRunTimePath() + "\\System\\VQLink.ini"));
+    auto record = winport::SharedMemory::Create("VQShareMemMap", 65);
+    ASSERT_TRUE(record.has_value());
+    auto* bytes = static_cast<char*>(record->data());
+    bytes[1] = 2;
+    std::memcpy(bytes + 3, c.user_id.data(), c.user_id.size());
+    EXPECT_EQ(TakeOverLoginRecord(), c.taken);
+    EXPECT_EQ(terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, "USER_ID"), c.taken ? c.user_id : "");
+    EXPECT_EQ(terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, "USER_TYPE"), c.taken ? "2" : "");
+    EXPECT_EQ(terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, "MEDIA"), "");
+  }
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "bootline/gateway_client.h"
 #include "bootline/login_record.h"
-#include "bootline/logon.h"
+#include "gateway/gateway_client.h"
+#include "gateway/logon.h"
 #include "sim_gateway.h"
 #include "winport/ini.h"
 #include "winport/text.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "bootline/keyseal/keyseal.h"
+#include "bootline/keyseal.h"
 
 namespace gateway_sim {
 

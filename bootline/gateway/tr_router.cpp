@@ -1,9 +1,11 @@
 #include "gateway/tr_router.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gateway/logon.h"
 #include "gateway/reply_splitter.h"
+#include "winport/bytes.h"
 #include "winport/text.h"
 #include "winport/window.h"
 
@@ -13,14 +15,13 @@ using namespace winport;
 
 namespace {
 
-// The file name of a file request: the text at offset 9 of the first TR's
-// data.
+// The file name of a file request: the zero-terminated text at offset 9 of
+// the first TR's data.
 constexpr std::size_t kFileNameOffset = kFirstTrDataOffset + 9;
 
 std::string FileNameOf(const Bytes& packet) {
   if (packet.size() <= kFileNameOffset || packet[3] != static_cast<std::uint8_t>(kSubTypeFileData)) return {};
-  const auto begin = packet.begin() + kFileNameOffset;
-  return std::string(begin, std::find(begin, packet.end(), 0));
+  return std::string(FieldText(packet, Field{kFileNameOffset, packet.size() - kFileNameOffset}));
 }
 
 }  // namespace

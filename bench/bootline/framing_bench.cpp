@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "bootline/gateway_packet.h"
-#include "bootline/packet_framer.h"
-#include "bootline/packet_processor.h"
-#include "bootline/tests/null_owner.h"
+#include "gateway/gateway_packet.h"
+#include "gateway/packet_framer.h"
+#include "gateway/packet_processor.h"
+#include "testing/null_owner.h"
 
 namespace {
 

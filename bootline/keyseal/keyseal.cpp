@@ -1,4 +1,4 @@
-#include "bootline/keyseal/keyseal.h"
+#include "bootline/keyseal.h"
 
 #include <openssl/core_names.h>
 #include <openssl/decoder.h>

@@ -1,15 +1,15 @@
 // The application object's start: the restart command line, closing older
 // login windows, the window class, the socket layer and the login window.
-#include "bootline/bootline_app.h"
+#include "app/bootline_app.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "bootline/login_dlg.h"
-#include "bootline/registered_messages.h"
-#include "bootline/res_text.h"
+#include "app/login_dlg.h"
+#include "app/registered_messages.h"
+#include "app/res_text.h"
 #include "sandbox.h"
 #include "winport/clock.h"
 #include "winport/message_box.h"

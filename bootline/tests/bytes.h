@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "bootline/gateway_packet.h"
+#include "gateway/gateway_packet.h"
 
 namespace bootline::testing {
 

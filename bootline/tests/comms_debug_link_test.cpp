@@ -1,10 +1,10 @@
-#include "bootline/comms_debug_link.h"
+#include "app/comms_debug_link.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "bootline/registered_messages.h"
+#include "app/registered_messages.h"
 #include "bytes.h"
 #include "test_owner.h"
 #include "winport/message_loop.h"

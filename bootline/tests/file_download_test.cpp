@@ -1,16 +1,20 @@
-#include "bootline/file_download.h"
+#include "install/file_download.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
-#include "bootline/packet_processor.h"
 #include "bytes.h"
+#include "gateway/packet_processor.h"
 #include "gateway_wire.h"
 #include "sandbox.h"
 #include "test_owner.h"
 #include "winport/ini.h"
 #include "winport/message_box.h"
+#include "winport/path.h"
+#include "winport/testing/faulty_file_system.h"
 #include "winport/testing/scoped_responder.h"
 #include "zip_maker.h"
 
@@ -87,6 +91,53 @@ TEST_F(FileDownloadTest, AZipThatCannotBeWrittenIsNotReplacedByAnOlderOne) {
   // The requester still hears that its download is over, and the wait ends.
   EXPECT_EQ(window_.CopyData().size(), 1u);
   EXPECT_EQ(owner_.downloads_completed, 1);
+}
+
+TEST_F(FileDownloadTest, ADownloadThatCannotBeWrittenLeavesNothingAndSaysWhy) {
+  using winport::testing::FaultyFileSystem;
+  struct Case {
+    const char* name;
+    std::function<void(FaultyFileSystem&)> fault;
+    const char* reason;
+    bool older_kept;  // else the temporary zip is gone, part and all
+  };
+  const std::string temp_zip = "C:\\Program Files\\Quillon\\Bin\\Temp\\temp.zip";
+  const Case cases[] = {
+      {"the disk fills", [](auto& f) { f.FillDiskAfter(winport::MapPath("C:\\Program Files"), 10); },
+       "No space left on device", false},
+      {"the file cannot be opened", [&](auto& f) { f.MakeUnwritable(winport::MapPath(temp_zip)); },
+       "Permission denied", true},
+  };
+  const std::string older = testing::MakeZip(root() / "older.zip", {{"stale.txt", "old"}});
+  const std::string zip = testing::MakeZip(root() / "new.zip", {{"fresh.txt", std::string(5000, 'n')}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An older zip lies where the new one goes.
+    WriteHostFile("C/Program Files/Quillon/Bin/Temp/temp.zip", older);
+    owner_.requests.AddRequest(kId, window_.hwnd(), 500, "data/files.zip");
+    owner_.zip_error = false;
+    owner_.version_log.clear();
+    {
+      const auto faults = std::make_shared<FaultyFileSystem>();
+      const winport::testing::ScopedFileSystem installed(faults);
+      c.fault(*faults);
+      EXPECT_TRUE(Deliver(zip));
+    }
+    EXPECT_TRUE(owner_.zip_error);
+    EXPECT_FALSE(owner_.files_received);
+    EXPECT_EQ(owner_.extractions, 0);
+    EXPECT_FALSE(fs::exists(AppFolder() / "data"));
+    // Nothing half-written: the older zip as it was, or no zip at all.
+    EXPECT_EQ(fs::exists(AppFolder() / "Temp/temp.zip"), c.older_kept);
+    if (c.older_kept) {
+      EXPECT_EQ(ReadHostFile("C/Program Files/Quillon/Bin/Temp/temp.zip"), older);
+    }
+    ASSERT_EQ(owner_.version_log.size(), 1u);
+    EXPECT_TRUE(owner_.version_log[0].starts_with("Temp zip write error [C:\\Program Files\\Quillon\\Bin/Temp/temp.zip]"))
+        << owner_.version_log[0];
+    EXPECT_NE(owner_.version_log[0].find(c.reason), std::string::npos) << owner_.version_log[0];
+  }
+  EXPECT_EQ(owner_.downloads_completed, 2);
 }
 
 TEST_F(FileDownloadTest, ARefusedServerNameInstallsNothing) {

@@ -1,4 +1,4 @@
-#include "bootline/gateway_packet.h"
+#include "gateway/gateway_packet.h"
 
 #include <gtest/gtest.h>
 
@@ -86,12 +86,19 @@ TEST(ControlPacketTest, AcknowledgementIsTypeASubTypeTWithoutFlags) {
 }
 
 TEST(LengthFieldTest, FiveDigitsBothWays) {
+  constexpr winport::Field kField{0, 5};
   Bytes field(5);
-  WriteDigits5(field, 42);
+  winport::PutDigits(field, kField, 42);
   EXPECT_EQ(ToText(field), "00042");
-  EXPECT_EQ(ReadDigits5(field), 42);
-  EXPECT_EQ(ReadDigits5(ToBytes("0004")), std::nullopt);
-  EXPECT_EQ(ReadBigEndian32(ToBytes("\x00\x01\x02\x03"s)), 0x00010203u);
+  EXPECT_EQ(ReadDigitField(field, kField), 42);
+  EXPECT_EQ(ReadDigitField(ToBytes("0004"), kField), std::nullopt);
+  // Digits only: what GetDigits would take as a signed or blank-filled number
+  // is no length.
+  for (const char* unreadable : {"-0012", "+0012", " 0012", "0012 "}) {
+    SCOPED_TRACE(unreadable);
+    EXPECT_EQ(ReadDigitField(ToBytes(unreadable), kField), std::nullopt);
+  }
+  EXPECT_EQ(winport::big_endian::Load32(ToBytes("\x00\x01\x02\x03"s), 0), 0x00010203u);
 }
 
 }  // namespace

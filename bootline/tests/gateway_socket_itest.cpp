@@ -1,5 +1,5 @@
 // CTcp over real loopback sockets against the simulated gateway.
-#include "bootline/gateway_socket.h"
+#include "gateway/gateway_socket.h"
 
 #include <gtest/gtest.h>
 

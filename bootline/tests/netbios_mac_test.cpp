@@ -1,4 +1,4 @@
-#include "bootline/netbios_mac.h"
+#include "app/netbios_mac.h"
 
 #include <gtest/gtest.h>
 

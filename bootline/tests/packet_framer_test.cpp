@@ -1,4 +1,4 @@
-#include "bootline/packet_framer.h"
+#include "gateway/packet_framer.h"
 
 #include <gtest/gtest.h>
 

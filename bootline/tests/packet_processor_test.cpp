@@ -1,4 +1,4 @@
-#include "bootline/packet_processor.h"
+#include "gateway/packet_processor.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

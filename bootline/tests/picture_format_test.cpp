@@ -1,4 +1,4 @@
-#include "bootline/picture_format.h"
+#include "app/picture_format.h"
 
 #include <gtest/gtest.h>
 

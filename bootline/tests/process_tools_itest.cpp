@@ -1,5 +1,5 @@
 // Finding and ending another program by its executable name.
-#include "bootline/process_tools.h"
+#include "app/process_tools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "bootline/process_tools.h"
+#include "app/process_tools.h"
 
 #include <gtest/gtest.h>
 

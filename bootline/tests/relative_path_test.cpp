@@ -1,4 +1,4 @@
-#include "bootline/relative_path.h"
+#include "install/relative_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The reply splitter against replies written out by hand.
-#include "bootline/reply_splitter.h"
+#include "gateway/reply_splitter.h"
 
 #include <gtest/gtest.h>
 

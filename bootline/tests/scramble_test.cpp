@@ -1,4 +1,4 @@
-#include "bootline/scramble.h"
+#include "app/scramble.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The key exchange packets, the reply handling of SessionCipher and the
 // cipher, against a real key pair of the stand-in library.
-#include "bootline/session_cipher.h"
+#include "gateway/session_cipher.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +142,7 @@ TEST(SessionCipherTest, AConfirmationBeforeTheExchangeDoesNotCompleteIt) {
   EXPECT_FALSE(cipher.exchange_complete());
   EXPECT_FALSE(cipher.Encipher(ToBytes("logon")));  // no logon under an empty key
 
-  SessionCipher plain;  // without encryption the confirmation is what the road waits for
+  SessionCipher plain;  // without encryption the confirmation is what the login flow waits for
   plain.OnKeyReply(KeyBlock(2, 1, 0), {});
   EXPECT_TRUE(plain.exchange_complete());
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bootline/gateway_owner.h"
+#include "gateway/gateway_owner.h"
 #include "winport/message_loop.h"
 #include "winport/testing/recording_window.h"
 #include "winport/window.h"

@@ -1,12 +1,12 @@
 // The request router on one thread: a login window that hands UM_TRSEND and
 // WM_COPYDATA to the router, requesting windows that record what they get,
 // and a sender that keeps the bytes instead of a socket.
-#include "bootline/tr_router.h"
+#include "gateway/tr_router.h"
 
 #include <gtest/gtest.h>
 
-#include "bootline/logon.h"
 #include "bytes.h"
+#include "gateway/logon.h"
 #include "winport/testing/recording_window.h"
 #include "winport/text.h"
 

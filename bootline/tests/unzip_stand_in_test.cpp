@@ -1,14 +1,18 @@
 // The unzip stand-in as the launcher binds it (CUnzipDll): where the entries
-// go, and the entries and zips it refuses without writing anything of them.
+// go, the entries and zips it refuses without writing anything of them, and
+// files that cannot be read or written, with nothing half-written left.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "bootline/zip_extract.h"
+#include "install/zip_extract.h"
 #include "sandbox.h"
+#include "winport/testing/faulty_file_system.h"
 #include "zip_maker.h"
 
 namespace bootline {
@@ -144,6 +148,52 @@ TEST_F(UnzipStandInTest, AZipThatPassesTheFreeSpaceWritesNothing) {
   EXPECT_TRUE(Written().empty());
   ASSERT_EQ(unzip_.error_boxes().size(), 1u);
   EXPECT_TRUE(unzip_.error_boxes()[0].starts_with("Zip error 6:\n")) << unzip_.error_boxes()[0];
+}
+
+TEST_F(UnzipStandInTest, FilesThatCannotBeReadOrWrittenLoseNothingAndSayWhy) {
+  using winport::testing::FaultyFileSystem;
+  struct Case {
+    const char* name;
+    std::function<void(FaultyFileSystem&, const fs::path& target, const fs::path& zip)> fault;
+    int result;
+    std::vector<std::string> written;
+    std::vector<std::string> boxes;  // how each box starts, in order
+    const char* reason;              // what each box ends with
+  };
+  const Case cases[] = {
+      {"the disk is full", [](auto& f, auto& target, auto&) { f.FillDiskAfter(target, 0); }, 0, {},
+       {"Zip error 3:\ncannot write a.txt (write ", "Zip error 3:\ncannot write big.bin (write ",
+        "Zip error 3:\ncannot write c.txt (write "},
+       "No space left on device)"},
+      {"the disk fills inside an entry", [](auto& f, auto& target, auto&) { f.FillDiskAfter(target, 1000); }, 1,
+       {"a.txt"}, {"Zip error 3:\ncannot write big.bin (write ", "Zip error 3:\ncannot write c.txt (write "},
+       "No space left on device)"},
+      {"a rename fails", [](auto& f, auto& target, auto&) { f.FailRenameOnto(target / "big.bin"); }, 2,
+       {"a.txt", "c.txt"}, {"Zip error 3:\ncannot write big.bin (rename "}, "Input/output error)"},
+      {"the zip cannot be read", [](auto& f, auto&, auto& zip) { f.MakeUnreadable(zip); }, 0, {},
+       {"Zip error 1:\ncannot open C:\\in.zip (open "}, "Permission denied)"},
+  };
+  testing::MakeZip(Zip(), {{"a.txt", "A"}, {"big.bin", std::string(100000, 'b')}, {"c.txt", "C"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyTarget();
+    {
+      const auto faults = std::make_shared<FaultyFileSystem>();
+      const winport::testing::ScopedFileSystem installed(faults);
+      c.fault(*faults, Target(), Zip());
+      EXPECT_EQ(Extract(), c.result);
+    }
+    // Only whole entries are left, and no side file.
+    EXPECT_EQ(Written(), c.written);
+    for (const std::string& file : c.written) {
+      EXPECT_EQ(ReadHostFile("C/target/" + file), file == "a.txt" ? "A" : "C");
+    }
+    ASSERT_EQ(unzip_.error_boxes().size(), c.boxes.size());
+    for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+      const std::string& box = unzip_.error_boxes()[i];
+      EXPECT_TRUE(box.starts_with(c.boxes[i]) && box.ends_with(c.reason)) << box;
+    }
+  }
 }
 
 }  // namespace

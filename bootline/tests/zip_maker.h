@@ -1,4 +1,5 @@
-// Builds small zip files for the tests with minizip's writer.
+// Builds small zip files for the tests with minizip's writer (which opens the
+// file itself), or byte by byte through the installed file system.
 #ifndef BOOTLINE_TESTS_ZIP_MAKER_H_
 #define BOOTLINE_TESTS_ZIP_MAKER_H_
 
@@ -6,18 +7,18 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "winport/file_system.h"
 
 namespace bootline::testing {
 
 // Writes a zip of (entry name, content) pairs to `file` and returns its bytes.
 inline std::string MakeZip(const std::filesystem::path& file,
                            const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::filesystem::create_directories(file.parent_path());
+  winport::GetFileSystem().CreateFolders(file.parent_path());
   zipFile zip = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
   for (const auto& [name, content] : entries) {
     zip_fileinfo info{};
@@ -27,8 +28,7 @@ inline std::string MakeZip(const std::filesystem::path& file,
     zipCloseFileInZip(zip);
   }
   zipClose(zip, nullptr);
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return winport::GetFileSystem().ReadWholeFile(file, winport::FileMode::kShared).value_or(std::string());
 }
 
 // One stored entry whose central directory record claims `declared_size`
@@ -90,8 +90,7 @@ inline void MakeZipDeclaring(const std::filesystem::path& file, const std::vecto
   put(end, directory.size(), 4);
   put(end, locals.size(), 4);
   put(end, 0, 2);
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << locals << directory << end;
+  winport::GetFileSystem().WriteFileAtomically(file, locals + directory + end, winport::FileMode::kShared);
 }
 
 }  // namespace bootline::testing

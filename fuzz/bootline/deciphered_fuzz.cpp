@@ -17,12 +17,12 @@
 #include <optional>
 #include <vector>
 
-#include "bootline/gateway_client.h"
-#include "bootline/logon.h"
-#include "bootline/packet_processor.h"
-#include "bootline/session_cipher.h"
-#include "bootline/tests/null_owner.h"
-#include "fuzz/support/fuzz_sandbox.h"
+#include "gateway/gateway_client.h"
+#include "gateway/logon.h"
+#include "gateway/packet_processor.h"
+#include "gateway/session_cipher.h"
+#include "testing/null_owner.h"
+#include "fuzz_sandbox.h"
 #include "winport/message_loop.h"
 #include "winport/window.h"
 

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bootline/packet_framer.h"
-#include "bootline/packet_processor.h"
-#include "fuzz/bootline/installing_owner.h"
+#include "gateway/packet_framer.h"
+#include "gateway/packet_processor.h"
+#include "installing_owner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

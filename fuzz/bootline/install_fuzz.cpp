@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "bootline/file_download.h"
-#include "fuzz/bootline/installing_owner.h"
+#include "install/file_download.h"
+#include "installing_owner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzzing::InstallingOwner owner;

@@ -16,9 +16,9 @@
 #include <string>
 #include <system_error>
 
-#include "bootline/tests/null_owner.h"
-#include "bootline/zip_extract.h"
-#include "fuzz/support/fuzz_sandbox.h"
+#include "testing/null_owner.h"
+#include "install/zip_extract.h"
+#include "fuzz_sandbox.h"
 #include "winport/path.h"
 
 namespace fuzzing {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bootline/session_cipher.h"
+#include "gateway/session_cipher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

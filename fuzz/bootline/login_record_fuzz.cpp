@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <span>
 
+#include "app/scramble.h"
 #include "bootline/login_record.h"
-#include "bootline/scramble.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto record = bootline::DecodeLoginRecord(std::span(data, size));

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "bootline/logon.h"
-#include "bootline/reply_splitter.h"
+#include "gateway/logon.h"
+#include "gateway/reply_splitter.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "bootline/zip_extract.h"
-#include "fuzz/bootline/installing_owner.h"
+#include "install/zip_extract.h"
+#include "installing_owner.h"
 #include "winport/path.h"
 
 namespace {

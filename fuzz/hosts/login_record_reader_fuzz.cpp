@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/support/fuzz_sandbox.h"
+#include "fuzz_sandbox.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal_host.h"
 #include "winport/ini.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "fuzz/support/fuzz_sandbox.h"
+#include "fuzz_sandbox.h"
 #include "search_client.h"
 #include "search_common.h"
 #include "winport/message_loop.h"

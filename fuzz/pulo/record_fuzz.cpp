@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "delivery_block.h"
-#include "fuzz/support/fuzz_sandbox.h"
+#include "fuzz_sandbox.h"
 #include "layout_parser.h"
 #include "pulo/pulo.h"
 #include "record_check.h"

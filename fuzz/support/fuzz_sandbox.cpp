@@ -1,4 +1,4 @@
-#include "fuzz/support/fuzz_sandbox.h"
+#include "fuzz_sandbox.h"
 
 #include <stdlib.h>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "fuzz/support/fuzz_sandbox.h"
+#include "fuzz_sandbox.h"
 #include "terminal/codepicker/codepicker.h"
 #include "terminal/linkboard/linkboard.h"
 #include "winport/path.h"

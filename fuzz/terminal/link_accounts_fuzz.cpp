@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/support/fuzz_sandbox.h"
+#include "fuzz_sandbox.h"
 #include "terminal/linkboard/linkboard.h"
 #include "winport/path.h"
 

@@ -20,7 +20,7 @@
 #include <span>
 #include <string>
 
-#include "fuzz/support/fuzz_sandbox.h"
+#include "fuzz_sandbox.h"
 #include "terminal/commgate/commgate.h"
 #include "terminal/messages.h"
 #include "terminal/utilbox/quick_order.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "fuzz/support/fuzz_sandbox.h"
+#include "fuzz_sandbox.h"
 #include "winport/ini.h"
 #include "winport/path.h"
 #include "winport/text.h"

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "bootline/gateway_client.h"
 #include "bootline/login_record.h"
-#include "bootline/logon.h"
+#include "gateway/gateway_client.h"
+#include "gateway/logon.h"
 #include "sim_gateway.h"
 #include "winport/file_system.h"
 #include "winport/ini.h"

@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 
+#include "bootline/login_record.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal_host.h"
 #include "winport/file.h"
@@ -15,10 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kWindowsKey = "Software\\Microsoft\\Windows\\CurrentVersion";
-constexpr std::size_t kLoginRecordSize = 65;
-constexpr std::size_t kUserTypeOffset = 1;
-constexpr std::size_t kUserIdOffset = 3;
-constexpr std::size_t kUserIdSize = 12;
 
 void SetTagWhenEmpty(std::string_view key, std::string_view value) {
   if (terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, key).empty()) {
@@ -47,19 +47,19 @@ void PrepareSandbox() {
 }
 
 bool TakeOverLoginRecord() {
-  auto shared = winport::SharedMemory::Open("VQShareMemMap");
-  if (!shared || shared->size() < kLoginRecordSize) return false;
-  const auto* bytes = static_cast<const char*>(shared->data());
-  const std::string_view id_field(bytes + kUserIdOffset, kUserIdSize);
-  const std::string user_id(id_field.substr(0, id_field.find('\0')));
+  auto shared = winport::SharedMemory::Open(bootline::kShareMemName);
+  if (!shared) return false;
+  const std::optional<bootline::LoginShareRecord> record =
+      bootline::DecodeLoginRecord(std::span(static_cast<const std::uint8_t*>(shared->data()), shared->size()));
+  if (!record) return false;
   // The id is text typed at the login: a control byte, a line break above
   // all, would end its line in the link file and set tags of its own.
+  const std::string& user_id = record->szUserId;
   const auto is_control = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
   if (user_id.empty() || std::any_of(user_id.begin(), user_id.end(), is_control)) return false;
-  const auto user_type = static_cast<unsigned char>(bytes[kUserTypeOffset]);
   // The record's passwords are not taken: the terminal keeps none of them.
-  terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_ID", user_id);
-  terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_TYPE", std::to_string(user_type));
+  terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_ID", record->szUserId);
+  terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_TYPE", std::to_string(record->cUserType));
   return true;
 }
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "bootline/keyseal/keyseal.h"
+#include "bootline/keyseal.h"
 
 namespace gateway_sim {
 

@@ -119,11 +119,23 @@ std::optional<std::string_view> FindValue(const std::vector<IniLine>& lines,
 }
 
 // The value, or the default with its trailing blanks removed.
+std::string ValueOrDefault(const std::vector<IniLine>& lines, std::string_view section, std::string_view key,
+                           std::string_view def) {
+  const std::optional<std::string_view> value = FindValue(lines, section, key);
+  return value ? std::string(*value) : TrimRight(def);
+}
+
 std::string LookUp(std::string_view section, std::string_view key, std::string_view def,
                    const char* file) {
   const Profile profile(ProfilePath(file));
-  const std::optional<std::string_view> value = FindValue(profile.lines(), section, key);
-  return value ? std::string(*value) : TrimRight(def);
+  return ValueOrDefault(profile.lines(), section, key, def);
+}
+
+// GetProfileText's cut of a value to size - 1 bytes.
+std::string CutToSize(std::string text, DWORD size) {
+  if (size == 0) return std::string();
+  if (text.size() >= size) text.resize(size - 1);
+  return text;
 }
 
 DWORD CopyText(std::string_view text, char* buf, DWORD size) {
@@ -245,9 +257,7 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
 std::string GetProfileText(std::string_view section, std::string_view key, std::string_view def,
                            std::string_view file, DWORD size) {
   if (size == 0) return std::string();
-  std::string text = LookUp(section, key, def, std::string(file).c_str());
-  if (text.size() >= size) text.resize(size - 1);
-  return text;
+  return CutToSize(LookUp(section, key, def, std::string(file).c_str()), size);
 }
 
 UINT GetPrivateProfileInt(const char* section, const char* key, int def, const char* file) {
@@ -310,6 +320,22 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
   }
   if (!found) return TRUE;
   return SaveProfile(path, Texts(lines, drop));
+}
+
+ProfileSnapshot::ProfileSnapshot(std::string_view file)
+    : bytes_(GetFileSystem()
+                 .ReadWholeFile(ProfilePath(std::string(file).c_str()), FileMode::kShared)
+                 .value_or(std::string())),
+      lines_(ParseIni(bytes_)) {}
+
+std::string ProfileSnapshot::Text(std::string_view section, std::string_view key, std::string_view def,
+                                  DWORD size) const {
+  return CutToSize(ValueOrDefault(lines_, section, key, def), size);
+}
+
+int ProfileSnapshot::Int(std::string_view section, std::string_view key, int def) const {
+  const std::optional<std::string_view> value = FindValue(lines_, section, key);
+  return value ? ToInt(*value) : def;
 }
 
 }  // namespace winport

@@ -281,6 +281,23 @@ TEST_F(IniTest, WritersOnSeveralThreadsLoseNothing) {
 
 // A profile write on a disk that fails: the file keeps what it had, no
 // temporary file is left and the debug output says why.
+TEST_F(IniTest, ASnapshotLooksUpAsTheProfileFunctionsAndKeepsTheVersionItRead) {
+  const ProfileSnapshot snapshot("feed.ini");
+  for (const char* key : {"Address", "Quoted", "Dup", "Absent"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(snapshot.Text("server", key, "dflt  "), GetProfileText("Server", key, "dflt  ", "feed.ini"));
+    EXPECT_EQ(snapshot.Text("server", key, "dflt", 4), GetProfileText("Server", key, "dflt", "feed.ini", 4));
+  }
+  for (const char* key : {"Port", "Count", "Word", "Absent"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(static_cast<UINT>(snapshot.Int("Server", key, 7)), GetPrivateProfileInt("Server", key, 7, "feed.ini"));
+  }
+  ASSERT_EQ(WritePrivateProfileString("Server", "Port", "16000", "feed.ini"), TRUE);
+  EXPECT_EQ(snapshot.Int("Server", "Port", 7), 15000);
+  EXPECT_EQ(ProfileSnapshot("feed.ini").Int("Server", "Port", 7), 16000);
+  EXPECT_EQ(ProfileSnapshot("missing.ini").Text("Server", "Port", "none"), "none");
+}
+
 class IniFaultTest : public testing::TempSandboxTest {
  protected:
   void SetUp() override {

@@ -6,17 +6,16 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "bootline/login_record.h"
-#include "bootline/share_mem.h"
-#include "winport/path.h"
+#include "winport/file.h"
 #include "winport/shared_memory.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  std::ofstream out(winport::MapPath(argv[1]), std::ios::binary | std::ios::trunc);
+  std::ostringstream out;
   auto view = winport::SharedMemory::Open(bootline::kShareMemName);
   if (!view) {
     out << "no mapping\n";
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
           << record->nScrambled << '\n';
     }
   }
-  out.close();
+  if (!winport::WriteFileAtomically(argv[1], out.str(), winport::FileMode::kShared).ok()) return 1;
   if (argc > 2 && std::strcmp(argv[2], "--stay") == 0) {
     for (;;) ::pause();
   }

@@ -2,9 +2,9 @@
 // host, and as the program VQRun.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
+#include <string>
 
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/userstore/config_data.h"
@@ -69,16 +69,14 @@ TEST_F(VQRunTest, TheProgramRunsAScreenRegistersControlsAndTakesTheLoginRecord) 
   ASSERT_TRUE(exit_code.has_value());
   EXPECT_EQ(*exit_code, 0);
 
-  std::ifstream journal(root() / "C" / "Program Files" / "VelcorCommon" / "System" / "VQRun.log");
-  const std::string text((std::istreambuf_iterator<char>(journal)), std::istreambuf_iterator<char>());
+  const std::string text = ReadHostFile("C/Program Files/VelcorCommon/System/VQRun.log");
   EXPECT_NE(text.find("UM_OPEN_SCREEN 0520"), std::string::npos) << text;
 
   for (const char* control : {"SPR32X60.ocx", "TSOrder.ocx"}) {
     EXPECT_EQ(winport::RegReadText(winport::HKEY_LOCAL_MACHINE, "Software\\VelcorTerminal\\RegisteredControls", control),
               std::string("C:\\Program Files\\VelcorCommon\\") + control);
   }
-  std::ifstream tag_file(root() / "C" / "Program Files" / "VelcorCommon" / "System" / "VQLink.ini");
-  const std::string tags((std::istreambuf_iterator<char>(tag_file)), std::istreambuf_iterator<char>());
+  const std::string tags = ReadHostFile("C/Program Files/VelcorCommon/System/VQLink.ini");
   EXPECT_NE(tags.find("USER_ID=trader01"), std::string::npos) << tags;
   EXPECT_NE(tags.find("USER_TYPE=1"), std::string::npos);
   EXPECT_TRUE(FilesContaining("loginpw!").empty()) << "the login password is not kept";

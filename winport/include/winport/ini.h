@@ -66,6 +66,26 @@ struct IniLine {
 // Splits profile bytes into lines.  Pure; accepts any bytes.
 std::vector<IniLine> ParseIni(std::string_view bytes);
 
+// A profile file read once, for a caller that looks up several values and
+// must see them all from one version of the file: a write that replaces the
+// file meanwhile is not seen.  `file` as above; a file that cannot be read is
+// read as a missing one.  Look-ups follow GetProfileText and
+// GetPrivateProfileInt.  Not copyable; read from any thread.
+class ProfileSnapshot {
+ public:
+  explicit ProfileSnapshot(std::string_view file);
+  ProfileSnapshot(const ProfileSnapshot&) = delete;
+  ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
+
+  std::string Text(std::string_view section, std::string_view key, std::string_view def,
+                   DWORD size = 4096) const;
+  int Int(std::string_view section, std::string_view key, int def) const;
+
+ private:
+  std::string bytes_;
+  std::vector<IniLine> lines_;  // views into bytes_
+};
+
 }  // namespace winport
 
 #endif  // WINPORT_INI_H_

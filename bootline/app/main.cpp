@@ -1,0 +1,28 @@
+// The launcher program: registers its messages, then runs the application
+// object's start and end.
+#include <string>
+
+#include "app/bootline_app.h"
+#include "app/registered_messages.h"
+
+namespace {
+
+// The arguments as one command line, quoted where they hold blanks.
+std::string CommandLineOf(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (i > 1) line += ' ';
+    line += argument.find_first_of(" \t") == std::string::npos ? argument : '"' + argument + '"';
+  }
+  return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bootline::Messages();
+  bootline::CBootlineApp app(CommandLineOf(argc, argv));
+  app.InitInstance();
+  return app.ExitInstance();
+}

@@ -1,8 +1,8 @@
 // TalkwaveCtrl's window and status machine: start-up, the messages of the
 // network thread, the three timers, connecting and reconnecting.
-#include "talkwave/radio_messages.h"
-#include "talkwave/resources.h"
-#include "talkwave/talkwave_ctrl.h"
+#include "radio_messages.h"
+#include "resources.h"
+#include "talkwave_ctrl.h"
 #include "winport/debug_output.h"
 #include "winport/message_box.h"
 #include "winport/message_loop.h"

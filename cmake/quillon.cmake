@@ -61,3 +61,14 @@ function(quillon_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# quillon_c_exports_only(<target>)
+# A deliverable's shared library offers only its extern "C" exports.  Hidden
+# visibility keeps our own code in; what it cannot hide are instances of
+# standard-library templates over standard types, which take namespace std's
+# default visibility.  The version script makes every C++ name local.
+function(quillon_c_exports_only target)
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/c_exports_only.map)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${script})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()

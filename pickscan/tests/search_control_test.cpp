@@ -1,6 +1,6 @@
 // The shared library as a host uses it: loaded by name, SearchControl looked
 // up, the road through the simulated gateway and server driven by the export.
-#include "search_control.h"
+#include "pickscan/search_control.h"
 
 #include <gtest/gtest.h>
 

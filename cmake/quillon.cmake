@@ -61,3 +61,36 @@ function(quillon_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# quillon_add_core(<comp> SOURCES ...)
+# A deliverable's code as the object library <comp>_core, built with hidden
+# visibility, with its public headers in <comp>/include/<comp>/ and its
+# private ones beside the sources; and the INTERFACE target <comp>_internals
+# that the component's own tests, fuzz targets and benchmarks link to reach
+# both.  An object library reached through another target brings no objects,
+# so <comp>_internals hands them on as sources.  The caller links the core's
+# own dependencies, and builds the shared library or program over it.
+function(quillon_add_core comp)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${comp}_core OBJECT ${ARG_SOURCES})
+  target_include_directories(${comp}_core
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  set_target_properties(${comp}_core PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+  add_library(${comp}_internals INTERFACE)
+  target_include_directories(${comp}_internals INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${comp}_internals INTERFACE ${comp}_core)
+  target_sources(${comp}_internals INTERFACE $<TARGET_OBJECTS:${comp}_core>)
+endfunction()
+
+# quillon_c_exports_only(<target>)
+# A deliverable's shared library offers only its extern "C" exports.  Hidden
+# visibility keeps our own code in; what it cannot hide are instances of
+# standard-library templates over standard types, which take namespace std's
+# default visibility.  The version script makes every C++ name local.
+function(quillon_c_exports_only target)
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/c_exports_only.map)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${script})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()

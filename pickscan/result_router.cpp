@@ -1,6 +1,6 @@
 #include "result_router.h"
 
-#include "search_common.h"
+#include "pickscan/search_common.h"
 
 namespace pickscan {
 

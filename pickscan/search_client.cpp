@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "command_error.h"
-#include "search_common.h"
+#include "pickscan/search_common.h"
 #include "winport/window.h"
 
 namespace pickscan {
@@ -189,7 +189,10 @@ int TVLSearchClient::DoConnected() const { return socket_.connected() ? 1 : 0; }
 
 int TVLSearchClient::DoSendPacket(std::int32_t length, std::intptr_t data) {
   if (length < 0 || (length > 0 && data == 0)) return kResultFailed;
-  return socket_.SendBuf(reinterpret_cast<const void*>(data), length);
+  // The socket takes every byte: what it cannot send now it holds and sends
+  // in order once it can.
+  if (!socket_.SendAll(reinterpret_cast<const void*>(data), static_cast<std::size_t>(length))) return kResultFailed;
+  return length;
 }
 
 int TVLSearchClient::DoRegist(std::int32_t length, std::intptr_t record, ConditionKind kind) {

@@ -91,9 +91,11 @@ class TVLSearchClient {
   void OpenSocket();
   void CloseSocket();
   void SendCondition(std::int32_t code, ConditionKind kind);
+  // Hands a whole packet to the socket, which sends what it cannot take now
+  // once it can.  A packet that does not go out is not repeated.
   template <typename Packet>
   void SendPacket(const Packet& packet) {
-    socket_.SendBuf(packet.data(), static_cast<int>(packet.size()));
+    socket_.SendAll(packet.data(), packet.size());
   }
   void HandleFrame(Bytes frame);
   void HandleRedirect(Bytes frame);

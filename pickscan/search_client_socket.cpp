@@ -1,8 +1,7 @@
 // The search client's socket events: the login and greeting, stage changes,
 // failures and the received frames.
+#include "pickscan/search_common.h"
 #include "search_client.h"
-#include "search_common.h"
-#include "winport/clock.h"
 
 namespace pickscan {
 
@@ -70,7 +69,6 @@ void TVLSearchClient::SockRead() {
     // the rest of this read belongs to a connection that is gone.
     if (serial != connection_serial_) return;
   }
-  winport::Sleep(1);
 }
 
 void TVLSearchClient::HandleFrame(Bytes frame) {

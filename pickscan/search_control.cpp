@@ -1,23 +1,18 @@
 // The export SearchControl and the hooks that build the client when the
 // library is loaded and destroy it when it is unloaded.
-#include "search_control.h"
+#include "pickscan/search_control.h"
 
+#include "pickscan/search_common.h"
 #include "search_client.h"
-#include "search_common.h"
 
-extern "C" __attribute__((visibility("default"))) std::int32_t SearchControl(std::int32_t command,
-                                                                             std::int32_t length,
-                                                                             std::intptr_t data) {
-  using pickscan::TVLSearchClient;
-  TVLSearchClient* client = TVLSearchClient::CreateInstance();
-  if (client == nullptr) return pickscan::kResultFailed;
-  try {
+std::int32_t SearchControl(std::int32_t command, std::int32_t length, std::intptr_t data) {
+  // Perform reports the errors of commands itself; whatever else is raised
+  // stops here, as nothing may cross into the host.
+  return winport::GuardExport("SearchControl", pickscan::kResultRaised, [&] {
+    pickscan::TVLSearchClient* client = pickscan::TVLSearchClient::CreateInstance();
+    if (client == nullptr) return pickscan::kResultFailed;
     return client->Perform(command, length, data);
-  } catch (...) {
-    // Perform reports the errors of commands itself; nothing may cross into
-    // the host.
-    return pickscan::kResultRaised;
-  }
+  });
 }
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "search_common.h"
+#include "pickscan/search_common.h"
 
 namespace pickscan {
 

@@ -1,44 +1,47 @@
 #include "search_protocol.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "winport/bytes.h"
 #include "winport/text.h"
 
 namespace pickscan {
 
 namespace {
 
-void PutU16(std::uint8_t* at, std::uint16_t value) {
-  at[0] = static_cast<std::uint8_t>(value);
-  at[1] = static_cast<std::uint8_t>(value >> 8);
-}
+using winport::Field;
+namespace le = winport::little_endian;
 
-void PutU32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint16_t GetU16(const std::uint8_t* at) {
-  return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
-
-std::uint32_t GetU32(const std::uint8_t* at) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | at[i];
-  return value;
-}
-
-// Text copied into a zero-filled field, cut to the field.
-void PutText(std::uint8_t* at, std::size_t width, std::string_view text) {
-  std::memcpy(at, text.data(), std::min(width, text.size()));
-}
+// Header: type (2), header length (2), total length (4).
+constexpr std::size_t kTypeOffset = 0;
+constexpr std::size_t kHeaderLengthOffset = 2;
+constexpr std::size_t kTotalLengthOffset = 4;
+// Login and greeting: the full user name behind the header; the login goes
+// on with the password and the client number (2).
+constexpr Field kUserField{16, 32};
+constexpr Field kPasswordField{48, 32};
+constexpr std::size_t kClientNumberOffset = 80;
+// Condition: 1 (4), code (4), kind (1).
+constexpr std::size_t kConditionOneOffset = 16;
+constexpr std::size_t kConditionCodeOffset = 20;
+constexpr std::size_t kConditionKindOffset = 24;
+// Result: code (4), count (4); the filtered copy's head has the same two.
+constexpr std::size_t kResultCodeOffset = 16;
+constexpr std::size_t kResultCountOffset = 20;
+constexpr std::size_t kFilteredCodeOffset = 0;
+constexpr std::size_t kFilteredCountOffset = 4;
+constexpr Field kRedirectHostField{kRedirectHostOffset, kRedirectHostSize};
+// Registration record: window (4), code (4), market (1).
+constexpr std::size_t kRegistrationWindowOffset = 0;
+constexpr std::size_t kRegistrationCodeOffset = 4;
+constexpr std::size_t kRegistrationMarketOffset = 8;
 
 // A zero-filled packet of `size` bytes with its header and trailer in place.
 std::vector<std::uint8_t> NewPacket(std::uint16_t type, std::size_t size) {
   std::vector<std::uint8_t> packet(size, 0);
-  PutU16(&packet[0], type);
-  PutU16(&packet[2], kHeaderSize);
-  PutU32(&packet[4], static_cast<std::uint32_t>(size));
+  le::Store16(packet, kTypeOffset, type);
+  le::Store16(packet, kHeaderLengthOffset, kHeaderSize);
+  le::Store32(packet, kTotalLengthOffset, static_cast<std::uint32_t>(size));
   std::copy(kTrailer.begin(), kTrailer.end(), packet.end() - kTrailer.size());
   return packet;
 }
@@ -55,15 +58,15 @@ std::string GetFullUsername(int client_number, std::string_view username) {
 std::vector<std::uint8_t> EncodeLogin(std::string_view full_username, std::string_view password,
                                       int client_number) {
   auto packet = NewPacket(PT_SEARCH_LOGIN, kLoginSize);
-  PutText(&packet[16], 32, full_username);
-  PutText(&packet[48], 32, password.substr(0, password.find('\0')));
-  PutU16(&packet[80], static_cast<std::uint16_t>(client_number));
+  winport::PutText(packet, kUserField, full_username, '\0');
+  winport::PutBytes(packet, kPasswordField, password.substr(0, password.find('\0')));
+  le::Store16(packet, kClientNumberOffset, static_cast<std::uint16_t>(client_number));
   return packet;
 }
 
 std::vector<std::uint8_t> EncodeHello(std::string_view full_username) {
   auto packet = NewPacket(PT_SEARCH_HELLO, kHelloSize);
-  PutText(&packet[16], 32, full_username);
+  winport::PutText(packet, kUserField, full_username, '\0');
   return packet;
 }
 
@@ -71,31 +74,31 @@ std::array<std::uint8_t, kConditionSize> EncodeCondition(std::int32_t code, Cond
   const auto built = NewPacket(PT_SEARCH_CONDITION, kConditionSize);
   std::array<std::uint8_t, kConditionSize> packet;
   std::copy(built.begin(), built.end(), packet.begin());
-  PutU32(&packet[16], 1);
-  PutU32(&packet[20], static_cast<std::uint32_t>(code));
-  packet[24] = static_cast<std::uint8_t>(kind);
+  le::Store32(packet, kConditionOneOffset, 1);
+  le::Store32(packet, kConditionCodeOffset, static_cast<std::uint32_t>(code));
+  packet[kConditionKindOffset] = static_cast<std::uint8_t>(kind);
   return packet;
 }
 
 std::optional<PacketHeader> DecodeHeader(Bytes bytes) {
   if (bytes.size() < kHeaderSize) return std::nullopt;
-  return PacketHeader{GetU16(&bytes[0]), GetU16(&bytes[2]), GetU32(&bytes[4])};
+  return PacketHeader{le::Load16(bytes, kTypeOffset), le::Load16(bytes, kHeaderLengthOffset),
+                      le::Load32(bytes, kTotalLengthOffset)};
 }
 
 std::optional<Redirect> DecodeRedirect(Bytes frame) {
   if (frame.size() < kRedirectMinSize) return std::nullopt;
-  const auto* host = reinterpret_cast<const char*>(&frame[kRedirectHostOffset]);
   Redirect redirect;
-  redirect.host.assign(host, strnlen(host, kRedirectHostSize));
-  redirect.port = static_cast<std::int32_t>(GetU32(&frame[kRedirectPortOffset]));
+  redirect.host = winport::FieldText(frame, kRedirectHostField);
+  redirect.port = static_cast<std::int32_t>(le::Load32(frame, kRedirectPortOffset));
   return redirect;
 }
 
 std::optional<SearchResult> DecodeResult(Bytes frame) {
   if (frame.size() < kResultFixedSize + kTrailer.size()) return std::nullopt;
   SearchResult result;
-  result.code = static_cast<std::int32_t>(GetU32(&frame[16]));
-  result.count = static_cast<std::int32_t>(GetU32(&frame[20]));
+  result.code = static_cast<std::int32_t>(le::Load32(frame, kResultCodeOffset));
+  result.count = static_cast<std::int32_t>(le::Load32(frame, kResultCountOffset));
   const std::size_t room = frame.size() - kResultFixedSize - kTrailer.size();
   if (result.count < 0 || room % kResultRecordSize != 0 ||
       room / kResultRecordSize != static_cast<std::size_t>(result.count)) {
@@ -117,15 +120,16 @@ std::size_t FilterResultByMarket(const SearchResult& result, char market, std::s
     written += kResultRecordSize;
     ++copied;
   }
-  PutU32(&out[0], static_cast<std::uint32_t>(result.code));
-  PutU32(&out[4], copied);
+  le::Store32(out, kFilteredCodeOffset, static_cast<std::uint32_t>(result.code));
+  le::Store32(out, kFilteredCountOffset, copied);
   return written;
 }
 
 std::optional<Registration> DecodeRegistration(Bytes record) {
   if (record.size() < kRegistrationSize) return std::nullopt;
-  return Registration{GetU32(&record[0]), static_cast<std::int32_t>(GetU32(&record[4])),
-                      static_cast<char>(record[8])};
+  return Registration{le::Load32(record, kRegistrationWindowOffset),
+                      static_cast<std::int32_t>(le::Load32(record, kRegistrationCodeOffset)),
+                      static_cast<char>(record[kRegistrationMarketOffset])};
 }
 
 bool IsTrailer(Bytes tail) {

@@ -1,4 +1,4 @@
-#include "talkwave/board_dialog.h"
+#include "board_dialog.h"
 
 namespace talkwave {
 

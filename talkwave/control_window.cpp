@@ -1,8 +1,8 @@
 // TalkwaveCtrl's window and status machine: start-up, the messages of the
 // network thread, the three timers, connecting and reconnecting.
-#include "talkwave/radio_messages.h"
-#include "talkwave/resources.h"
-#include "talkwave/talkwave_ctrl.h"
+#include "radio_messages.h"
+#include "resources.h"
+#include "talkwave_ctrl.h"
 #include "winport/debug_output.h"
 #include "winport/message_box.h"
 #include "winport/message_loop.h"
@@ -18,7 +18,8 @@ constexpr UINT kReconnectDelayMs = 5000;
 constexpr UINT kLostReconnectDelayMs = 1000;
 constexpr UINT kAlivePeriodMs = 2000;
 // CloseConnect lets the buffers in the device play out before it reports
-// the control paused.
+// the control paused: a plain wait on winport's clock, since the device plays
+// on a thread of its own and needs nothing from this one.
 constexpr DWORD kCloseWaitMs = 1000;
 // Posted by the control to itself when the server has ended the stream.  The
 // network thread is then still inside the UM_RADIO_LOST it sent, so the

@@ -1,4 +1,4 @@
-#include "talkwave/frame_parser.h"
+#include "frame_parser.h"
 
 #include "winport/bytes.h"
 

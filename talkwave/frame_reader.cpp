@@ -1,4 +1,4 @@
-#include "talkwave/frame_reader.h"
+#include "frame_reader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -19,7 +19,7 @@
 #include <span>
 #include <vector>
 
-#include "talkwave/frame_parser.h"
+#include "frame_parser.h"
 
 namespace talkwave {
 

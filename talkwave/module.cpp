@@ -5,10 +5,11 @@
 #include <atomic>
 #include <string>
 
-#include "talkwave/talkwave_ctrl.h"
 #include "talkwave/talkwave_exports.h"
 #include "talkwave/talkwave_identity.h"
+#include "talkwave_ctrl.h"
 #include "winport/com_registration.h"
+#include "winport/export.h"
 
 namespace talkwave {
 
@@ -104,24 +105,32 @@ constexpr RegistryKeyEntry kRegistration[] = {
 
 }  // namespace talkwave
 
-extern "C" {
+// Each export answers its own failure value should anything throw: no
+// exception may reach the host.
 
 winport::HRESULT DllGetClassObject(const winport::CLSID& clsid, const winport::IID& iid, void** object) {
-  if (object == nullptr) return winport::E_POINTER;
-  *object = nullptr;
-  if (clsid != talkwave::CLSID_TalkwaveCtrl) return winport::CLASS_E_CLASSNOTAVAILABLE;
-  return talkwave::class_factory.QueryInterface(iid, object);
+  return winport::GuardExport("DllGetClassObject", winport::E_UNEXPECTED, [&] {
+    if (object == nullptr) return winport::E_POINTER;
+    *object = nullptr;
+    if (clsid != talkwave::CLSID_TalkwaveCtrl) return winport::CLASS_E_CLASSNOTAVAILABLE;
+    return talkwave::class_factory.QueryInterface(iid, object);
+  });
 }
 
 winport::HRESULT DllCanUnloadNow() {
-  return talkwave::TalkwaveCtrl::LiveObjects() == 0 && talkwave::server_locks == 0 ? winport::S_OK
-                                                                                   : winport::S_FALSE;
+  return winport::GuardExport("DllCanUnloadNow", winport::S_FALSE, [] {
+    return talkwave::TalkwaveCtrl::LiveObjects() == 0 && talkwave::server_locks == 0 ? winport::S_OK
+                                                                                     : winport::S_FALSE;
+  });
 }
 
 winport::HRESULT DllRegisterServer() {
-  return winport::RegisterServer(talkwave::kRegistration, talkwave::ModulePath());
+  return winport::GuardExport("DllRegisterServer", winport::SELFREG_E_CLASS, [] {
+    return winport::RegisterServer(talkwave::kRegistration, talkwave::ModulePath());
+  });
 }
 
-winport::HRESULT DllUnregisterServer() { return winport::UnregisterServer(talkwave::kRegistration); }
-
-}  // extern "C"
+winport::HRESULT DllUnregisterServer() {
+  return winport::GuardExport("DllUnregisterServer", winport::SELFREG_E_CLASS,
+                              [] { return winport::UnregisterServer(talkwave::kRegistration); });
+}

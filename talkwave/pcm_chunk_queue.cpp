@@ -1,4 +1,4 @@
-#include "talkwave/pcm_chunk_queue.h"
+#include "pcm_chunk_queue.h"
 
 #include <algorithm>
 

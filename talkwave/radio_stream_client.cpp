@@ -1,8 +1,9 @@
-#include "talkwave/radio_stream_client.h"
+#include "radio_stream_client.h"
 
-#include "talkwave/frame_parser.h"
-#include "talkwave/radio_messages.h"
-#include "talkwave/voice_decoder.h"
+#include "frame_parser.h"
+#include "radio_messages.h"
+#include "voice_decoder.h"
+#include "winport/window.h"
 
 namespace talkwave {
 
@@ -33,7 +34,7 @@ void RadioStreamClient::OnRead(int) {
 }
 
 void RadioStreamClient::OnClose(int error) {
-  EventSocket::OnClose(error);
+  winport::EventSocket::OnClose(error);
   // Closed before the control hears of it, so the control never sees a
   // lost connection that still has its socket.
   Close();

@@ -19,13 +19,13 @@
 #include <functional>
 #include <span>
 
-#include "talkwave/event_socket.h"
-#include "talkwave/frame_reader.h"
-#include "talkwave/pcm_chunk_queue.h"
+#include "frame_reader.h"
+#include "pcm_chunk_queue.h"
+#include "winport/event_socket.h"
 
 namespace talkwave {
 
-class RadioStreamClient final : public EventSocket {
+class RadioStreamClient final : public winport::EventSocket {
  public:
   // Takes one board fragment; called on the network thread.
   using BoardFragmentHandler = std::function<void(std::span<const std::uint8_t> fragment)>;

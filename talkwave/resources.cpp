@@ -1,4 +1,4 @@
-#include "talkwave/resources.h"
+#include "resources.h"
 
 #include <array>
 #include <utility>

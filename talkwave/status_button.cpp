@@ -1,4 +1,4 @@
-#include "talkwave/status_button.h"
+#include "status_button.h"
 
 namespace talkwave {
 

@@ -1,6 +1,6 @@
 // TalkwaveCtrl's automation surface: identity and references, the dual
 // interface and its properties, persistence, safety and embedding.
-#include "talkwave/talkwave_ctrl.h"
+#include "talkwave_ctrl.h"
 
 #include <charconv>
 

@@ -24,11 +24,11 @@
 #include <string>
 #include <string_view>
 
-#include "talkwave/board_dialog.h"
-#include "talkwave/pcm_chunk_queue.h"
-#include "talkwave/radio_stream_client.h"
-#include "talkwave/status_button.h"
-#include "talkwave/wave_out_player.h"
+#include "board_dialog.h"
+#include "pcm_chunk_queue.h"
+#include "radio_stream_client.h"
+#include "status_button.h"
+#include "wave_out_player.h"
 #include "winport/automation.h"
 #include "winport/window.h"
 

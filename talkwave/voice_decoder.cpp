@@ -1,9 +1,11 @@
-#include "talkwave/voice_decoder.h"
+#include "voice_decoder.h"
 
 #include <speex/speex.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "winport/bytes.h"
 
 namespace talkwave {
 
@@ -65,9 +67,7 @@ PcmBlock DecodeVoiceBlock(std::span<const std::uint8_t, kVoicePayloadSize> paylo
 std::array<std::uint8_t, kPcmBlockBytes> PcmBytes(const PcmBlock& block) {
   std::array<std::uint8_t, kPcmBlockBytes> bytes;
   for (std::size_t i = 0; i < block.size(); ++i) {
-    const auto sample = static_cast<std::uint16_t>(block[i]);
-    bytes[2 * i] = static_cast<std::uint8_t>(sample & 0xFF);
-    bytes[2 * i + 1] = static_cast<std::uint8_t>(sample >> 8);
+    winport::little_endian::Store16(bytes, 2 * i, static_cast<std::uint16_t>(block[i]));
   }
   return bytes;
 }

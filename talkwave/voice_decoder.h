@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <span>
 
-#include "talkwave/frame_parser.h"
+#include "frame_parser.h"
 
 namespace talkwave {
 

@@ -1,4 +1,4 @@
-#include "talkwave/wave_out_player.h"
+#include "wave_out_player.h"
 
 #include "winport/debug_output.h"
 #include "winport/message_box.h"

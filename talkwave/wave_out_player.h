@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "talkwave/pcm_chunk_queue.h"
+#include "pcm_chunk_queue.h"
 #include "winport/wave_out.h"
 
 namespace talkwave {

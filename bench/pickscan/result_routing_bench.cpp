@@ -6,9 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "pickscan/search_common.h"
 #include "result_router.h"
-#include "search_common.h"
 #include "search_protocol.h"
+#include "winport/bytes.h"
 #include "winport/message_loop.h"
 #include "winport/window.h"
 
@@ -29,13 +30,12 @@ class CountingWindow : public winport::Window {
 // A result frame of `records` records, alternating between the two markets.
 std::vector<std::uint8_t> ResultFrame(std::int32_t code, int records) {
   std::vector<std::uint8_t> frame(16 + 8 + 14 * static_cast<std::size_t>(records) + 3, 0);
-  auto put = [&](std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) frame[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-  };
-  put(0, pickscan::PT_SEARCH_RESULT | (16u << 16));
-  put(4, static_cast<std::uint32_t>(frame.size()));
-  put(16, static_cast<std::uint32_t>(code));
-  put(20, static_cast<std::uint32_t>(records));
+  namespace le = winport::little_endian;
+  le::Store16(frame, 0, pickscan::PT_SEARCH_RESULT);
+  le::Store16(frame, 2, 16);
+  le::Store32(frame, 4, static_cast<std::uint32_t>(frame.size()));
+  le::Store32(frame, 16, static_cast<std::uint32_t>(code));
+  le::Store32(frame, 20, static_cast<std::uint32_t>(records));
   for (int i = 0; i < records; ++i) frame[24 + 14 * static_cast<std::size_t>(i) + 9] = i % 2 ? '2' : '1';
   frame[frame.size() - 3] = 0xFF;
   frame[frame.size() - 2] = 0x0D;

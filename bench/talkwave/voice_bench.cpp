@@ -6,11 +6,11 @@
 
 #include <vector>
 
+#include "frame_reader.h"
+#include "pcm_chunk_queue.h"
 #include "sim/broadcast/broadcast_frames.h"
 #include "sim/broadcast/voice_source.h"
-#include "talkwave/frame_reader.h"
-#include "talkwave/pcm_chunk_queue.h"
-#include "talkwave/voice_decoder.h"
+#include "voice_decoder.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "fuzz_sandbox.h"
+#include "pickscan/search_common.h"
 #include "search_client.h"
-#include "search_common.h"
 #include "winport/message_loop.h"
 #include "winport/window.h"
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "talkwave/frame_parser.h"
-#include "talkwave/frame_reader.h"
-#include "talkwave/voice_decoder.h"
+#include "frame_parser.h"
+#include "frame_reader.h"
+#include "voice_decoder.h"
 
 namespace {
 

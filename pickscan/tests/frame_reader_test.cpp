@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "search_protocol.h"
+#include "winport/bytes.h"
 
 namespace pickscan {
 namespace {
@@ -18,10 +19,10 @@ using ByteVector = std::vector<std::uint8_t>;
 ByteVector Frame(std::uint16_t type, const ByteVector& body, std::uint32_t total = 0) {
   const std::uint32_t length = static_cast<std::uint32_t>(16 + body.size() + 3);
   if (total == 0) total = length;
-  ByteVector frame = {static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(type >> 8), 16, 0,
-                      static_cast<std::uint8_t>(total), static_cast<std::uint8_t>(total >> 8),
-                      static_cast<std::uint8_t>(total >> 16), 0};
-  frame.resize(16, 0);
+  ByteVector frame(16, 0);
+  winport::little_endian::Store16(frame, 0, type);
+  winport::little_endian::Store16(frame, 2, 16);
+  winport::little_endian::Store32(frame, 4, total);
   frame.insert(frame.end(), body.begin(), body.end());
   frame.insert(frame.end(), {0xFF, 0x0D, 0x0A});
   return frame;

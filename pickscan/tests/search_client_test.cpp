@@ -491,5 +491,28 @@ TEST_F(SearchClientTest, SendPacketHandsBytesOverUnchanged) {
   EXPECT_EQ(server_.conditions()[0].code, 7);
 }
 
+TEST_F(SearchClientTest, PacketsLargerThanTheSocketTakesAtOnceArriveWholeAndInOrder) {
+  Connect();
+  // Sixteen megabytes, four times what a socket holds by default on Linux,
+  // handed over while the server reads nothing: it reads only when this
+  // thread pumps, after the call.  Frames of a type the server ignores, then
+  // a condition that marks the end.
+  const Bytes filler = searchsim::EncodeFrame(4242, Bytes(8000, 0x5A));
+  Bytes packet;
+  while (packet.size() < (16u << 20)) packet.insert(packet.end(), filler.begin(), filler.end());
+  const Bytes marker = searchsim::EncodeFrame(searchsim::packet_type::kCondition, {1, 0, 0, 0, 7, 0, 0, 0, 1});
+  packet.insert(packet.end(), marker.begin(), marker.end());
+  ASSERT_EQ(Control(SC_SEND_PACKET, static_cast<std::int32_t>(packet.size()),
+                    reinterpret_cast<std::intptr_t>(packet.data())),
+            static_cast<std::int32_t>(packet.size()));
+  // The client's own packet goes out behind the rest.
+  ASSERT_EQ(Subscribe(SC_REGIST, first_, 100, '1'), kResultOk);
+
+  AwaitConditions(2);
+  EXPECT_EQ(server_.conditions()[0].code, 7);
+  EXPECT_EQ(server_.conditions()[1].code, 100);
+  EXPECT_EQ(server_.connections().size(), 1u) << "the server found every frame whole";
+}
+
 }  // namespace
 }  // namespace pickscan

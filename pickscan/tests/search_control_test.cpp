@@ -1,6 +1,6 @@
 // The shared library as a host uses it: loaded by name, SearchControl looked
-// up, the road through the simulated gateway and server driven by the export.
-#include "search_control.h"
+// up, the flow through the simulated gateway and server driven by the export.
+#include "pickscan/search_control.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ class SearchControlTest : public testing::SearchSandboxTest {
   SearchWindow window_;
 };
 
-TEST_F(SearchControlTest, HostDrivesTheWholeRoadThroughTheExport) {
+TEST_F(SearchControlTest, HostDrivesTheWholeFlowThroughTheExport) {
   const std::string user = "host";
   ASSERT_EQ(control_(SC_REG_HANDLE, 0, window_.hwnd()), kResultOk);
   ASSERT_EQ(control_(SC_USERNAME, 4, reinterpret_cast<std::intptr_t>(user.data())), kResultOk);

@@ -1,7 +1,7 @@
 // What the search client's tests share: a sandbox root of their own (the
-// settings file lives in its Windows folder), a manual clock (the client's
-// 1 ms pause after each read costs no real time), windows that keep what the
-// client sends them, and helpers to build registration records.
+// settings file lives in its Windows folder), a manual clock (nothing waits
+// on real time), windows that keep what the client sends them, and helpers
+// to build registration records.
 #ifndef PICKSCAN_TESTS_SEARCH_FIXTURE_H_
 #define PICKSCAN_TESTS_SEARCH_FIXTURE_H_
 
@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "search_common.h"
+#include "pickscan/search_common.h"
 #include "search_settings.h"
+#include "winport/bytes.h"
 #include "winport/clock.h"
 #include "winport/ini.h"
 #include "winport/message_loop.h"
@@ -84,10 +85,8 @@ class SearchWindow : public winport::Window {
 // The 9-byte registration record of SC_REGIST and SC_UNREGIST.
 inline std::array<std::uint8_t, 9> RegistrationRecord(winport::HWND window, std::int32_t code, char market) {
   std::array<std::uint8_t, 9> record{};
-  for (int i = 0; i < 4; ++i) {
-    record[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(window >> (8 * i));
-    record[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(code) >> (8 * i));
-  }
+  winport::little_endian::Store32(record, 0, window);
+  winport::little_endian::Store32(record, 4, static_cast<std::uint32_t>(code));
   record[8] = static_cast<std::uint8_t>(market);
   return record;
 }

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "talkwave/talkwave_ctrl.h"
 #include "talkwave/talkwave_exports.h"
 #include "talkwave/talkwave_identity.h"
+#include "talkwave_ctrl.h"
 #include "winport/automation.h"
 
 namespace talkwave::testing {

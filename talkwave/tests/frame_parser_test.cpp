@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "frame_parser.h"
+#include "frame_reader.h"
 #include "sim/broadcast/broadcast_frames.h"
-#include "talkwave/frame_parser.h"
-#include "talkwave/frame_reader.h"
 
 namespace talkwave {
 namespace {

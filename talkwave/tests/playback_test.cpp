@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "talkwave/pcm_chunk_queue.h"
-#include "talkwave/wave_out_player.h"
+#include "pcm_chunk_queue.h"
+#include "wave_out_player.h"
 #include "winport/clock.h"
 #include "winport/debug_output.h"
 #include "winport/message_box.h"

@@ -6,23 +6,22 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "control_helpers.h"
+#include "radio_messages.h"
+#include "resources.h"
 #include "sim/broadcast/broadcast_frames.h"
 #include "sim/broadcast/broadcast_server.h"
 #include "sim/broadcast/voice_source.h"
 #include "speex_reference.h"
-#include "talkwave/radio_messages.h"
-#include "talkwave/resources.h"
 #include "winport/clock.h"
 #include "winport/debug_output.h"
 #include "winport/message_box.h"
 #include "winport/message_loop.h"
+#include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
@@ -64,33 +63,9 @@ class StatusMachineTest : public ::testing::Test {
   }
 
   // Handles the host thread's messages (those the network thread sends
-  // included) until `done` holds.  The pump's own time-out would run on the
-  // manual clock, so a watchdog wakes it once the real patience is spent,
-  // and a test that fails ends instead of waiting for ever.
-  bool PumpUntil(const std::function<bool()>& done) {
-    std::mutex mutex;
-    std::condition_variable finished_changed;
-    bool finished = false;
-    bool gave_up = false;
-    std::thread watchdog([&] {
-      std::unique_lock<std::mutex> lock(mutex);
-      if (!finished_changed.wait_for(lock, kPatience, [&] { return finished; })) {
-        gave_up = true;
-        PostMessage(host_.hwnd(), WM_NULL);
-      }
-    });
-    winport::PumpUntil([&] {
-      std::lock_guard<std::mutex> lock(mutex);
-      return done() || gave_up;
-    });
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      finished = true;
-    }
-    finished_changed.notify_all();
-    watchdog.join();
-    return done();
-  }
+  // included) until `done` holds.  The patience is real time: the manual
+  // clock would never end the wait of a test that fails.
+  bool PumpUntil(const std::function<bool()>& done) { return winport::testing::PumpUntilPatient(done, kPatience); }
   bool WaitForState(const TalkwaveCtrl& control, RadioState state) {
     return PumpUntil([&] { return control.state() == state; });
   }

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "radio_messages.h"
+#include "radio_stream_client.h"
 #include "sim/broadcast/broadcast_frames.h"
 #include "sim/broadcast/broadcast_server.h"
 #include "sim/broadcast/voice_source.h"
 #include "speex_reference.h"
-#include "talkwave/radio_messages.h"
-#include "talkwave/radio_stream_client.h"
 #include "winport/message_loop.h"
 #include "winport/socket.h"
 #include "winport/testing/recording_window.h"

@@ -8,6 +8,7 @@
 
 #include "control_helpers.h"
 #include "winport/com_registration.h"
+#include "winport/process.h"
 #include "winport/registry.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/text.h"
@@ -248,10 +249,34 @@ TEST(TalkwaveCtrlTest, TheServerCanUnloadOnlyWithNoObjectAndNoLock) {
   EXPECT_EQ(DllGetClassObject(IID_IDispatch, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
 }
 
-class TalkwaveRegistrationTest : public winport::testing::TempSandboxTest {};
+// The server as a registration tool meets it: the library loaded from
+// beside the test program, its registration exports looked up by name, so
+// the server names its own file.
+class TalkwaveRegistrationTest : public winport::testing::TempSandboxTest {
+ protected:
+  using Export = HRESULT (*)();
+
+  void SetUp() override {
+    TempSandboxTest::SetUp();
+    library_ = LoadLibrary("talkwave.dll");
+    ASSERT_NE(library_, nullptr) << LastLoadError();
+    register_server_ = reinterpret_cast<Export>(GetProcAddress(library_, "DllRegisterServer"));
+    unregister_server_ = reinterpret_cast<Export>(GetProcAddress(library_, "DllUnregisterServer"));
+    ASSERT_NE(register_server_, nullptr);
+    ASSERT_NE(unregister_server_, nullptr);
+  }
+  void TearDown() override {
+    if (library_) FreeLibrary(library_);
+    TempSandboxTest::TearDown();
+  }
+
+  HMODULE library_ = nullptr;
+  Export register_server_ = nullptr;
+  Export unregister_server_ = nullptr;
+};
 
 TEST_F(TalkwaveRegistrationTest, TheServerRegistersItselfAndAHostCreatesItByProgId) {
-  ASSERT_EQ(DllRegisterServer(), S_OK);
+  ASSERT_EQ(register_server_(), S_OK);
   const std::string clsid_key = "Software\\Classes\\CLSID\\" + GuidToString(CLSID_TalkwaveCtrl);
   const std::string typelib_key = "Software\\Classes\\TypeLib\\" + GuidToString(LIBID_TALKWAVELib);
   struct Case {
@@ -298,7 +323,7 @@ TEST_F(TalkwaveRegistrationTest, TheServerRegistersItselfAndAHostCreatesItByProg
   EXPECT_EQ(created->GetIDsOfNames("popupw", &id), S_OK);
   created.Reset();
 
-  ASSERT_EQ(DllUnregisterServer(), S_OK);
+  ASSERT_EQ(unregister_server_(), S_OK);
   EXPECT_FALSE(CLSIDFromProgID("Talkwave.TalkwaveCtrl"));
   EXPECT_NE(RegOpenKeyEx(HKEY_LOCAL_MACHINE, clsid_key.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
   EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Classes\\CLSID", 0, KEY_READ, &key), ERROR_SUCCESS);

@@ -9,7 +9,7 @@
 
 #include "sim/broadcast/voice_source.h"
 #include "speex_reference.h"
-#include "talkwave/voice_decoder.h"
+#include "voice_decoder.h"
 
 namespace talkwave {
 namespace {

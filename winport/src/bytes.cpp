@@ -10,15 +10,6 @@ namespace winport {
 
 namespace {
 
-// `value` as `size` bytes, most significant first when `big`, into whatever
-// part of [offset, offset + size) the bytes hold.
-void Store(MutableByteView bytes, std::size_t offset, std::uint32_t value, std::size_t size, bool big) {
-  for (std::size_t i = 0; i < size; ++i) {
-    const std::size_t at = offset + (big ? size - 1 - i : i);
-    if (at < bytes.size()) bytes.data()[at] = static_cast<unsigned char>(value >> (8 * i));
-  }
-}
-
 // `data` cut to the field, then `fill` to the field's end, over whatever part
 // of the field the bytes hold.
 void Place(MutableByteView bytes, Field field, std::string_view data, char fill) {
@@ -45,16 +36,6 @@ ByteView ByteView::sub(std::size_t offset, std::size_t size) const {
   if (offset >= size_) return ByteView(data_ + size_, 0);
   return ByteView(data_ + offset, std::min(size, size_ - offset));
 }
-
-namespace little_endian {
-void Store16(MutableByteView bytes, std::size_t offset, std::uint16_t value) { Store(bytes, offset, value, 2, false); }
-void Store32(MutableByteView bytes, std::size_t offset, std::uint32_t value) { Store(bytes, offset, value, 4, false); }
-}  // namespace little_endian
-
-namespace big_endian {
-void Store16(MutableByteView bytes, std::size_t offset, std::uint16_t value) { Store(bytes, offset, value, 2, true); }
-void Store32(MutableByteView bytes, std::size_t offset, std::uint32_t value) { Store(bytes, offset, value, 4, true); }
-}  // namespace big_endian
 
 std::string_view FieldBytes(ByteView bytes, Field field) { return bytes.sub(field.offset, field.size).chars(); }
 

@@ -38,6 +38,12 @@ bool EventSocket::CreateSocket() {
     last_error_ = WSAEALREADY;
     return false;
   }
+  if (closing_) {
+    // Called from a message answered while Close joins: the old connection
+    // is not released yet.
+    last_error_ = WSAEINPROGRESS;
+    return false;
+  }
   ReleaseConnection();
   socket_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   sockaddr_in any{};
@@ -168,6 +174,11 @@ void EventSocket::OnReady(const std::stop_token& stop) {
 }
 
 void EventSocket::ReleaseConnection() {
+  // A Close re-entered from a message that the join below answers leaves
+  // the join and the socket to the release under way: joining again would
+  // join the thread twice, or wait for a network thread that is waiting for
+  // this very answer.
+  if (closing_) return;
   if (network_thread_.joinable()) {
     closing_ = true;
     network_thread_.RequestStop();

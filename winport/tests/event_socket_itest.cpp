@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,7 +42,8 @@ class TestSocket final : public EventSocket {
   }
 
   bool close_on_peer_close = false;
-  Event* entered_read = nullptr;  // set when a read begins, if given
+  Event* entered_read = nullptr;     // set when a read begins, if given
+  Event* hold_after_read = nullptr;  // waited for after a read is reported, if given
 
  protected:
   void OnRead(int) override {
@@ -55,6 +57,7 @@ class TestSocket final : public EventSocket {
     }
     if (entered_read != nullptr) entered_read->Set();
     SendMessage(owner_window(), kReadNotice, n);
+    if (hold_after_read != nullptr) hold_after_read->Wait(INFINITE);
   }
   void OnClose(int error) override {
     EventSocket::OnClose(error);
@@ -87,6 +90,37 @@ class EventSocketTest : public ::testing::Test {
     EXPECT_TRUE(socket_.connected());
     ASSERT_TRUE(PumpUntilPatient([&] { return listener_window_.Count(kListenerNotice) > accepts; }));
     ASSERT_TRUE(listener_.Accept(served_));
+  }
+
+  // Closes while the network thread is still running and another thread's
+  // message reaches the owner, and runs `reenter` in that message's handler.
+  // The network thread is held after its read until then, so the handler
+  // runs inside Close's join.
+  void CloseWhileAnotherThreadSends(const std::function<void()>& reenter) {
+    constexpr UINT kOtherThreadNotice = WM_USER + 3;
+    Event entered(Event::ResetMode::kManual);
+    Event release_network_thread(Event::ResetMode::kManual);
+    socket_.entered_read = &entered;
+    socket_.hold_after_read = &release_network_thread;
+    Thread other;
+    owner_.handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (m == kReadNotice) other.Start([&] { SendMessage(owner_.hwnd(), kOtherThreadNotice); });
+      if (m == kOtherThreadNotice) {
+        release_network_thread.Set();
+        reenter();
+      }
+      return std::nullopt;
+    };
+    Connect();
+    ASSERT_TRUE(served_.SendAll("x", 1));
+    ASSERT_TRUE(entered.Wait(INFINITE));
+    EXPECT_EQ(socket_.Close(), 0);
+    EXPECT_EQ(owner_.Count(kOtherThreadNotice), 1u) << "answered during the join";
+    EXPECT_FALSE(socket_.closing());
+    EXPECT_TRUE(other.Join());
+    owner_.handler = nullptr;
+    socket_.entered_read = nullptr;
+    socket_.hold_after_read = nullptr;
   }
 
   RecordingWindow owner_, listener_window_;
@@ -145,6 +179,30 @@ TEST_F(EventSocketTest, CloseWhileTheNetworkThreadSendsToTheOwnerDoesNotDeadlock
   EXPECT_EQ(owner_.Count(kReadNotice), 1u);
   EXPECT_TRUE(closing_seen) << "the owner can tell a message of a closing connection";
   EXPECT_FALSE(socket_.closing());
+}
+
+TEST_F(EventSocketTest, ACloseFromAMessageAnsweredDuringTheJoinLeavesTheReleaseToTheFirstClose) {
+  int reentered = 0;
+  CloseWhileAnotherThreadSends([&] { reentered = socket_.Close(); });
+  EXPECT_EQ(reentered, -1) << "the socket is already on its way out";
+  // The object is whole again: a new connection works.
+  Connect();
+  ASSERT_TRUE(served_.SendAll("again", 5));
+  ASSERT_TRUE(PumpUntilPatient([&] { return socket_.received() == "xagain"; }));
+}
+
+TEST_F(EventSocketTest, ANewSocketIsRefusedUntilTheCloseUnderWayHasReleasedTheOldOne) {
+  bool created = true;
+  int error = 0;
+  CloseWhileAnotherThreadSends([&] {
+    socket_.Close();
+    created = socket_.CreateSocket();
+    error = socket_.last_error();
+  });
+  EXPECT_FALSE(created);
+  EXPECT_EQ(error, WSAEINPROGRESS);
+  EXPECT_FALSE(socket_.has_socket());
+  EXPECT_TRUE(socket_.CreateSocket()) << "once Close has returned";
 }
 
 TEST_F(EventSocketTest, FailuresToConnect) {

@@ -18,29 +18,28 @@
 
 #include <cstdint>
 
+#include "winport/export.h"
 #include "winport/types.h"
 
-#define PULO_EXPORT extern "C" __attribute__((visibility("default")))
-
-PULO_EXPORT int PuloInit(int value);
-PULO_EXPORT int PuloTerm(int first, int second);
-PULO_EXPORT int PuloConnect(int first, int second, int third);
-PULO_EXPORT int PuloClose(int first, int second, int third);
-PULO_EXPORT int PuloAdvise(int reserved, winport::HWND component, int id, const char* packet,
-                           const char* field, const char* code_list);
-PULO_EXPORT int PuloUnadvise(int reserved, winport::HWND component, int id, const char* packet,
-                             const char* field, const char* code_list);
-PULO_EXPORT int PuloRequest(void* object, int first, int second, int third, int fourth, int fifth);
-PULO_EXPORT void PuloPropertySet();
-PULO_EXPORT void PuloTraceOn();
-PULO_EXPORT void PuloTraceOff();
-PULO_EXPORT winport::HWND PuloSetSocketHandle(winport::HWND communication_window);
-PULO_EXPORT void PuloSendCode();
-PULO_EXPORT std::uint8_t PuloSetFlag(std::uint8_t flag);
-PULO_EXPORT void UDPCreate();
-PULO_EXPORT void UDPDestroy();
-PULO_EXPORT void UDPCreate2(const char* host, const char* port);
-PULO_EXPORT void SetPuloIniCfgPath(const char* directory);
+WINPORT_EXPORT int PuloInit(int value);
+WINPORT_EXPORT int PuloTerm(int first, int second);
+WINPORT_EXPORT int PuloConnect(int first, int second, int third);
+WINPORT_EXPORT int PuloClose(int first, int second, int third);
+WINPORT_EXPORT int PuloAdvise(int reserved, winport::HWND component, int id, const char* packet,
+                              const char* field, const char* code_list);
+WINPORT_EXPORT int PuloUnadvise(int reserved, winport::HWND component, int id, const char* packet,
+                                const char* field, const char* code_list);
+WINPORT_EXPORT int PuloRequest(void* object, int first, int second, int third, int fourth, int fifth);
+WINPORT_EXPORT void PuloPropertySet();
+WINPORT_EXPORT void PuloTraceOn();
+WINPORT_EXPORT void PuloTraceOff();
+WINPORT_EXPORT winport::HWND PuloSetSocketHandle(winport::HWND communication_window);
+WINPORT_EXPORT void PuloSendCode();
+WINPORT_EXPORT std::uint8_t PuloSetFlag(std::uint8_t flag);
+WINPORT_EXPORT void UDPCreate();
+WINPORT_EXPORT void UDPDestroy();
+WINPORT_EXPORT void UDPCreate2(const char* host, const char* port);
+WINPORT_EXPORT void SetPuloIniCfgPath(const char* directory);
 
 namespace pulo {
 

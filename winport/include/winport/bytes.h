@@ -102,6 +102,20 @@ class MutableByteView {
   std::size_t size_;
 };
 
+namespace internal {
+
+// `value` as `size` bytes, most significant first when `big`, into whatever
+// part of [offset, offset + size) the bytes hold.  Inline like the loads, as
+// codecs store samples and fields in tight loops.
+inline void StoreBytes(MutableByteView bytes, std::size_t offset, std::uint32_t value, std::size_t size, bool big) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::size_t at = offset + (big ? size - 1 - i : i);
+    if (at < bytes.size()) bytes.data()[at] = static_cast<unsigned char>(value >> (8 * i));
+  }
+}
+
+}  // namespace internal
+
 // Unsigned integers at a byte offset.  Signed values go through a cast of the
 // same width, which keeps their two's-complement bits.
 namespace little_endian {
@@ -112,8 +126,12 @@ inline std::uint16_t Load16(ByteView bytes, std::size_t offset) {
 inline std::uint32_t Load32(ByteView bytes, std::size_t offset) {
   return Load16(bytes, offset) | static_cast<std::uint32_t>(Load16(bytes, offset + 2)) << 16;
 }
-void Store16(MutableByteView bytes, std::size_t offset, std::uint16_t value);
-void Store32(MutableByteView bytes, std::size_t offset, std::uint32_t value);
+inline void Store16(MutableByteView bytes, std::size_t offset, std::uint16_t value) {
+  internal::StoreBytes(bytes, offset, value, 2, false);
+}
+inline void Store32(MutableByteView bytes, std::size_t offset, std::uint32_t value) {
+  internal::StoreBytes(bytes, offset, value, 4, false);
+}
 
 }  // namespace little_endian
 
@@ -125,8 +143,12 @@ inline std::uint16_t Load16(ByteView bytes, std::size_t offset) {
 inline std::uint32_t Load32(ByteView bytes, std::size_t offset) {
   return static_cast<std::uint32_t>(Load16(bytes, offset)) << 16 | Load16(bytes, offset + 2);
 }
-void Store16(MutableByteView bytes, std::size_t offset, std::uint16_t value);
-void Store32(MutableByteView bytes, std::size_t offset, std::uint32_t value);
+inline void Store16(MutableByteView bytes, std::size_t offset, std::uint16_t value) {
+  internal::StoreBytes(bytes, offset, value, 2, true);
+}
+inline void Store32(MutableByteView bytes, std::size_t offset, std::uint32_t value) {
+  internal::StoreBytes(bytes, offset, value, 4, true);
+}
 
 }  // namespace big_endian
 

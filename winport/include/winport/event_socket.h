@@ -11,9 +11,12 @@
 // closes.  Close stops the network thread and joins it, answering meanwhile
 // what the network thread sends to the owner's windows (winport::Thread), so
 // a network thread inside a SendMessage to the owner can finish.  The socket
-// is released only after the join.  Close may also be called on the network
-// thread itself (from OnClose): the thread then leaves its loop when the call
-// returns, and the owner's next CreateSocket or Close joins it.
+// is released only after the join.  A Close called from one of the messages
+// answered meanwhile returns at once and leaves the release to the Close
+// under way; a new socket cannot be made until that one returns.  Close may
+// also be called on the network thread itself (from OnClose): the thread then
+// leaves its loop when the call returns, and the owner's next CreateSocket or
+// Close joins it.
 //
 // Derived classes must call Close() in their destructor: the network thread
 // calls their overrides.
@@ -48,7 +51,8 @@ class EventSocket {
   void set_owner_window(HWND window) { owner_window_ = window; }
 
   // A TCP socket bound to any local address, and its network thread.  False,
-  // with last_error() WSAEALREADY, when a socket exists already.
+  // with last_error() WSAEALREADY, when a socket exists already, or
+  // WSAEINPROGRESS while Close releases the last one.
   bool CreateSocket();
   // Connects to a dotted IPv4 address or a host name, creating the socket
   // when there is none.  True at once when connected already.

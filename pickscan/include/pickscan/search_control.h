@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-extern "C" {
-std::int32_t SearchControl(std::int32_t command, std::int32_t length, std::intptr_t data);
-}
+#include "winport/export.h"
+
+WINPORT_EXPORT std::int32_t SearchControl(std::int32_t command, std::int32_t length, std::intptr_t data);
 
 using SearchControlFunction = std::int32_t (*)(std::int32_t, std::int32_t, std::intptr_t);
 

@@ -4,17 +4,15 @@
 #define TALKWAVE_TALKWAVE_EXPORTS_H_
 
 #include "winport/automation.h"
-
-extern "C" {
+#include "winport/export.h"
 
 // The class factory of TalkwaveCtrl; CLASS_E_CLASSNOTAVAILABLE for another class.
-winport::HRESULT DllGetClassObject(const winport::CLSID& clsid, const winport::IID& iid, void** object);
+WINPORT_EXPORT winport::HRESULT DllGetClassObject(const winport::CLSID& clsid, const winport::IID& iid,
+                                                  void** object);
 // S_OK when no object and no server lock is alive.
-winport::HRESULT DllCanUnloadNow();
+WINPORT_EXPORT winport::HRESULT DllCanUnloadNow();
 // Write and remove the server's registry script and its type library's keys.
-winport::HRESULT DllRegisterServer();
-winport::HRESULT DllUnregisterServer();
-
-}  // extern "C"
+WINPORT_EXPORT winport::HRESULT DllRegisterServer();
+WINPORT_EXPORT winport::HRESULT DllUnregisterServer();
 
 #endif  // TALKWAVE_TALKWAVE_EXPORTS_H_

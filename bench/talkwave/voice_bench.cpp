@@ -8,8 +8,8 @@
 
 #include "frame_reader.h"
 #include "pcm_chunk_queue.h"
-#include "sim/broadcast/broadcast_frames.h"
-#include "sim/broadcast/voice_source.h"
+#include "broadcast_frames.h"
+#include "voice_source.h"
 #include "voice_decoder.h"
 
 namespace {

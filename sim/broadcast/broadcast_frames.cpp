@@ -1,4 +1,4 @@
-#include "sim/broadcast/broadcast_frames.h"
+#include "broadcast_frames.h"
 
 #include <algorithm>
 

@@ -19,9 +19,9 @@
 #include <optional>
 #include <string_view>
 
-#include "sim/broadcast/broadcast_frames.h"
-#include "sim/broadcast/broadcast_server.h"
-#include "sim/broadcast/voice_source.h"
+#include "broadcast_frames.h"
+#include "broadcast_server.h"
+#include "voice_source.h"
 #include "winport/clock.h"
 
 namespace {

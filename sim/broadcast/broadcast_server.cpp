@@ -1,4 +1,4 @@
-#include "sim/broadcast/broadcast_server.h"
+#include "broadcast_server.h"
 
 namespace broadcast_sim {
 

@@ -1,4 +1,4 @@
-#include "sim/broadcast/voice_source.h"
+#include "voice_source.h"
 
 #include <speex/speex.h>
 

@@ -9,7 +9,7 @@
 
 #include "frame_parser.h"
 #include "frame_reader.h"
-#include "sim/broadcast/broadcast_frames.h"
+#include "broadcast_frames.h"
 
 namespace talkwave {
 namespace {

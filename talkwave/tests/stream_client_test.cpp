@@ -9,9 +9,9 @@
 
 #include "radio_messages.h"
 #include "radio_stream_client.h"
-#include "sim/broadcast/broadcast_frames.h"
-#include "sim/broadcast/broadcast_server.h"
-#include "sim/broadcast/voice_source.h"
+#include "broadcast_frames.h"
+#include "broadcast_server.h"
+#include "voice_source.h"
 #include "speex_reference.h"
 #include "winport/message_loop.h"
 #include "winport/socket.h"

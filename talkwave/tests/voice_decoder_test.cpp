@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "sim/broadcast/voice_source.h"
+#include "voice_source.h"
 #include "speex_reference.h"
 #include "voice_decoder.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "search_gateway_sim.h"
-#include "sim/broadcast/broadcast_server.h"
+#include "broadcast_server.h"
 #include "sim_gateway.h"
 #include "search_server_sim.h"
 #include "trading_server.h"

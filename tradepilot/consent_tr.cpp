@@ -1,6 +1,6 @@
-#include "tradepilot/consent_tr.h"
+#include "consent_tr.h"
 
-#include "tradepilot/tr_request_builder.h"
+#include "tr_request_builder.h"
 #include "winport/text.h"
 
 namespace tradepilot {

@@ -1,4 +1,4 @@
-#include "tradepilot/order_tr.h"
+#include "order_tr.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tradepilot/risk_notice_dlg.h"
+#include "risk_notice_dlg.h"
 
 #include <fstream>
 

@@ -1,4 +1,4 @@
-#include "tradepilot/tr_request_builder.h"
+#include "tr_request_builder.h"
 
 #include <algorithm>
 

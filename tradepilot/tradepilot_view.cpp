@@ -1,8 +1,12 @@
-#include "tradepilot/tradepilot_view.h"
+#include "tradepilot_view.h"
 
 #include <filesystem>
 
 #include "bootline/tradestation_check.h"
+#include "consent_tr.h"
+#include "order_sender.h"
+#include "page_command.h"
+#include "screen_log.h"
 #include "terminal/commgate/commgate.h"
 #include "terminal/hostshare/hostshare.h"
 #include "terminal/linkboard/linkboard.h"
@@ -11,10 +15,6 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/util.h"
-#include "tradepilot/consent_tr.h"
-#include "tradepilot/order_sender.h"
-#include "tradepilot/page_command.h"
-#include "tradepilot/screen_log.h"
 #include "winport/message_box.h"
 #include "winport/message_loop.h"
 #include "winport/path.h"

@@ -30,12 +30,12 @@
 #include <string_view>
 #include <vector>
 
+#include "order_records.h"
+#include "tab_pages.h"
 #include "terminal/commgate/tr_records.h"
 #include "terminal/controls/ts_order.h"
 #include "terminal/controls/vq_controls.h"
 #include "terminal/userstore/strategy_data.h"
-#include "tradepilot/order_records.h"
-#include "tradepilot/tab_pages.h"
 #include "winport/control.h"
 #include "winport/window.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "consent_reply.h"
+#include "screen_exports.h"
 #include "terminal/commgate/commgate.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/userstore/account_data.h"
 #include "terminal/userstore/user_data_mng.h"
+#include "tradepilot_view.h"
 #include "trading_server.h"
-#include "tradepilot/screen_exports.h"
-#include "tradepilot/tradepilot_view.h"
 #include "winport/clock.h"
 #include "winport/message_box.h"
 #include "winport/message_loop.h"

@@ -3,10 +3,10 @@
 // order-log clean-up and the test button.
 #include <cstring>
 
+#include "risk_notice_dlg.h"
 #include "screen_fixture.h"
+#include "screen_host_wnd.h"
 #include "terminal/userstore/config_data.h"
-#include "tradepilot/risk_notice_dlg.h"
-#include "tradepilot/screen_host_wnd.h"
 #include "winport/text.h"
 
 namespace tradepilot::testing {

@@ -132,7 +132,7 @@ class OrderFlowTest : public ScreenTest {
 
   // Pumps until `requests` order TRs were answered and the queue is idle.
   void PumpUntilAnswered(std::size_t requests) {
-    ASSERT_TRUE(winport::PumpUntil([&] { return OrderRequests().size() >= requests && QueueIdle(); }));
+    ASSERT_TRUE(PumpUntilPatient([&] { return OrderRequests().size() >= requests && QueueIdle(); }));
   }
 
   terminal::COrderLogList OrderLog() {

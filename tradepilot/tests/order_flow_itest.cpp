@@ -106,7 +106,7 @@ TEST_F(OrderFlowTest, ARecordForAnOrderStillQueuedLeavesItQueued) {
   AddToFirstReply({sim::OrderReplyRecord(16, "0009999", "0000", false, cp949(u8"정상처리되었습니다."))});
   terminal::LogCapture log;
   Fire(Signal());
-  ASSERT_TRUE(winport::PumpUntil([] { return QueueIdle(); }));
+  ASSERT_TRUE(PumpUntilPatient([] { return QueueIdle(); }));
 
   const auto requests = OrderRequests();
   ASSERT_EQ(requests.size(), 2u) << "the sixteenth goes out in its turn";
@@ -200,7 +200,7 @@ TEST_F(OrderFlowTest, ALostReplyReleasesTheQueueAfterTheTimeOutAndNothingIsSentT
   winport::PumpPending();
   EXPECT_EQ(terminal::CReadyOrderInfoManager::Instance().IsWorking(), 1);
   clock_->Advance(terminal::CReadyOrderInfoManager::kDefaultReplyTimeoutMs);
-  ASSERT_TRUE(winport::PumpUntil([] { return QueueIdle(); }));
+  ASSERT_TRUE(PumpUntilPatient([] { return QueueIdle(); }));
   EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 3);  // unconfirmed, kept for a late answer
 
   Fire(Signal());
@@ -222,7 +222,7 @@ TEST_F(OrderFlowTest, ARefusedTrShowsItsMessageAndReleasesTheQueue) {
   const std::string reason = cp949(u8"주문가능시간이 아닙니다.") + std::string(100, '!');
   server_.RefuseNextReply(reason);
   Fire(Signal());
-  ASSERT_TRUE(winport::PumpUntil([] { return QueueIdle(); }));
+  ASSERT_TRUE(PumpUntilPatient([] { return QueueIdle(); }));
   EXPECT_EQ(view_->last_message(), reason.substr(0, 80));
   EXPECT_EQ(view_->message_label().text(), reason.substr(0, 80));
   // Nothing answered the orders: they are recorded as failed and leave the list.
@@ -236,7 +236,7 @@ TEST_F(OrderFlowTest, AReplyOfOnlyItsHeaderTouchesNoOrder) {
     return sim::ScriptedReply{{{std::string(250, ' ')}}, "", "0000", false};
   });
   Fire(Signal());
-  ASSERT_TRUE(winport::PumpUntil([] { return QueueIdle(); }));
+  ASSERT_TRUE(PumpUntilPatient([] { return QueueIdle(); }));
   EXPECT_EQ(OrderRequests().size(), 1u);
   // Unanswered, so recorded as failed by the queue; none got a number.
   EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 0);

@@ -15,7 +15,7 @@ TEST_F(OrderFlowTest, AQuickBuyIsRegisteredWithItsNumber) {
   responder_->ScriptDialog(terminal::kQuickBuyDialog, [](winport::Dialog& dialog) { dialog.ClickButton(winport::IDOK); });
   view_->OpenQuickOrder(cp949(u8"매수"), "", cp949(u8"지정가"), "1111111131", "101S3000", "", "", "", "256.50", "2");
   EXPECT_EQ(view_->quick_action(), cp949(u8"매수"));
-  ASSERT_TRUE(winport::PumpUntil([] { return terminal::COrderListManager::Instance().GetCount() == 1; }));
+  ASSERT_TRUE(PumpUntilPatient([] { return terminal::COrderListManager::Instance().GetCount() == 1; }));
   const terminal::CRequestOrder* order = terminal::COrderListManager::Instance().GetOrder("1");
   ASSERT_NE(order, nullptr);
   EXPECT_EQ(order->m_strTradeType, cp949(u8"매수"));

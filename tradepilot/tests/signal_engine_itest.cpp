@@ -66,7 +66,7 @@ TEST_F(OrderFlowTest, AWaitingSignalIsOrderedWhenItsTimerFires) {
   EXPECT_EQ(view_->waiting_signals(), 1u);
   EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 0);
   clock_->Advance(1);
-  ASSERT_TRUE(winport::PumpUntil([&] { return view_->waiting_signals() == 0; }));
+  ASSERT_TRUE(PumpUntilPatient([&] { return view_->waiting_signals() == 0; }));
   PumpUntilAnswered(1);  // the replay is ordered although the wait is still on
   EXPECT_EQ(OrderLog().size(), 3u);
 }

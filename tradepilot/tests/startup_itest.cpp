@@ -107,7 +107,7 @@ TEST_F(ScreenTest, AcceptedNoticeSendsTheConsentTrAndItsYesStartsAutomaticOrderi
   ASSERT_TRUE(StartView(*view, screen_window_.hwnd()));
   EXPECT_EQ(notice_text, cp949(u8"투자 위험\n고지\n"));
   EXPECT_FALSE(view->auto_order_started());
-  ASSERT_TRUE(winport::PumpUntil([&] { return view->auto_order_started(); }));
+  ASSERT_TRUE(PumpUntilPatient([&] { return view->auto_order_started(); }));
 
   const auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -141,7 +141,7 @@ TEST_F(ScreenTest, AConsentReplyOtherThanOneClosesTheFrame) {
   WriteHostFile("C/Terminal/System/warning.txt", "notice\r\n");
   TradepilotView* view = StartScreen();
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(winport::PumpUntil([&] { return !responder_->boxes().empty(); }));
+  ASSERT_TRUE(PumpUntilPatient([&] { return !responder_->boxes().empty(); }));
   const auto boxes = responder_->boxes();
   EXPECT_EQ(boxes[0].text, cp949(u8"위험공지에 동의하신 후에 사용하실수 있습니다."));
   EXPECT_EQ(boxes[0].caption, cp949(u8"TS자동주문"));

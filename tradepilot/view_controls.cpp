@@ -39,7 +39,7 @@ void TradepilotView::OnManualOrder() { OpenScreen(hwnd(), "0520"); }
 
 void TradepilotView::OnAccountStatus() { OpenScreen(hwnd(), "0548"); }
 
-// The TS-matching dialog comes with the account-group module.
+// The button opens no dialog in this screen.
 void TradepilotView::OnTSMatchingButton() {}
 
 void TradepilotView::ShowTSMatching() {

@@ -16,9 +16,9 @@
 // ready-order queue as order TRs, and the replies write their numbers or
 // refusals into the orders and the order log (order_sender.cpp).
 //
-// Everything runs on the host's UI thread.  Real-time data, the timers other
-// than the signal waits' and the hand-over to the re-orders reach members
-// that do nothing in this screen.
+// Everything runs on the host's UI thread.  Real-time data and its
+// registrations, the timers other than the signal waits' and the hand-over
+// to the re-orders reach members that do nothing in this screen.
 #ifndef TRADEPILOT_TRADEPILOT_VIEW_H_
 #define TRADEPILOT_TRADEPILOT_VIEW_H_
 

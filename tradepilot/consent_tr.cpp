@@ -1,12 +1,26 @@
-#include "tradepilot/consent_tr.h"
+#include "consent_tr.h"
 
-#include "tradepilot/tr_request_builder.h"
-#include "winport/text.h"
+#include "tr_request_builder.h"
+#include "winport/bytes.h"
 
 namespace tradepilot {
 
+namespace {
+
+using winport::Field;
+
+constexpr Field kBodyUserId{0, 8};
+constexpr Field kBodyKind{8, 1};
+constexpr Field kBodyMediaCode{9, 2};
+
+}  // namespace
+
 std::string BuildConsentBody(std::string_view user_id, std::string_view media_code) {
-  return winport::FixedField(user_id, 8) + '5' + winport::FixedField(media_code, 2);
+  std::string body(kConsentBodyLength, ' ');
+  winport::PutText(body, kBodyUserId, user_id);
+  winport::PutText(body, kBodyKind, "5");
+  winport::PutText(body, kBodyMediaCode, media_code);
+  return body;
 }
 
 std::unique_ptr<terminal::TR_REQUEST_INFO> BuildConsentRequest(winport::HWND window, winport::BYTE window_id,

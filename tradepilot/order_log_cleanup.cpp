@@ -1,4 +1,4 @@
-#include "tradepilot/order_log_cleanup.h"
+#include "order_log_cleanup.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <set>
 
+#include "order_tr.h"
+#include "screen_log.h"
 #include "terminal/userstore/auto_reorder.h"
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/util.h"
-#include "tradepilot/order_tr.h"
-#include "tradepilot/screen_log.h"
-#include "tradepilot/tradepilot_view.h"
+#include "tradepilot_view.h"
 #include "winport/text.h"
 
 namespace tradepilot {

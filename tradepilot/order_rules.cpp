@@ -1,6 +1,6 @@
-#include "tradepilot/order_rules.h"
+#include "order_rules.h"
 
-#include "tradepilot/order_util.h"
+#include "order_util.h"
 #include "winport/text.h"
 
 namespace tradepilot {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "order_records.h"
 #include "terminal/userstore/strategy_data.h"
-#include "tradepilot/order_records.h"
 
 namespace tradepilot {
 

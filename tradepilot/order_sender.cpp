@@ -1,14 +1,14 @@
-#include "tradepilot/order_sender.h"
+#include "order_sender.h"
 
 #include <algorithm>
 #include <map>
 
+#include "screen_log.h"
 #include "terminal/commgate/commgate.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/userstore/ready_order.h"
-#include "tradepilot/screen_log.h"
-#include "tradepilot/tr_request_builder.h"
-#include "tradepilot/tradepilot_view.h"
+#include "tr_request_builder.h"
+#include "tradepilot_view.h"
 #include "winport/text.h"
 
 namespace tradepilot {

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "order_records.h"
+#include "order_tr.h"
 #include "terminal/commgate/tr_records.h"
-#include "tradepilot/order_records.h"
-#include "tradepilot/order_tr.h"
 
 namespace tradepilot {
 

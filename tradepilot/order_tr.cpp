@@ -1,4 +1,4 @@
-#include "tradepilot/order_tr.h"
+#include "order_tr.h"
 
 #include <algorithm>
 
@@ -60,8 +60,7 @@ std::int64_t PriceTextToHundredths(std::string_view price) {
 }
 
 std::string EncodeOrderTrHeader(const OrderTrHeaderFields& fields) {
-  std::string header(kOrderReplyHeaderSize, ' ');
-  header.resize(kOrderHeaderSize, ' ');
+  std::string header(kOrderHeaderSize, ' ');
   PutText(header, kHeaderUserId, fields.user_id);
   PutText(header, kHeaderUserType, fields.user_type.substr(0, 1));
   PutText(header, kHeaderZeros1, "000");

@@ -1,4 +1,4 @@
-#include "tradepilot/order_util.h"
+#include "order_util.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 // Quick orders of the order-status page: the utility library's one-order
 // dialogs, and the registration of the order they sent.
+#include "screen_log.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/userstore/auto_reorder.h"
 #include "terminal/userstore/config_data.h"
@@ -7,8 +8,7 @@
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/quick_order.h"
 #include "terminal/utilbox/util.h"
-#include "tradepilot/screen_log.h"
-#include "tradepilot/tradepilot_view.h"
+#include "tradepilot_view.h"
 #include "winport/message_box.h"
 #include "winport/text.h"
 

@@ -1,10 +1,11 @@
-#include "tradepilot/risk_notice_dlg.h"
+#include "risk_notice_dlg.h"
 
-#include <fstream>
+#include <cerrno>
+#include <sstream>
 
 #include "terminal/linkboard/linkboard.h"
+#include "winport/file.h"
 #include "winport/message_box.h"
-#include "winport/path.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -23,22 +24,23 @@ bool RiskNoticeDlg::OnInitDialog() {
 
 void RiskNoticeDlg::ReadWarningText() {
   const std::string file = terminal::GetRunTimePath() + "\\System\\warning.txt";
-  std::ifstream in(winport::MapPath(file), std::ios::binary);
-  if (!in) {
+  const winport::FileResult<std::string> bytes = winport::ReadWholeFile(file);
+  if (bytes.status().not_found() || bytes.status().error_number() == EACCES) {
     // The class library's standard box for a file that cannot be opened.
     winport::AfxMessageBox("'" + file + "' was not found.", winport::MB_ICONEXCLAMATION);
     return;
   }
+  if (!bytes.ok()) {  // a failure while reading
+    winport::AfxMessageBox("Unable to load warning.txt");
+    return;
+  }
+  std::istringstream in(*bytes);
   std::string text;
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();  // the file is read as text
     text += line;
     text += '\n';
-  }
-  if (in.bad()) {
-    winport::AfxMessageBox("Unable to load warning.txt");
-    return;
   }
   notice_.set_text(text);
 }

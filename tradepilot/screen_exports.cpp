@@ -1,59 +1,73 @@
 // The screen library's exports, as the main program binds them by name.  The
-// view pointer travels as a window pointer, never in an int.  UI thread.
+// view pointer travels as a window pointer, never in an int.  Each body runs
+// inside GuardExport, so an exception becomes the export's failure value and
+// a line on the debug output.  UI thread.
+#include "screen_exports.h"
+
+#include <memory>
 #include <type_traits>
 
-#include "tradepilot/screen_exports.h"
-
+#include "screen_host_wnd.h"
 #include "terminal/hostshare/screen_exports.h"
 #include "terminal/linkboard/linkboard.h"
-#include "tradepilot/screen_host_wnd.h"
 
 using tradepilot::ScreenHostWnd;
 using tradepilot::TradepilotView;
+using winport::GuardExport;
 using winport::Window;
 
-extern "C" {
-
-__attribute__((visibility("default"))) winport::HRESULT CreateScreen(Window** host, Window** view, Window* parent,
-                                                                     const char*, int, const char*, int) {
-  if (!host || !view || !parent || !parent->hwnd()) return winport::E_FAIL;
-  auto* screen = new ScreenHostWnd;
-  const winport::RECT area = winport::GetClientRect(parent->hwnd());
-  if (!screen->Create("", "", winport::WS_CHILD | winport::WS_VISIBLE, area, parent->hwnd(),
-                      tradepilot::kScreenControlId)) {
-    delete screen;
-    return winport::E_FAIL;
-  }
-  *host = screen;
-  *view = screen->view();
-  return winport::S_OK;
+winport::HRESULT CreateScreen(Window** host, Window** view, Window* parent, const char*, int, const char*, int) {
+  return GuardExport("CreateScreen", winport::E_FAIL, [&] {
+    if (!host || !view || !parent || !parent->hwnd()) return winport::E_FAIL;
+    auto screen = std::make_unique<ScreenHostWnd>();
+    const winport::RECT area = winport::GetClientRect(parent->hwnd());
+    if (!screen->Create("", "", winport::WS_CHILD | winport::WS_VISIBLE, area, parent->hwnd(),
+                        tradepilot::kScreenControlId)) {
+      return winport::E_FAIL;
+    }
+    *view = screen->view();
+    *host = screen.release();  // DestroyScreen deletes it
+    return winport::S_OK;
+  });
 }
 
-__attribute__((visibility("default"))) int DestroyScreen(Window* host) {
-  if (!host) return 0;
-  if (host->hwnd()) winport::DestroyWindow(host->hwnd());
-  delete host;
-  return 0;
+int DestroyScreen(Window* host) {
+  return GuardExport("DestroyScreen", 0, [&] {
+    if (!host) return 0;
+    if (host->hwnd()) winport::DestroyWindow(host->hwnd());
+    delete host;
+    return 0;
+  });
 }
 
-__attribute__((visibility("default"))) void SetColorChange(Window* view) {
-  if (auto* form = dynamic_cast<TradepilotView*>(view)) form->OnColorChange();
+void SetColorChange(Window* view) {
+  GuardExport("SetColorChange", [&] {
+    if (auto* form = dynamic_cast<TradepilotView*>(view)) form->OnColorChange();
+  });
 }
 
-__attribute__((visibility("default"))) void SetFontChange() {}
+void SetFontChange() {
+  GuardExport("SetFontChange", [] {});
+}
 
-__attribute__((visibility("default"))) void SetScreenMXN() {}
+void SetScreenMXN() {
+  GuardExport("SetScreenMXN", [] {});
+}
 
-__attribute__((visibility("default"))) std::int16_t SetGlobalFunc() { return 0; }
+std::int16_t SetGlobalFunc() {
+  return GuardExport("SetGlobalFunc", std::int16_t{0}, [] { return std::int16_t{0}; });
+}
 
 // Printing is not offered by this screen.
-__attribute__((visibility("default"))) std::int16_t OnPrint() { return 1; }
-
-__attribute__((visibility("default"))) void GetLinkTagData(int, const char* section, const char* key) {
-  if (section && key) terminal::VQLink_GetLinkTagData(section, key);
+std::int16_t OnPrint() {
+  return GuardExport("OnPrint", std::int16_t{1}, [] { return std::int16_t{1}; });
 }
 
-}  // extern "C"
+void GetLinkTagData(int, const char* section, const char* key) {
+  GuardExport("GetLinkTagData", [&] {
+    if (section && key) terminal::VQLink_GetLinkTagData(section, key);
+  });
+}
 
 static_assert(std::is_same_v<decltype(&CreateScreen), terminal::CreateScreenFn>);
 static_assert(std::is_same_v<decltype(&DestroyScreen), terminal::DestroyScreenFn>);

@@ -1,4 +1,4 @@
-#include "tradepilot/screen_host_wnd.h"
+#include "screen_host_wnd.h"
 
 namespace tradepilot {
 

@@ -7,7 +7,7 @@
 #ifndef TRADEPILOT_SCREEN_HOST_WND_H_
 #define TRADEPILOT_SCREEN_HOST_WND_H_
 
-#include "tradepilot/tradepilot_view.h"
+#include "tradepilot_view.h"
 #include "winport/window.h"
 
 namespace tradepilot {

@@ -1,4 +1,4 @@
-#include "tradepilot/screen_log.h"
+#include "screen_log.h"
 
 namespace tradepilot {
 

@@ -1,4 +1,4 @@
-#include "tradepilot/semi_auto_order_dlg.h"
+#include "semi_auto_order_dlg.h"
 
 #include "winport/text.h"
 

@@ -1,4 +1,4 @@
-#include "tradepilot/signal_test_dlg.h"
+#include "signal_test_dlg.h"
 
 #include "terminal/userstore/request_order.h"
 #include "winport/text.h"

@@ -1,4 +1,4 @@
-#include "tradepilot/tab_pages.h"
+#include "tab_pages.h"
 
 namespace tradepilot {
 

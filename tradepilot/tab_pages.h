@@ -2,10 +2,9 @@
 // StrategyManager (strategies and account groups) and ConfigDlg (settings).
 //
 // Each is a child window of the view, made from its dialog template, that the
-// view creates, shows, hides, lays out and destroys.  Their contents come
-// with their own modules; here they hold what the view asks of them: the
-// colour refresh and, for StrategyManager, which editor shows and whether it
-// has unsaved changes.  The view owns the pages.  UI thread only.
+// view creates, shows, hides, lays out and destroys.  They hold what the view
+// asks of them: the colour refresh and, for StrategyManager, which editor
+// shows and whether it has unsaved changes.  The view owns the pages.  UI thread only.
 #ifndef TRADEPILOT_TAB_PAGES_H_
 #define TRADEPILOT_TAB_PAGES_H_
 

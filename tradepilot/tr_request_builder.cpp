@@ -1,8 +1,9 @@
-#include "tradepilot/tr_request_builder.h"
+#include "tr_request_builder.h"
 
-#include <algorithm>
+#include <span>
 
 #include "terminal/utilbox/util.h"
+#include "winport/bytes.h"
 
 namespace tradepilot {
 
@@ -17,8 +18,8 @@ std::unique_ptr<terminal::TR_REQUEST_INFO> NewTrRequest(const TrHead& head) {
   info->SetTrCode(head.tr_code);
   // Every screen of this library sends under screen number 0599.
   const std::string screen = terminal::CUtil::PadRight("0599", 6, '0');
-  std::copy_n(screen.data(), sizeof info->screen_no, info->screen_no);
-  std::copy_n(screen.data(), sizeof info->screen_no2, info->screen_no2);
+  winport::PutBytes(std::span(info->screen_no), winport::Field{0, sizeof info->screen_no}, screen);
+  winport::PutBytes(std::span(info->screen_no2), winport::Field{0, sizeof info->screen_no2}, screen);
   info->param1 = head.param1;
   info->param2 = head.param2;
   return info;

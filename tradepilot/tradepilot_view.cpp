@@ -1,8 +1,10 @@
-#include "tradepilot/tradepilot_view.h"
-
-#include <filesystem>
+#include "tradepilot_view.h"
 
 #include "bootline/tradestation_check.h"
+#include "consent_tr.h"
+#include "order_sender.h"
+#include "page_command.h"
+#include "screen_log.h"
 #include "terminal/commgate/commgate.h"
 #include "terminal/hostshare/hostshare.h"
 #include "terminal/linkboard/linkboard.h"
@@ -11,13 +13,9 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/util.h"
-#include "tradepilot/consent_tr.h"
-#include "tradepilot/order_sender.h"
-#include "tradepilot/page_command.h"
-#include "tradepilot/screen_log.h"
+#include "winport/file.h"
 #include "winport/message_box.h"
 #include "winport/message_loop.h"
-#include "winport/path.h"
 
 namespace tradepilot {
 
@@ -107,8 +105,7 @@ void TradepilotView::OnControlEvent(UINT control_id, int dispid, std::vector<win
 int TradepilotView::OnCreate() {
   if (!CreateControls()) return -1;
   const std::string log_folder = terminal::GetRunTimePath() + "\\user\\log\\";
-  std::error_code error;  // an existing folder is no error
-  std::filesystem::create_directories(winport::MapPath(log_folder), error);
+  winport::CreateFolders(log_folder);  // the daily log reports a folder it cannot use
   terminal::FCreateDailyFile(log_folder.c_str(), "%s", cp949(u8"자동주문시작").c_str());
   terminal::CUserDataMng::Instance().Init("TSAutoOrder_QZ");
   LoadUserConfig();

@@ -16,9 +16,9 @@
 // ready-order queue as order TRs, and the replies write their numbers or
 // refusals into the orders and the order log (order_sender.cpp).
 //
-// Everything runs on the host's UI thread.  Handlers that later modules fill
-// (real-time data, the other timers, the re-orders) are members that do
-// nothing yet.
+// Everything runs on the host's UI thread.  Real-time data and its
+// registrations, the timers other than the signal waits' and the hand-over
+// to the re-orders reach members that do nothing in this screen.
 #ifndef TRADEPILOT_TRADEPILOT_VIEW_H_
 #define TRADEPILOT_TRADEPILOT_VIEW_H_
 
@@ -30,12 +30,12 @@
 #include <string_view>
 #include <vector>
 
+#include "order_records.h"
+#include "tab_pages.h"
 #include "terminal/commgate/tr_records.h"
 #include "terminal/controls/ts_order.h"
 #include "terminal/controls/vq_controls.h"
 #include "terminal/userstore/strategy_data.h"
-#include "tradepilot/order_records.h"
-#include "tradepilot/tab_pages.h"
 #include "winport/control.h"
 #include "winport/window.h"
 
@@ -96,10 +96,10 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   // under timer `timer_id` (the signal engine's step).
   void WaitSignal(int timer_id, winport::UINT wait_ms, std::unique_ptr<terminal::FilledOrderSignal> signal);
 
-  // Handlers that later modules fill.
+  // A timer of the view: a waiting signal's is replayed, others are ignored.
   virtual void OnTimer(std::uintptr_t timer_id);
-  // The hand-over of an automatic signal's orders to the re-order timers:
-  // `records` holds `count` ready-order records.
+  // The hand-over of an automatic signal's orders to the re-order timers
+  // (`records` holds `count` ready-order records); it keeps nothing.
   void SetAutoReOrder(int timer_id, const terminal::CStrategyData& strategy, int count,
                       const std::vector<std::string>& records);
 
@@ -129,7 +129,7 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   void RequestAllQuotes();
   void RegisterStrategySymbols();
 
-  // What the start-up and the user's actions left (tests and later modules).
+  // What the start-up and the user's actions left.
   bool sending() const { return m_bSending != 0; }
   winport::BYTE major_id() const { return m_nMajorID; }
   const std::string& media_code() const { return m_strMediaCode; }

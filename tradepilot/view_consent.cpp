@@ -1,13 +1,13 @@
 // The risk-notice consent and the start of automatic ordering.
+#include "consent_tr.h"
+#include "risk_notice_dlg.h"
+#include "screen_log.h"
 #include "terminal/codepicker/codepicker.h"
 #include "terminal/commgate/commgate.h"
 #include "terminal/hostshare/hostshare.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/userstore/config_data.h"
-#include "tradepilot/consent_tr.h"
-#include "tradepilot/risk_notice_dlg.h"
-#include "tradepilot/screen_log.h"
-#include "tradepilot/tradepilot_view.h"
+#include "tradepilot_view.h"
 #include "winport/message_box.h"
 #include "winport/message_loop.h"
 

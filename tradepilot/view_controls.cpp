@@ -1,11 +1,11 @@
 // The view's buttons, tab, layout and colour refresh.
+#include "page_command.h"
+#include "screen_log.h"
 #include "terminal/hostshare/hostshare.h"
 #include "terminal/messages.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/utilbox/window_registry.h"
-#include "tradepilot/page_command.h"
-#include "tradepilot/screen_log.h"
-#include "tradepilot/tradepilot_view.h"
+#include "tradepilot_view.h"
 #include "winport/message_box.h"
 
 namespace tradepilot {
@@ -39,7 +39,7 @@ void TradepilotView::OnManualOrder() { OpenScreen(hwnd(), "0520"); }
 
 void TradepilotView::OnAccountStatus() { OpenScreen(hwnd(), "0548"); }
 
-// The TS-matching dialog comes with the account-group module.
+// The button opens no dialog in this screen.
 void TradepilotView::OnTSMatchingButton() {}
 
 void TradepilotView::ShowTSMatching() {

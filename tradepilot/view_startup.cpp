@@ -3,14 +3,14 @@
 // pages, the send state, the tab texts and the test button.
 #include <optional>
 
+#include "order_log_cleanup.h"
+#include "screen_log.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/userstore/account_data.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/window_registry.h"
-#include "tradepilot/order_log_cleanup.h"
-#include "tradepilot/screen_log.h"
-#include "tradepilot/tradepilot_view.h"
+#include "tradepilot_view.h"
 #include "winport/clock.h"
 #include "winport/ini.h"
 #include "winport/message_box.h"

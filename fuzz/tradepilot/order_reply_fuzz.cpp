@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tradepilot/order_tr.h"
+#include "order_tr.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view block(reinterpret_cast<const char*>(data), size);

@@ -2,7 +2,6 @@
 // the user's actions raise.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 
 #include "terminal/controls/ts_order.h"
@@ -219,9 +218,8 @@ TEST_F(GridTest, ClicksAndTheActiveRowReachTheForm) {
 }
 
 TEST_F(GridTest, LoadsATabSeparatedFileAndExportsItsCells) {
-  const auto file = root() / "C" / "Terminal" / "user" / "log" / "20260105.txt";
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << "1\t09:00:00\tInforMation\tstart\t:0\r\n2\t09:00:01\tError\tbad\tX:3\r\n";
+  WriteHostFile("C/Terminal/user/log/20260105.txt",
+                "1\t09:00:00\tInforMation\tstart\t:0\r\n2\t09:00:01\tError\tbad\tX:3\r\n");
   EXPECT_TRUE(winport::VariantToBool(
       Call(dispid::kGridLoadFile, {Variant(std::string("C:\\Terminal\\user\\log\\20260105.txt"))})));
   EXPECT_EQ(Get(dispid::kGridMaxRows), 2);
@@ -229,9 +227,7 @@ TEST_F(GridTest, LoadsATabSeparatedFileAndExportsItsCells) {
   EXPECT_FALSE(winport::VariantToBool(Call(dispid::kGridLoadFile, {Variant(std::string("C:\\none.txt"))})));
 
   ASSERT_EQ(CUtil::SaveExcelFile(grid_.get(), 1, 1, 3, 2, 0, "../sheet"), 1);
-  std::ifstream in(root() / "C" / "Terminal" / "user" / "excel" / "..sheet.xls", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes, "A\tB\tC\r\n1\t09:00:00\tInforMation\r\n2\t09:00:01\tError\r\n");
+  EXPECT_EQ(ReadHostFile("C/Terminal/user/excel/..sheet.xls"), "A\tB\tC\r\n1\t09:00:00\tInforMation\r\n2\t09:00:01\tError\r\n");
   EXPECT_EQ(CUtil::SaveExcelFile(nullptr, 1, 1, 3, 2, 0, "x"), 0);
   EXPECT_EQ(CUtil::SaveExcelFile(grid_.get(), 1, 1, 3, 2, 0, "/"), 0);
 }

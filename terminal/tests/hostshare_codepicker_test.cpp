@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "terminal/codepicker/codepicker.h"
 #include "terminal/hostshare/hostshare.h"
 #include "test_support.h"
@@ -30,10 +28,8 @@ TEST_F(HostshareTest, TheFrameIsTheOutermostAncestor) {
 class CodePickerTest : public SandboxTest {};
 
 TEST_F(CodePickerTest, NamesComeFromTheCodeMaster) {
-  const auto master = root() / "C" / "Terminal" / "System" / "CodeMaster.txt";
-  std::filesystem::create_directories(master.parent_path());
-  std::ofstream(master, std::ios::binary) << "0300\t101W3000\t" << winport::cp949(u8"코스피200 F 202603")
-                                          << "\r\n0401\t201W3250\tC 250\r\n";
+  WriteHostFile("C/Terminal/System/CodeMaster.txt",
+                "0300\t101W3000\t" + winport::cp949(u8"코스피200 F 202603") + "\r\n0401\t201W3250\tC 250\r\n");
   std::string count;
   ASSERT_EQ(CodePicker_Prepare(&count, 0, 1, 1, 0, ""), 1);
   EXPECT_EQ(count, "2");
@@ -42,7 +38,7 @@ TEST_F(CodePickerTest, NamesComeFromTheCodeMaster) {
   EXPECT_EQ(CodePicker_GetName("0401", " 201W3250 ", 0), "C 250");
   EXPECT_EQ(CodePicker_GetName("0401", "NOSUCH", 0), "");
 
-  std::filesystem::remove(master);
+  std::filesystem::remove(root() / "C" / "Terminal" / "System" / "CodeMaster.txt");
   EXPECT_EQ(CodePicker_Prepare(&count, 0, 1, 1, 0, ""), 0);
   EXPECT_EQ(CodePicker_GetName("0300", "101W3000", 0), "");
 }

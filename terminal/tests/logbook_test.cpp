@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 
 #include "test_support.h"
@@ -31,8 +30,7 @@ class LogbookTest : public SandboxTest {
     return text;
   }
   std::string DayFile(const char* day) const {
-    std::ifstream in(root() / "C" / "Terminal" / "user" / "log" / (std::string(day) + ".txt"), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadHostFile(std::filesystem::path("C/Terminal/user/log") / (std::string(day) + ".txt"));
   }
   ScopedManualClock clock_;
 };
@@ -155,8 +153,7 @@ TEST_F(LogbookTest, AStartInAnotherFolderNumbersFromOneAndCountsItsSecondFromThe
     FWriteLogToFile("one");
     restarted->Advance(1000);
     FWriteLogToFile("two");
-    std::ifstream in(root() / "C" / "Other" / "20260105.txt", std::ios::binary);
-    const std::string other((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string other = ReadHostFile("C/Other/20260105.txt");
     EXPECT_EQ(other.rfind("1\t09:00:00\tInforMation\tsecond\t:0\r\n", 0), 0u) << other;
     EXPECT_NE(other.find("3\t09:00:01\tInforMation\ttwo"), std::string::npos) << other;
   }

@@ -73,6 +73,8 @@ std::string Schema() {
 std::unique_ptr<StoreDatabase> StoreDatabase::Open(const std::filesystem::path& file) {
   // Appending nothing creates the store and its folders owner-only, or
   // closes an older one to others; SQLite gives its journal the same bits.
+  // From here SQLite opens, locks and writes its file itself: the database's
+  // own I/O is not what winport's file layer stands in for.
   if (!winport::GetFileSystem().AppendToFile(file, "", winport::FileMode::kOwnerOnly).ok()) return nullptr;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 
 #include "terminal/utilbox/util.h"
@@ -65,15 +66,6 @@ std::string Rounded(const Decimal& d, int places) {
   return keep == 0 ? digits : digits.substr(0, whole_size) + "." + digits.substr(whole_size);
 }
 
-std::string Pad(std::string_view text, int width, char fill, bool on_right) {
-  std::string out(text);
-  if (width > 0 && out.size() < static_cast<std::size_t>(width)) {
-    const std::string padding(static_cast<std::size_t>(width) - out.size(), fill);
-    out = on_right ? out + padding : padding + out;
-  }
-  return out;
-}
-
 }  // namespace
 
 CUtil CUtil::s_InstanceUtil;
@@ -83,9 +75,14 @@ void CUtil::DisplayMessage(std::string_view text, int) {
   if (winport::IsWindow(label)) winport::SetWindowText(label, text);
 }
 
-std::string CUtil::PadRight(std::string_view text, int width, char fill) { return Pad(text, width, fill, true); }
+std::string CUtil::PadRight(std::string_view text, int width, char fill) {
+  return winport::PadRight(text, static_cast<std::size_t>(std::max(width, 0)), fill);
+}
 
-std::string CUtil::PadLeft(std::string_view text, int width, char fill) { return Pad(text, width, fill, false); }
+std::string CUtil::PadLeft(std::string_view text, int width, char fill) {
+  const auto size = static_cast<std::size_t>(std::max(width, 0));
+  return text.size() < size ? std::string(size - text.size(), fill).append(text) : std::string(text);
+}
 
 std::string CUtil::FormatPrice(std::string_view raw) {
   const auto d = ParseDecimal(raw);

@@ -1,6 +1,6 @@
 // The consent TR's descriptor against the request table, byte by byte, and
 // the reading of its reply.
-#include "tradepilot/consent_tr.h"
+#include "consent_tr.h"
 
 #include <gtest/gtest.h>
 

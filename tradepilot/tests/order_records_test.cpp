@@ -1,10 +1,10 @@
 // The order classes: what a copy takes along and what it leaves, and the
 // owned data blocks of a request.
-#include "tradepilot/order_records.h"
+#include "order_records.h"
 
 #include <gtest/gtest.h>
 
-#include "tradepilot/page_command.h"
+#include "page_command.h"
 #include "winport/clock.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/text.h"

@@ -1,7 +1,7 @@
 // The quantity, side and price rules of the signal engine, as tables.
 #include <gtest/gtest.h>
 
-#include "tradepilot/order_rules.h"
+#include "order_rules.h"
 #include "winport/text.h"
 
 namespace tradepilot {

@@ -1,8 +1,8 @@
 // The order TR's bytes against records written by hand from the layouts.
 #include <gtest/gtest.h>
 
-#include "tradepilot/order_tr.h"
-#include "tradepilot/order_util.h"
+#include "order_tr.h"
+#include "order_util.h"
 #include "winport/text.h"
 
 namespace tradepilot {

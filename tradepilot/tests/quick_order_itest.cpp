@@ -1,7 +1,7 @@
 // Quick orders through the utility library's dialogs: the order sent, its
 // registration from the result, and the checks that keep an incomplete
 // order out.
-#include "order_road_fixture.h"
+#include "order_flow_fixture.h"
 #include "terminal/utilbox/quick_order.h"
 #include "terminal/messages.h"
 #include "winport/dialog.h"
@@ -11,11 +11,11 @@ namespace {
 
 using winport::cp949;
 
-TEST_F(OrderRoadTest, AQuickBuyIsRegisteredWithItsNumber) {
+TEST_F(OrderFlowTest, AQuickBuyIsRegisteredWithItsNumber) {
   responder_->ScriptDialog(terminal::kQuickBuyDialog, [](winport::Dialog& dialog) { dialog.ClickButton(winport::IDOK); });
   view_->OpenQuickOrder(cp949(u8"매수"), "", cp949(u8"지정가"), "1111111131", "101S3000", "", "", "", "256.50", "2");
   EXPECT_EQ(view_->quick_action(), cp949(u8"매수"));
-  ASSERT_TRUE(winport::PumpUntil([] { return terminal::COrderListManager::Instance().GetCount() == 1; }));
+  ASSERT_TRUE(PumpUntilPatient([] { return terminal::COrderListManager::Instance().GetCount() == 1; }));
   const terminal::CRequestOrder* order = terminal::COrderListManager::Instance().GetOrder("1");
   ASSERT_NE(order, nullptr);
   EXPECT_EQ(order->m_strTradeType, cp949(u8"매수"));
@@ -30,7 +30,7 @@ TEST_F(OrderRoadTest, AQuickBuyIsRegisteredWithItsNumber) {
   for (const auto& request : server_.Requests()) EXPECT_NE(request.tr_code, sim::kOrderTrCode);
 }
 
-TEST_F(OrderRoadTest, AQuickResultThatFailsACheckIsNotRegistered) {
+TEST_F(OrderFlowTest, AQuickResultThatFailsACheckIsNotRegistered) {
   struct Case {
     const char* name;
     const char* account;
@@ -78,7 +78,7 @@ TEST_F(OrderRoadTest, AQuickResultThatFailsACheckIsNotRegistered) {
   }
 }
 
-TEST_F(OrderRoadTest, AQuickResultWithoutANumberIsNotRegistered) {
+TEST_F(OrderFlowTest, AQuickResultWithoutANumberIsNotRegistered) {
   terminal::tagFU_JUMUN_WND_INFO result;
   result.nKind = terminal::kQuickModify;
   result.account = "1111111131";
@@ -89,7 +89,7 @@ TEST_F(OrderRoadTest, AQuickResultWithoutANumberIsNotRegistered) {
   EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 0);
 }
 
-TEST_F(OrderRoadTest, AnUnknownQuickActionOpensNoDialog) {
+TEST_F(OrderFlowTest, AnUnknownQuickActionOpensNoDialog) {
   view_->OpenQuickOrder("?", "", "", "1111111131", "101S3000", "", "", "", "1", "1");
   EXPECT_EQ(view_->quick_action(), "");
   winport::PumpPending();

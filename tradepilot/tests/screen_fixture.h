@@ -12,19 +12,21 @@
 #include <string>
 
 #include "consent_reply.h"
+#include "screen_exports.h"
 #include "terminal/commgate/commgate.h"
 #include "terminal/linkboard/linkboard.h"
+#include "terminal/logbook/logbook.h"
 #include "terminal/userstore/account_data.h"
 #include "terminal/userstore/user_data_mng.h"
+#include "tradepilot_view.h"
 #include "trading_server.h"
-#include "tradepilot/screen_exports.h"
-#include "tradepilot/tradepilot_view.h"
 #include "winport/clock.h"
 #include "winport/message_box.h"
 #include "winport/message_loop.h"
 #include "winport/path.h"
 #include "winport/process.h"
 #include "winport/registry.h"
+#include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
@@ -33,6 +35,10 @@
 namespace tradepilot::testing {
 
 inline constexpr const char* kTradeStationKey = "Software\\Omega Research\\Common";
+
+// Waits on this thread's messages for what the server's replies bring, with
+// real-time patience, so a test that fails ends instead of waiting for ever.
+using winport::testing::PumpUntilPatient;
 
 class ScreenTest : public winport::testing::TempSandboxTest {
  protected:
@@ -64,6 +70,9 @@ class ScreenTest : public winport::testing::TempSandboxTest {
     terminal::CommShutdown();
     terminal::CUserDataMng::DestroyInstance();
     terminal::CAccountData::s_InstanceAccount.Clear();
+    // The screen's log lines reach the sandbox before it goes; written later,
+    // they would make its folders again.
+    terminal::FFlushLog();
     TempSandboxTest::TearDown();
   }
 

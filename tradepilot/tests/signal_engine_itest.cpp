@@ -1,9 +1,9 @@
 // The signal engine's decisions: which signals become orders, the wait on
 // the manual clock, the semi-automatic confirmation, the alarm and the test
 // dialog.
-#include "order_road_fixture.h"
-#include "tradepilot/semi_auto_order_dlg.h"
-#include "tradepilot/signal_test_dlg.h"
+#include "order_flow_fixture.h"
+#include "semi_auto_order_dlg.h"
+#include "signal_test_dlg.h"
 #include "winport/sound.h"
 
 namespace tradepilot::testing {
@@ -11,7 +11,7 @@ namespace {
 
 using winport::cp949;
 
-TEST_F(OrderRoadTest, SignalsThatAreNotOrdered) {
+TEST_F(OrderFlowTest, SignalsThatAreNotOrdered) {
   struct Case {
     const char* name;
     const char8_t* mode;
@@ -44,7 +44,7 @@ TEST_F(OrderRoadTest, SignalsThatAreNotOrdered) {
   EXPECT_TRUE(OrderRequests().empty());
 }
 
-TEST_F(OrderRoadTest, AnEntryOfANewLinkSetsTheFlagAndIsOrdered) {
+TEST_F(OrderFlowTest, AnEntryOfANewLinkSetsTheFlagAndIsOrdered) {
   strategy_.LinkMode = cp949(u8"신규연결");
   AddStrategy(u8"자동");
   Fire(Signal("LE"));
@@ -53,7 +53,7 @@ TEST_F(OrderRoadTest, AnEntryOfANewLinkSetsTheFlagAndIsOrdered) {
   EXPECT_EQ(OrderLog().size(), 3u);
 }
 
-TEST_F(OrderRoadTest, AWaitingSignalIsOrderedWhenItsTimerFires) {
+TEST_F(OrderFlowTest, AWaitingSignalIsOrderedWhenItsTimerFires) {
   strategy_.SignalWaitOn = 1;
   strategy_.SignalWait = "3";
   AddStrategy(u8"자동");
@@ -66,12 +66,12 @@ TEST_F(OrderRoadTest, AWaitingSignalIsOrderedWhenItsTimerFires) {
   EXPECT_EQ(view_->waiting_signals(), 1u);
   EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 0);
   clock_->Advance(1);
-  ASSERT_TRUE(winport::PumpUntil([&] { return view_->waiting_signals() == 0; }));
+  ASSERT_TRUE(PumpUntilPatient([&] { return view_->waiting_signals() == 0; }));
   PumpUntilAnswered(1);  // the replay is ordered although the wait is still on
   EXPECT_EQ(OrderLog().size(), 3u);
 }
 
-TEST_F(OrderRoadTest, SemiAutomaticSignalsWaitForTheConfirmation) {
+TEST_F(OrderFlowTest, SemiAutomaticSignalsWaitForTheConfirmation) {
   struct Case {
     const char* name;
     winport::UINT button;
@@ -98,7 +98,7 @@ TEST_F(OrderRoadTest, SemiAutomaticSignalsWaitForTheConfirmation) {
   EXPECT_EQ(view_->reorder_timer_id(), 10000);  // only automatic signals move it
 }
 
-TEST_F(OrderRoadTest, AnOrderWithoutQuantityIsRecordedAsRefusedAndNotSent) {
+TEST_F(OrderFlowTest, AnOrderWithoutQuantityIsRecordedAsRefusedAndNotSent) {
   AddStrategy(u8"자동");
   Fire(Signal("LE", "Buy"));
   winport::PumpPending();
@@ -113,7 +113,7 @@ TEST_F(OrderRoadTest, AnOrderWithoutQuantityIsRecordedAsRefusedAndNotSent) {
   }
 }
 
-TEST_F(OrderRoadTest, AnAccountWithoutAMultiplierOrdersNothing) {
+TEST_F(OrderFlowTest, AnAccountWithoutAMultiplierOrdersNothing) {
   SetUpGroup({{"1111111131", "1111111131", "pw", "2"}, {"2222222231", "2222222231", "pw", ""},
               {"3333333331", "3333333331", "pw", "0"}});
   AddStrategy(u8"자동");
@@ -132,7 +132,7 @@ TEST_F(OrderRoadTest, AnAccountWithoutAMultiplierOrdersNothing) {
   EXPECT_EQ(OrderLog().size(), 3u);
 }
 
-TEST_F(OrderRoadTest, EveryAutomaticOrderStartsTheAlarm) {
+TEST_F(OrderFlowTest, EveryAutomaticOrderStartsTheAlarm) {
   terminal::CConfigData::Instance().SetAlarmAuto(1);
   terminal::CConfigData::Instance().SetAlarmAutoFile("C:\\Sounds\\auto.wav");
   AddStrategy(u8"자동");
@@ -144,7 +144,7 @@ TEST_F(OrderRoadTest, EveryAutomaticOrderStartsTheAlarm) {
   EXPECT_EQ(played[0].flags, winport::SND_ASYNC);
 }
 
-TEST_F(OrderRoadTest, TheTestDialogFiresItsSignal) {
+TEST_F(OrderFlowTest, TheTestDialogFiresItsSignal) {
   strategy_.Name = "mine";
   AddStrategy(u8"자동");
   std::string default_order;

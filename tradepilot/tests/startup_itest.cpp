@@ -1,12 +1,16 @@
 // The screen's start: the TradeStation gate, accounts and the password
 // warning, the risk-notice consent over the simulated trading server, the
-// order-log clean-up and the test button.
-#include <cstring>
+// order-log clean-up, the test button, and a notice or a log the disk
+// refuses.
+#include <cerrno>
+#include <memory>
 
+#include "risk_notice_dlg.h"
 #include "screen_fixture.h"
+#include "screen_host_wnd.h"
+#include "terminal/logbook/logbook.h"
 #include "terminal/userstore/config_data.h"
-#include "tradepilot/risk_notice_dlg.h"
-#include "tradepilot/screen_host_wnd.h"
+#include "winport/testing/faulty_file_system.h"
 #include "winport/text.h"
 
 namespace tradepilot::testing {
@@ -14,7 +18,7 @@ namespace {
 
 using winport::cp949;
 
-// A view that records its timers, which the timer module handles later.
+// A view that records the timers its own handler would ignore.
 class TimerRecordingView : public TradepilotView {
  public:
   explicit TimerRecordingView(std::vector<std::uintptr_t>* timers) : timers_(timers) {}
@@ -103,7 +107,7 @@ TEST_F(ScreenTest, AcceptedNoticeSendsTheConsentTrAndItsYesStartsAutomaticOrderi
   ASSERT_TRUE(StartView(*view, screen_window_.hwnd()));
   EXPECT_EQ(notice_text, cp949(u8"투자 위험\n고지\n"));
   EXPECT_FALSE(view->auto_order_started());
-  ASSERT_TRUE(winport::PumpUntil([&] { return view->auto_order_started(); }));
+  ASSERT_TRUE(PumpUntilPatient([&] { return view->auto_order_started(); }));
 
   const auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -137,7 +141,7 @@ TEST_F(ScreenTest, AConsentReplyOtherThanOneClosesTheFrame) {
   WriteHostFile("C/Terminal/System/warning.txt", "notice\r\n");
   TradepilotView* view = StartScreen();
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(winport::PumpUntil([&] { return !responder_->boxes().empty(); }));
+  ASSERT_TRUE(PumpUntilPatient([&] { return !responder_->boxes().empty(); }));
   const auto boxes = responder_->boxes();
   EXPECT_EQ(boxes[0].text, cp949(u8"위험공지에 동의하신 후에 사용하실수 있습니다."));
   EXPECT_EQ(boxes[0].caption, cp949(u8"TS자동주문"));
@@ -146,17 +150,57 @@ TEST_F(ScreenTest, AConsentReplyOtherThanOneClosesTheFrame) {
   EXPECT_EQ(terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, "TRADESTATION"), "");
 }
 
-TEST_F(ScreenTest, AMissingNoticeFileShowsTheFileErrorAndAnEmptyNotice) {
-  std::string notice_text = "unset";
-  responder_->ScriptDialog(RiskNoticeDlg::kTemplateId, [&](winport::Dialog& d) {
-    notice_text = dynamic_cast<RiskNoticeDlg&>(d).notice_text();
-    d.EndDialog(winport::IDCANCEL);
-  });
-  ASSERT_NE(StartScreen(), nullptr);
-  EXPECT_EQ(notice_text, "");
-  const auto boxes = responder_->boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].text.find("warning.txt"), std::string::npos);
+TEST_F(ScreenTest, ANoticeFileThatCannotBeOpenedOrReadShowsTheFileErrorAndAnEmptyNotice) {
+  const std::string not_found = "'C:\\Terminal\\System\\warning.txt' was not found.";
+  struct Case {
+    const char* name;
+    bool present;
+    int read_error;  // 0: reads as the disk has it
+    std::string box;
+  };
+  const Case kCases[] = {
+      {"missing", false, 0, not_found},
+      {"closed to the user", true, EACCES, not_found},
+      {"failing while read", true, EIO, "Unable to load warning.txt"},
+  };
+  const std::filesystem::path notice = "C/Terminal/System/warning.txt";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(root() / notice);
+    if (c.present) WriteHostFile(notice, "notice\r\n");
+    auto disk = std::make_shared<winport::testing::FaultyFileSystem>();
+    if (c.read_error != 0) disk->MakeUnreadable(root() / notice, c.read_error);
+    const winport::testing::ScopedFileSystem faulty(disk);
+    responder_->Clear();
+    std::string notice_text = "unset";
+    responder_->ScriptDialog(RiskNoticeDlg::kTemplateId, [&](winport::Dialog& d) {
+      notice_text = dynamic_cast<RiskNoticeDlg&>(d).notice_text();
+      d.EndDialog(winport::IDCANCEL);
+    });
+    ASSERT_NE(StartScreen(), nullptr);
+    EXPECT_EQ(notice_text, "");
+    const auto boxes = responder_->boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("warning.txt"), std::string::npos);
+    EXPECT_EQ(boxes[0].text, c.box);
+    DestroyScreen(host_);
+    host_ = nullptr;
+  }
+}
+
+TEST_F(ScreenTest, ALogThatCannotBeWrittenStopsNothingAndItsLinesFollowOnceItCan) {
+  AgreeBefore();
+  auto disk = std::make_shared<winport::testing::FaultyFileSystem>();
+  disk->MakeUnwritable(root() / "C/Terminal/user/log");
+  {
+    const winport::testing::ScopedFileSystem faulty(disk);
+    TradepilotView* view = StartScreen();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->auto_order_started());
+    EXPECT_EQ(terminal::FFlushLog(), 0);
+  }
+  EXPECT_EQ(terminal::FFlushLog(), 1);
+  EXPECT_NE(ReadHostFile("C/Terminal/user/log/20260105.txt").find(cp949(u8"자동주문시작")), std::string::npos);
 }
 
 TEST_F(ScreenTest, TheTestButtonShowsOnlyForExactlyOne) {

@@ -1,10 +1,10 @@
 // The started screen: the send toggle, the tab with its save question, the
 // layout rule, the colour refresh, the exports and the shutdown.
+#include "page_command.h"
 #include "screen_fixture.h"
 #include "terminal/logbook/logbook.h"
 #include "terminal/utilbox/util.h"
 #include "terminal/utilbox/window_registry.h"
-#include "tradepilot/page_command.h"
 #include "winport/text.h"
 
 namespace tradepilot::testing {

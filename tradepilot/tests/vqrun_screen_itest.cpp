@@ -18,7 +18,7 @@ TEST_F(ScreenTest, TheMainProgramHostsTheScreenThroughConsentToItsClose) {
   vqrun::TerminalHost host;
   ASSERT_TRUE(host.Open(ScreenLibrary()));
   EXPECT_EQ(responder_->dialogs(), std::vector<winport::UINT>{14026});  // the notice, accepted
-  ASSERT_TRUE(winport::PumpUntil(
+  ASSERT_TRUE(PumpUntilPatient(
       [] { return terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, "TRADESTATION") == "1"; }));
   EXPECT_EQ(server_.Requests().size(), 1u);
   winport::PostMessage(host.hwnd(), winport::WM_CLOSE);

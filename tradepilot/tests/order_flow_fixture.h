@@ -1,8 +1,8 @@
 // A started screen with sending on, a strategy "tt" of group "G1" and the
-// simulated server's order desk: the road from a filled-order signal to the
+// simulated server's order desk: the flow from a filled-order signal to the
 // order TR and its reply, over real loopback sockets.
-#ifndef TRADEPILOT_TESTS_ORDER_ROAD_FIXTURE_H_
-#define TRADEPILOT_TESTS_ORDER_ROAD_FIXTURE_H_
+#ifndef TRADEPILOT_TESTS_ORDER_FLOW_FIXTURE_H_
+#define TRADEPILOT_TESTS_ORDER_FLOW_FIXTURE_H_
 
 #include <atomic>
 #include <memory>
@@ -27,7 +27,7 @@ struct GroupAccount {
   std::string multiplier;
 };
 
-class OrderRoadTest : public ScreenTest {
+class OrderFlowTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
@@ -132,7 +132,7 @@ class OrderRoadTest : public ScreenTest {
 
   // Pumps until `requests` order TRs were answered and the queue is idle.
   void PumpUntilAnswered(std::size_t requests) {
-    ASSERT_TRUE(winport::PumpUntil([&] { return OrderRequests().size() >= requests && QueueIdle(); }));
+    ASSERT_TRUE(PumpUntilPatient([&] { return OrderRequests().size() >= requests && QueueIdle(); }));
   }
 
   terminal::COrderLogList OrderLog() {
@@ -149,4 +149,4 @@ class OrderRoadTest : public ScreenTest {
 
 }  // namespace tradepilot::testing
 
-#endif  // TRADEPILOT_TESTS_ORDER_ROAD_FIXTURE_H_
+#endif  // TRADEPILOT_TESTS_ORDER_FLOW_FIXTURE_H_

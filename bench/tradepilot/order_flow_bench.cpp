@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "order_reply.h"
+#include "screen_exports.h"
 #include "terminal/commgate/commgate.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/userstore/account_data.h"
@@ -20,9 +21,8 @@
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/strategy_data.h"
 #include "terminal/userstore/user_data_mng.h"
+#include "tradepilot_view.h"
 #include "trading_server.h"
-#include "tradepilot/screen_exports.h"
-#include "tradepilot/tradepilot_view.h"
 #include "winport/message_loop.h"
 #include "winport/path.h"
 #include "winport/process.h"
@@ -35,9 +35,9 @@ namespace fs = std::filesystem;
 using winport::cp949;
 
 // A sandbox with the terminal installed and the screen started, sending on.
-class Road {
+class OrderFlow {
  public:
-  Road() {
+  OrderFlow() {
     std::string folder = (fs::temp_directory_path() / "tradepilot_bench.XXXXXX").string();
     if (::mkdtemp(folder.data())) root_ = folder;
     winport::SetSandboxRoot(root_);
@@ -69,7 +69,7 @@ class Road {
     SetUpStrategy();
   }
 
-  ~Road() {
+  ~OrderFlow() {
     DestroyScreen(host_);
     terminal::CommShutdown();
     terminal::CUserDataMng::DestroyInstance();
@@ -135,14 +135,14 @@ class Road {
 };
 
 void BM_FillToOrderTr15Accounts(benchmark::State& state) {
-  Road road;
-  if (!road.ready()) {
+  OrderFlow flow;
+  if (!flow.ready()) {
     state.SkipWithError("the screen did not start");
     return;
   }
   std::vector<double> micros;
   for (auto _ : state) {
-    const double us = road.FireOnce();
+    const double us = flow.FireOnce();
     state.SetIterationTime(us / 1e6);
     micros.push_back(us);
   }

@@ -1,8 +1,8 @@
 // From a filled-order signal to the order TR on the wire and the reply in the
 // order log, against the simulated server over loopback sockets.
-#include "order_road_fixture.h"
+#include "order_flow_fixture.h"
+#include "order_sender.h"
 #include "terminal/logbook/logbook.h"
-#include "tradepilot/order_sender.h"
 
 namespace tradepilot::testing {
 namespace {
@@ -15,7 +15,7 @@ std::string ExpectedRecord(const char* key, const char* account, const char* pas
          "3" + "000000000" + quantity + media.substr(0, 2) + "0000000" + std::string(20, ' ');
 }
 
-TEST_F(OrderRoadTest, ThreeAccountsLeaveInOneTrAndTheirNumbersReachTheOrderLog) {
+TEST_F(OrderFlowTest, ThreeAccountsLeaveInOneTrAndTheirNumbersReachTheOrderLog) {
   AddStrategy(u8"자동");
   terminal::LogCapture log;
   Fire(Signal());
@@ -49,7 +49,7 @@ TEST_F(OrderRoadTest, ThreeAccountsLeaveInOneTrAndTheirNumbersReachTheOrderLog) 
   }
 }
 
-TEST_F(OrderRoadTest, SixteenOrdersLeaveAsFifteenThenOne) {
+TEST_F(OrderFlowTest, SixteenOrdersLeaveAsFifteenThenOne) {
   SetUpGroup(NumberedAccounts(16));
   AddStrategy(u8"자동");
   Fire(Signal());
@@ -64,7 +64,7 @@ TEST_F(OrderRoadTest, SixteenOrdersLeaveAsFifteenThenOne) {
   EXPECT_TRUE(desk_->Problems().empty());
 }
 
-TEST_F(OrderRoadTest, ARefusedReplyRefusesEveryOrderAndTakesThemOffTheList) {
+TEST_F(OrderFlowTest, ARefusedReplyRefusesEveryOrderAndTakesThemOffTheList) {
   SetUpGroup({{"1111111131", "1111111131", "pw", "1"}, {"2222222231", "2222222231", "pw", "1"}});
   AddStrategy(u8"자동");
   desk_->RefuseNextReply();
@@ -80,7 +80,7 @@ TEST_F(OrderRoadTest, ARefusedReplyRefusesEveryOrderAndTakesThemOffTheList) {
   }
 }
 
-TEST_F(OrderRoadTest, ARecordRefusedByItsOwnFlagIsRefused) {
+TEST_F(OrderFlowTest, ARecordRefusedByItsOwnFlagIsRefused) {
   AddStrategy(u8"자동");
   desk_->RefuseKey(2);
   Fire(Signal());
@@ -99,14 +99,14 @@ bool Logged(const terminal::LogCapture& log, const std::string& text) {
   return false;
 }
 
-TEST_F(OrderRoadTest, ARecordForAnOrderStillQueuedLeavesItQueued) {
+TEST_F(OrderFlowTest, ARecordForAnOrderStillQueuedLeavesItQueued) {
   SetUpGroup(NumberedAccounts(16));
   AddStrategy(u8"자동");
   // The reply to the first fifteen also "accepts" the sixteenth, not yet sent.
   AddToFirstReply({sim::OrderReplyRecord(16, "0009999", "0000", false, cp949(u8"정상처리되었습니다."))});
   terminal::LogCapture log;
   Fire(Signal());
-  ASSERT_TRUE(winport::PumpUntil([] { return QueueIdle(); }));
+  ASSERT_TRUE(PumpUntilPatient([] { return QueueIdle(); }));
 
   const auto requests = OrderRequests();
   ASSERT_EQ(requests.size(), 2u) << "the sixteenth goes out in its turn";
@@ -119,7 +119,7 @@ TEST_F(OrderRoadTest, ARecordForAnOrderStillQueuedLeavesItQueued) {
   EXPECT_TRUE(Logged(log, "Key[16], " + cp949(u8"주문번호") + "[0009999]"));
 }
 
-TEST_F(OrderRoadTest, ASecondRecordOfAnAcceptedOrderDoesNotRefuseIt) {
+TEST_F(OrderFlowTest, ASecondRecordOfAnAcceptedOrderDoesNotRefuseIt) {
   AddStrategy(u8"자동");
   AddToFirstReply({sim::OrderReplyRecord(1, "", "0701", true, cp949(u8"주문이 거부되었습니다."))});
   terminal::LogCapture log;
@@ -135,7 +135,7 @@ TEST_F(OrderRoadTest, ASecondRecordOfAnAcceptedOrderDoesNotRefuseIt) {
   EXPECT_TRUE(Logged(log, cp949(u8"주문응답 중복 무시 Key[1]")));
 }
 
-TEST_F(OrderRoadTest, TheRecordsActionFollowsTheTradeType) {
+TEST_F(OrderFlowTest, TheRecordsActionFollowsTheTradeType) {
   struct Case {
     const char8_t* trade_type;
     char action;
@@ -174,7 +174,7 @@ TEST_F(OrderRoadTest, TheRecordsActionFollowsTheTradeType) {
   EXPECT_TRUE(desk_->Problems().empty());
 }
 
-TEST_F(OrderRoadTest, AShortReplyIsReadNoFurtherAndReleasesTheQueue) {
+TEST_F(OrderFlowTest, AShortReplyIsReadNoFurtherAndReleasesTheQueue) {
   AddStrategy(u8"자동");
   desk_->ShortenNextReply(1);
   Fire(Signal());
@@ -191,7 +191,7 @@ TEST_F(OrderRoadTest, AShortReplyIsReadNoFurtherAndReleasesTheQueue) {
   EXPECT_EQ(desk_->Orders().size(), 6u);
 }
 
-TEST_F(OrderRoadTest, ALostReplyReleasesTheQueueAfterTheTimeOutAndNothingIsSentTwice) {
+TEST_F(OrderFlowTest, ALostReplyReleasesTheQueueAfterTheTimeOutAndNothingIsSentTwice) {
   AddStrategy(u8"자동");
   server_.DropNextReply();
   Fire(Signal());
@@ -200,7 +200,7 @@ TEST_F(OrderRoadTest, ALostReplyReleasesTheQueueAfterTheTimeOutAndNothingIsSentT
   winport::PumpPending();
   EXPECT_EQ(terminal::CReadyOrderInfoManager::Instance().IsWorking(), 1);
   clock_->Advance(terminal::CReadyOrderInfoManager::kDefaultReplyTimeoutMs);
-  ASSERT_TRUE(winport::PumpUntil([] { return QueueIdle(); }));
+  ASSERT_TRUE(PumpUntilPatient([] { return QueueIdle(); }));
   EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 3);  // unconfirmed, kept for a late answer
 
   Fire(Signal());
@@ -217,12 +217,12 @@ TEST_F(OrderRoadTest, ALostReplyReleasesTheQueueAfterTheTimeOutAndNothingIsSentT
   EXPECT_EQ(keys.size(), 6u);
 }
 
-TEST_F(OrderRoadTest, ARefusedTrShowsItsMessageAndReleasesTheQueue) {
+TEST_F(OrderFlowTest, ARefusedTrShowsItsMessageAndReleasesTheQueue) {
   AddStrategy(u8"자동");
   const std::string reason = cp949(u8"주문가능시간이 아닙니다.") + std::string(100, '!');
   server_.RefuseNextReply(reason);
   Fire(Signal());
-  ASSERT_TRUE(winport::PumpUntil([] { return QueueIdle(); }));
+  ASSERT_TRUE(PumpUntilPatient([] { return QueueIdle(); }));
   EXPECT_EQ(view_->last_message(), reason.substr(0, 80));
   EXPECT_EQ(view_->message_label().text(), reason.substr(0, 80));
   // Nothing answered the orders: they are recorded as failed and leave the list.
@@ -230,13 +230,13 @@ TEST_F(OrderRoadTest, ARefusedTrShowsItsMessageAndReleasesTheQueue) {
   EXPECT_EQ(OrderLog().size(), 3u);
 }
 
-TEST_F(OrderRoadTest, AReplyOfOnlyItsHeaderTouchesNoOrder) {
+TEST_F(OrderFlowTest, AReplyOfOnlyItsHeaderTouchesNoOrder) {
   AddStrategy(u8"자동");
   server_.SetHandler(sim::kOrderTrCode, [](const terminal::TrRequestFrame&) {
     return sim::ScriptedReply{{{std::string(250, ' ')}}, "", "0000", false};
   });
   Fire(Signal());
-  ASSERT_TRUE(winport::PumpUntil([] { return QueueIdle(); }));
+  ASSERT_TRUE(PumpUntilPatient([] { return QueueIdle(); }));
   EXPECT_EQ(OrderRequests().size(), 1u);
   // Unanswered, so recorded as failed by the queue; none got a number.
   EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 0);

@@ -11,8 +11,8 @@
 // (winport/format_string.h); fixed-width fields of byte records are put and
 // got with winport/bytes.h.
 //
-// Every function is safe to call from any thread: conversion descriptors and
-// the small cache of converted literals are kept per thread.
+// Every function is safe to call from any thread: the conversion descriptors
+// are kept per thread.
 #ifndef WINPORT_TEXT_H_
 #define WINPORT_TEXT_H_
 

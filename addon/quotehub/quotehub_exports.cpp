@@ -1,0 +1,23 @@
+// The factories the host binds by name; the managers' methods are reached
+// through their virtual tables.
+#include "quotehub/quotehub.h"
+#include "quotehub/sise_hmgr.h"
+#include "quotehub/sise_rmgr.h"
+#include "quotehub/sise_smgr.h"
+
+WINPORT_EXPORT quotehub::TSiseRMgr* CreateSiseRMgr(addon::TPloverBaseEx* owner, addon::TPloverBaseEx* main,
+                                                   addon::tagMAIN_CONFIG* login) {
+  return winport::GuardExport("CreateSiseRMgr", static_cast<quotehub::TSiseRMgr*>(nullptr),
+                              [&] { return new quotehub::TSiseRMgr(owner, main, login); });
+}
+
+WINPORT_EXPORT quotehub::TSiseHMgr* CreateSiseHMgr(addon::TPloverBaseEx* owner, addon::TPloverBaseEx* main,
+                                                   addon::tagMAIN_CONFIG* login, addon::tagMasterCode* master) {
+  return winport::GuardExport("CreateSiseHMgr", static_cast<quotehub::TSiseHMgr*>(nullptr),
+                              [&] { return new quotehub::TSiseHMgr(owner, main, login, master); });
+}
+
+WINPORT_EXPORT quotehub::TSiseSMgr* CreateSiseSMgr(addon::TPloverBaseEx* owner, addon::TPloverBaseEx* main) {
+  return winport::GuardExport("CreateSiseSMgr", static_cast<quotehub::TSiseSMgr*>(nullptr),
+                              [&] { return new quotehub::TSiseSMgr(owner, main); });
+}

@@ -24,7 +24,7 @@ namespace quotehub {
 inline constexpr std::size_t kMiddleHeaderSize = 32;
 // Compact blocks whose mask names no field still count their records; more
 // than this many records of no bytes is not a block any server sends.
-inline constexpr std::int32_t kMaxEmptyRecords = 100'000;
+inline constexpr std::int32_t kMaxEmptyRecords = 10'000;
 
 enum DataType : std::int32_t { kFullRecords = 33000, kDayRecords = 32000, kIndexCloseRecords = 32027 };
 

@@ -12,6 +12,7 @@ namespace quotehub {
 class TSiseRMgr;
 class TSiseHMgr;
 class TSiseSMgr;
+class TFormMgr;
 }  // namespace quotehub
 
 WINPORT_EXPORT quotehub::TSiseRMgr* CreateSiseRMgr(addon::TPloverBaseEx* owner, addon::TPloverBaseEx* main,
@@ -19,5 +20,7 @@ WINPORT_EXPORT quotehub::TSiseRMgr* CreateSiseRMgr(addon::TPloverBaseEx* owner, 
 WINPORT_EXPORT quotehub::TSiseHMgr* CreateSiseHMgr(addon::TPloverBaseEx* owner, addon::TPloverBaseEx* main,
                                                    addon::tagMAIN_CONFIG* login, addon::tagMasterCode* master);
 WINPORT_EXPORT quotehub::TSiseSMgr* CreateSiseSMgr(addon::TPloverBaseEx* owner, addon::TPloverBaseEx* main);
+
+WINPORT_EXPORT quotehub::TFormMgr* CreateFormMgr(addon::TPloverBaseEx* application);
 
 #endif  // QUOTEHUB_QUOTEHUB_H_

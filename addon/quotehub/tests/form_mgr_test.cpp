@@ -1,4 +1,4 @@
-#include "quotehub/form_mgr.h"
+#include "form_loader.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ bool PackageIsLoaded() {
 TEST(FormMgrTest, AClassLoadsItsPackageOnceAndEveryCallMakesANewForm) {
   RecordingScreen application;
   {
-    TFormMgr forms(&application);
+    FormMgr forms(&application);
     addon::TPloverBaseEx* first = forms.FormLoad(kPackage, "TTestChartForm");
     addon::TPloverBaseEx* second = forms.ChartLoad(kPackage, "TTestChartForm");
     ASSERT_NE(first, nullptr);
@@ -45,7 +45,7 @@ TEST(FormMgrTest, AClassLoadsItsPackageOnceAndEveryCallMakesANewForm) {
 
 TEST(FormMgrTest, ALongClassNameIsKeptWhole) {
   RecordingScreen application;
-  TFormMgr forms(&application);
+  FormMgr forms(&application);
   const std::string long_name = "TTestChartFormWithAClassNameOfFortyBytes";
   ASSERT_EQ(long_name.size(), 40u);
   forms.FormLoad(kPackage, long_name);
@@ -57,7 +57,7 @@ TEST(FormMgrTest, ALongClassNameIsKeptWhole) {
 
 TEST(FormMgrTest, AnUnknownClassUnloadsItsPackageAndRaises) {
   RecordingScreen application;
-  TFormMgr forms(&application);
+  FormMgr forms(&application);
   try {
     forms.FormLoad(kPackage, "TNoSuchForm");
     FAIL() << "no error raised";

@@ -1,4 +1,4 @@
-#include "quotehub/sise_hmgr.h"
+#include "hmgr.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ class SiseHMgrTest : public winport::testing::TempSandboxTest {
   std::vector<std::vector<unsigned char>> sent_headers_;
   std::vector<int> sent_bodies_;
   std::vector<Reply> replies_;
-  TSiseHMgr mgr_{&owner_, &main_, nullptr, tables_.master()};
+  SiseHMgr mgr_{&owner_, &main_, nullptr, tables_.master()};
 };
 
 TEST_F(SiseHMgrTest, ARequestIsAnnouncedKeyedSentAndItsReplyRoutedToItsScreen) {

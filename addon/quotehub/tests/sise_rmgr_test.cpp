@@ -1,4 +1,4 @@
-#include "quotehub/sise_rmgr.h"
+#include "rmgr.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ class SiseRMgrTest : public ::testing::Test {
 
   RecordingScreen owner_, main_, a_, b_, c_;
   std::vector<std::vector<Change>> changes_;
-  TSiseRMgr mgr_{&owner_, &main_, nullptr};
+  SiseRMgr mgr_{&owner_, &main_, nullptr};
 };
 
 TEST_F(SiseRMgrTest, TwoScreensOnOneCodeUnregisterOnlyTheBitsNobodyWants) {

@@ -1,4 +1,4 @@
-#include "quotehub/sise_smgr.h"
+#include "smgr.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ class SiseSMgrTest : public ::testing::Test {
   std::int32_t next_key_ = 0;
   std::vector<bool> asked_with_packet_;
   std::int16_t sent_code_ = 0;
-  TSiseSMgr mgr_{&owner_, &main_};
+  SiseSMgr mgr_{&owner_, &main_};
 };
 
 TEST_F(SiseSMgrTest, CodesAnnounceTheirCodeAsTheirTableSays) {

@@ -1,20 +1,17 @@
 // TSiseRMgr: which screen follows which instrument in real time.  It tells
-// the main frame what to register with the server (BUS_REAL_CHANGE) and hands
-// each real-time packet to the screens that follow its `acode`.
+// the main frame what to register with the server (BUS_REAL_CHANGE, p6 a
+// SiseChangeList) and hands each real-time packet to the screens that follow
+// its `acode`.
 //
-// Created through Quotehub's CreateSiseRMgr; the host calls the virtual
-// methods and deletes the manager with its owner screen.  Host's thread
-// only; a screen may register, unregister or delete itself from inside a
-// delivery: deliveries walk a snapshot, and a screen dropped meanwhile is
-// skipped.
+// An interface: the host gets one from Quotehub's CreateSiseRMgr, calls it
+// through its virtual table and deletes it with its owner screen.  Host's
+// thread only; a screen may register, unregister or close itself from inside
+// a delivery.
 #ifndef QUOTEHUB_SISE_RMGR_H_
 #define QUOTEHUB_SISE_RMGR_H_
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-#include "addon/master_code.h"
 #include "addon/plover_base.h"
 #include "winport/bytes.h"
 #include "winport/vcl_list.h"
@@ -35,51 +32,25 @@ struct tagSISE_REQ_INFO {
   std::uint8_t reserved[5] = {};
 };
 
-// What BUS_REAL_CHANGE carries in p6.
 using SiseChangeList = winport::List<tagSISE_REQ_INFO>;
 
 class TSiseRMgr {
  public:
-  TSiseRMgr(addon::TPloverBaseEx* owner, addon::TPloverBaseEx* main, addon::tagMAIN_CONFIG* login);
-  virtual ~TSiseRMgr();
+  virtual ~TSiseRMgr() = default;
 
-  virtual void SiseRequest(addon::TPloverBaseEx* screen, std::int32_t acode, std::uint8_t flags);
-  virtual void SiseDelete(addon::TPloverBaseEx* screen, std::int32_t acode, std::uint8_t flags);
-  virtual void SiseDelete(addon::TPloverBaseEx* screen);
-  virtual void SiseChange(const SiseChangeList& changes);
-  virtual void SiseReChange();
+  virtual void SiseRequest(addon::TPloverBaseEx* screen, std::int32_t acode, std::uint8_t flags) = 0;
+  virtual void SiseDelete(addon::TPloverBaseEx* screen, std::int32_t acode, std::uint8_t flags) = 0;
+  // Every registration of the screen, and its news entry.
+  virtual void SiseDelete(addon::TPloverBaseEx* screen) = 0;
+  virtual void SiseChange(const SiseChangeList& changes) = 0;
+  // The whole registry to the main frame again.
+  virtual void SiseReChange() = 0;
   // `packet` is the host's real-time record; only its `acode` is read.
-  virtual void SiseUpdate(std::int32_t kind, bool once, winport::ByteView packet);
-  virtual void RealNewsRequest(addon::TPloverBaseEx* screen);
-  virtual void RealNewsDelete(addon::TPloverBaseEx* screen);
-
-  // The first registry entry of the screen and `acode`, or null.
-  const tagSISE_REQ_INFO* IsExistReqInfo(addon::TPloverBaseEx* screen, std::int32_t acode) const;
+  virtual void SiseUpdate(std::int32_t kind, bool once, winport::ByteView packet) = 0;
+  virtual void RealNewsRequest(addon::TPloverBaseEx* screen) = 0;
+  virtual void RealNewsDelete(addon::TPloverBaseEx* screen) = 0;
   // The flags every screen wants of the `acode`, OR-ed.
-  std::uint8_t GetReqInfo(std::int32_t acode) const;
-  int RegistryCount() const { return static_cast<int>(registry_.size()); }
-  int NewsCount() const { return static_cast<int>(news_.size()); }
-  addon::tagMAIN_CONFIG* login() const { return login_; }
-
- private:
-  struct Entry {
-    tagSISE_REQ_INFO info;
-    bool dropped = false;  // removed by a screen's delete: no more deliveries
-  };
-  using EntryPtr = std::shared_ptr<Entry>;
-
-  // Clears `flags` in the last entry of the screen and `acode`, deleting the
-  // entry when nothing is left.
-  void DeleteReqInfo(const tagSISE_REQ_INFO& change);
-  void ClearFlags(const EntryPtr& entry, std::uint8_t flags);
-  void Deliver(std::int32_t acode, std::int32_t code, bool once, winport::ByteView packet);
-  void SendChange(SiseChangeList& changes);
-
-  addon::TPloverBaseEx* owner_;
-  addon::TPloverBaseEx* main_;
-  addon::tagMAIN_CONFIG* login_;
-  std::vector<EntryPtr> registry_;
-  std::vector<addon::TPloverBaseEx*> news_;
+  virtual std::uint8_t GetReqInfo(std::int32_t acode) const = 0;
 };
 
 }  // namespace quotehub

@@ -1,4 +1,4 @@
-#include "quotehub/sise_rmgr.h"
+#include "rmgr.h"
 
 #include <algorithm>
 
@@ -14,24 +14,22 @@ std::int32_t AcodeAt(winport::ByteView packet, std::size_t offset) {
 
 }  // namespace
 
-TSiseRMgr::TSiseRMgr(addon::TPloverBaseEx* owner, addon::TPloverBaseEx* main, addon::tagMAIN_CONFIG* login)
+SiseRMgr::SiseRMgr(addon::TPloverBaseEx* owner, addon::TPloverBaseEx* main, addon::tagMAIN_CONFIG* login)
     : owner_(owner), main_(main), login_(login) {}
 
-TSiseRMgr::~TSiseRMgr() = default;
-
-void TSiseRMgr::SiseRequest(addon::TPloverBaseEx* screen, std::int32_t acode, std::uint8_t flags) {
+void SiseRMgr::SiseRequest(addon::TPloverBaseEx* screen, std::int32_t acode, std::uint8_t flags) {
   SiseChangeList changes;
   changes.Add({.screen = screen, .acode = acode, .operation = SISE_REGISTER, .flags = flags});
   SiseChange(changes);
 }
 
-void TSiseRMgr::SiseDelete(addon::TPloverBaseEx* screen, std::int32_t acode, std::uint8_t flags) {
+void SiseRMgr::SiseDelete(addon::TPloverBaseEx* screen, std::int32_t acode, std::uint8_t flags) {
   SiseChangeList changes;
   changes.Add({.screen = screen, .acode = acode, .operation = SISE_UNREGISTER, .flags = flags});
   SiseChange(changes);
 }
 
-void TSiseRMgr::SiseChange(const SiseChangeList& changes) {
+void SiseRMgr::SiseChange(const SiseChangeList& changes) {
   SiseChangeList outgoing;
   for (const tagSISE_REQ_INFO& change : changes) {
     if (change.operation == 0 || change.operation == SISE_REGISTER) {
@@ -58,7 +56,7 @@ void TSiseRMgr::SiseChange(const SiseChangeList& changes) {
   SendChange(outgoing);
 }
 
-void TSiseRMgr::SiseDelete(addon::TPloverBaseEx* screen) {
+void SiseRMgr::SiseDelete(addon::TPloverBaseEx* screen) {
   SiseChangeList outgoing;
   for (std::size_t i = 0; i < registry_.size();) {
     const EntryPtr entry = registry_[i];
@@ -81,18 +79,18 @@ void TSiseRMgr::SiseDelete(addon::TPloverBaseEx* screen) {
   RealNewsDelete(screen);
 }
 
-void TSiseRMgr::SiseReChange() {
+void SiseRMgr::SiseReChange() {
   // A copy of the registry: the host reads it during the call only.
   SiseChangeList registry;
   for (const EntryPtr& entry : registry_) registry.Add(entry->info);
   SendChange(registry);
 }
 
-void TSiseRMgr::SendChange(SiseChangeList& changes) {
+void SiseRMgr::SendChange(SiseChangeList& changes) {
   if (main_ != nullptr) main_->OnScreenMessage(owner_, addon::BUS_REAL_CHANGE, 0, 0, &changes, nullptr);
 }
 
-void TSiseRMgr::SiseUpdate(std::int32_t kind, bool once, winport::ByteView packet) {
+void SiseRMgr::SiseUpdate(std::int32_t kind, bool once, winport::ByteView packet) {
   void* data = const_cast<unsigned char*>(packet.data());
   switch (kind) {
     case RT_KIND_STOCK:
@@ -115,7 +113,7 @@ void TSiseRMgr::SiseUpdate(std::int32_t kind, bool once, winport::ByteView packe
   }
 }
 
-void TSiseRMgr::Deliver(std::int32_t acode, std::int32_t code, bool once, winport::ByteView packet) {
+void SiseRMgr::Deliver(std::int32_t acode, std::int32_t code, bool once, winport::ByteView packet) {
   std::vector<EntryPtr> snapshot;
   for (const EntryPtr& entry : registry_) {
     if (entry->info.acode == acode && entry->info.screen != nullptr) snapshot.push_back(entry);
@@ -128,23 +126,23 @@ void TSiseRMgr::Deliver(std::int32_t acode, std::int32_t code, bool once, winpor
   }
 }
 
-void TSiseRMgr::RealNewsRequest(addon::TPloverBaseEx* screen) {
+void SiseRMgr::RealNewsRequest(addon::TPloverBaseEx* screen) {
   if (std::find(news_.begin(), news_.end(), screen) == news_.end()) news_.push_back(screen);
 }
 
-void TSiseRMgr::RealNewsDelete(addon::TPloverBaseEx* screen) {
+void SiseRMgr::RealNewsDelete(addon::TPloverBaseEx* screen) {
   const auto found = std::find(news_.begin(), news_.end(), screen);
   if (found != news_.end()) news_.erase(found);
 }
 
-const tagSISE_REQ_INFO* TSiseRMgr::IsExistReqInfo(addon::TPloverBaseEx* screen, std::int32_t acode) const {
+const tagSISE_REQ_INFO* SiseRMgr::IsExistReqInfo(addon::TPloverBaseEx* screen, std::int32_t acode) const {
   for (const EntryPtr& entry : registry_) {
     if (entry->info.screen == screen && entry->info.acode == acode) return &entry->info;
   }
   return nullptr;
 }
 
-std::uint8_t TSiseRMgr::GetReqInfo(std::int32_t acode) const {
+std::uint8_t SiseRMgr::GetReqInfo(std::int32_t acode) const {
   std::uint8_t flags = 0;
   for (const EntryPtr& entry : registry_) {
     if (entry->info.acode == acode) flags |= entry->info.flags;
@@ -152,7 +150,7 @@ std::uint8_t TSiseRMgr::GetReqInfo(std::int32_t acode) const {
   return flags;
 }
 
-void TSiseRMgr::DeleteReqInfo(const tagSISE_REQ_INFO& change) {
+void SiseRMgr::DeleteReqInfo(const tagSISE_REQ_INFO& change) {
   for (auto it = registry_.rbegin(); it != registry_.rend(); ++it) {
     if ((*it)->info.screen == change.screen && (*it)->info.acode == change.acode) {
       ClearFlags(*it, change.flags);
@@ -161,7 +159,7 @@ void TSiseRMgr::DeleteReqInfo(const tagSISE_REQ_INFO& change) {
   }
 }
 
-void TSiseRMgr::ClearFlags(const EntryPtr& entry, std::uint8_t flags) {
+void SiseRMgr::ClearFlags(const EntryPtr& entry, std::uint8_t flags) {
   entry->info.flags &= static_cast<std::uint8_t>(~flags);
   if (entry->info.flags != 0) return;
   const auto found = std::find(registry_.begin(), registry_.end(), entry);

@@ -1,4 +1,4 @@
-#include "quotehub/form_mgr.h"
+#include "form_loader.h"
 
 #include <algorithm>
 
@@ -8,9 +8,9 @@
 
 namespace quotehub {
 
-TFormMgr::TFormMgr(addon::TPloverBaseEx* application) : application_(application) {}
+FormMgr::FormMgr(addon::TPloverBaseEx* application) : application_(application) {}
 
-TFormMgr::~TFormMgr() {
+FormMgr::~FormMgr() {
   // Forms first: their code lives in the packages.
   while (!forms_.empty()) {
     addon::TPloverBaseEx* form = forms_.back();
@@ -20,7 +20,7 @@ TFormMgr::~TFormMgr() {
   for (auto it = loaded_.rbegin(); it != loaded_.rend(); ++it) winport::FreeLibrary(it->handle);
 }
 
-addon::TPloverBaseEx* TFormMgr::FormLoad(const std::string& package, const std::string& class_name) {
+addon::TPloverBaseEx* FormMgr::FormLoad(const std::string& package, const std::string& class_name) {
   const auto known = std::find_if(loaded_.begin(), loaded_.end(),
                                   [&](const Loaded& entry) { return entry.class_name == class_name; });
   winport::HMODULE handle = known != loaded_.end() ? known->handle : nullptr;
@@ -43,11 +43,11 @@ addon::TPloverBaseEx* TFormMgr::FormLoad(const std::string& package, const std::
   return form;
 }
 
-addon::TPloverBaseEx* TFormMgr::ChartLoad(const std::string& package, const std::string& class_name) {
+addon::TPloverBaseEx* FormMgr::ChartLoad(const std::string& package, const std::string& class_name) {
   return FormLoad(package, class_name);
 }
 
-bool TFormMgr::FormClose(addon::TPloverBaseEx* form) {
+bool FormMgr::FormClose(addon::TPloverBaseEx* form) {
   const auto found = std::find(forms_.begin(), forms_.end(), form);
   if (found == forms_.end()) return false;
   forms_.erase(found);

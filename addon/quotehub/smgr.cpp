@@ -1,4 +1,4 @@
-#include "quotehub/sise_smgr.h"
+#include "smgr.h"
 
 namespace quotehub {
 namespace {
@@ -19,15 +19,13 @@ std::int64_t SearchItemSize(std::int16_t code) {
   return kSizes[code - 9001];
 }
 
-TSiseSMgr::TSiseSMgr(addon::TPloverBaseEx* owner, addon::TPloverBaseEx* main) : owner_(owner), main_(main) {}
+SiseSMgr::SiseSMgr(addon::TPloverBaseEx* owner, addon::TPloverBaseEx* main) : owner_(owner), main_(main) {}
 
-TSiseSMgr::~TSiseSMgr() = default;
-
-void TSiseSMgr::AnnounceAcode(std::int32_t acode) {
+void SiseSMgr::AnnounceAcode(std::int32_t acode) {
   if (owner_ != nullptr) owner_->OnScreenMessage(main_, addon::BUS_REQUEST_ACODE, acode, 1, nullptr, nullptr);
 }
 
-void TSiseSMgr::RequestData(addon::TPloverBaseEx* caller, std::int32_t /*unused*/, std::int32_t caller_value,
+void SiseSMgr::RequestData(addon::TPloverBaseEx* caller, std::int32_t /*unused*/, std::int32_t caller_value,
                             std::int32_t type, winport::ByteView packet) {
   if (packet.size() < kSearchHeadSize) return;
   const auto code = static_cast<std::int16_t>(Load16(packet, kCodeOffset));
@@ -61,7 +59,7 @@ void TSiseSMgr::RequestData(addon::TPloverBaseEx* caller, std::int32_t /*unused*
   GrantKey(queue_.Add(std::move(request)), first_packet);
 }
 
-void TSiseSMgr::GrantKey(std::uint64_t serial, void* first_packet) {
+void SiseSMgr::GrantKey(std::uint64_t serial, void* first_packet) {
   if (main_ == nullptr) return;
   const std::int32_t key = main_->OnScreenMessage(owner_, addon::BUS_SEARCH_GET_KEY, 0, 0, first_packet, nullptr);
   if (key == 0) return;
@@ -71,23 +69,23 @@ void TSiseSMgr::GrantKey(std::uint64_t serial, void* first_packet) {
   main_->OnScreenMessage(owner_, addon::BUS_SEARCH_KEY, 0, key, nullptr, nullptr);
 }
 
-void TSiseSMgr::GetNextRequest() {
+void SiseSMgr::GetNextRequest() {
   if (const _ReqInfo_Search* waiting = queue_.FirstWaiting()) GrantKey(waiting->serial, nullptr);
 }
 
-int TSiseSMgr::SiseRequest(std::int32_t key) {
+int SiseSMgr::SiseRequest(std::int32_t key) {
   const std::unique_ptr<_ReqInfo_Search> request = queue_.TakeForSending(key);
   if (request == nullptr) return 0;
   main_->OnScreenMessage(owner_, request->type, 0, key, request->packet.data(), nullptr);
   return 1;
 }
 
-int TSiseSMgr::SiseUpdate(std::int32_t key, std::int32_t /*unused*/, void* data, void* extra) {
+int SiseSMgr::SiseUpdate(std::int32_t key, std::int32_t /*unused*/, void* data, void* extra) {
   DispatchData(key, data, extra);
   return 1;
 }
 
-void TSiseSMgr::DispatchData(std::int32_t key, void* data, void* extra) {
+void SiseSMgr::DispatchData(std::int32_t key, void* data, void* extra) {
   const SentRequest* sent = queue_.FindSent(key);
   if (sent != nullptr && sent->caller != nullptr && sent->type == addon::BUS_SEND_SEARCH) {
     const SentRequest reply_to = *queue_.TakeSent(key);
@@ -96,14 +94,14 @@ void TSiseSMgr::DispatchData(std::int32_t key, void* data, void* extra) {
   GetNextRequest();
 }
 
-void TSiseSMgr::SiseDelete(addon::TPloverBaseEx* screen) { queue_.DropCaller(screen); }
+void SiseSMgr::SiseDelete(addon::TPloverBaseEx* screen) { queue_.DropCaller(screen); }
 
-void TSiseSMgr::SiseDeleteReqInfo(std::int32_t key) {
+void SiseSMgr::SiseDeleteReqInfo(std::int32_t key) {
   queue_.DropKey(key);
   GetNextRequest();
 }
 
-addon::TPloverBaseEx* TSiseSMgr::FindCaller(std::int32_t key) const {
+addon::TPloverBaseEx* SiseSMgr::FindCaller(std::int32_t key) const {
   const SentRequest* sent = queue_.FindSent(key);
   return sent != nullptr ? sent->caller : nullptr;
 }

@@ -1,8 +1,7 @@
-#include "quotehub/sise_hmgr.h"
+#include "hmgr.h"
 
 #include "history_reply.h"
 #include "master_files.h"
-#include "master_reply.h"
 #include "winport/text.h"
 #include "winport/vcl_exception.h"
 
@@ -14,21 +13,19 @@ bool IsLiveKey(std::int32_t key) { return key != 0 && key != -1; }
 
 }  // namespace
 
-TSiseHMgr::TSiseHMgr(addon::TPloverBaseEx* owner, addon::TPloverBaseEx* main, addon::tagMAIN_CONFIG* login,
+SiseHMgr::SiseHMgr(addon::TPloverBaseEx* owner, addon::TPloverBaseEx* main, addon::tagMAIN_CONFIG* login,
                      addon::tagMasterCode* master)
-    : owner_(owner), main_(main), login_(login), master_(master), master_store_(std::make_unique<MasterStore>()) {}
+    : owner_(owner), main_(main), login_(login), master_(master) {}
 
-TSiseHMgr::~TSiseHMgr() = default;
-
-std::int32_t TSiseHMgr::AskKey() {
+std::int32_t SiseHMgr::AskKey() {
   return main_ != nullptr ? main_->OnScreenMessage(owner_, addon::BUS_HISTORY_GET_KEY, 0, 0, nullptr, nullptr) : 0;
 }
 
-void TSiseHMgr::AnnounceKey(std::int32_t key) {
+void SiseHMgr::AnnounceKey(std::int32_t key) {
   main_->OnScreenMessage(owner_, addon::BUS_HISTORY_KEY, 0, key, nullptr, nullptr);
 }
 
-void TSiseHMgr::GrantKey(std::uint64_t serial) {
+void SiseHMgr::GrantKey(std::uint64_t serial) {
   const std::int32_t key = AskKey();
   if (key == 0) return;
   // The host may have dropped the request while it was asked.
@@ -38,7 +35,7 @@ void TSiseHMgr::GrantKey(std::uint64_t serial) {
   AnnounceKey(key);
 }
 
-void TSiseHMgr::RequestData(addon::TPloverBaseEx* caller, std::int32_t caller_value,
+void SiseHMgr::RequestData(addon::TPloverBaseEx* caller, std::int32_t caller_value,
                             const addon::_header_packet& header, const CandleBodyList* bodies) {
   if (bodies == nullptr || bodies->Count() == 0) return;
   auto request = std::make_unique<_ReqInfo_History>();
@@ -58,14 +55,14 @@ void TSiseHMgr::RequestData(addon::TPloverBaseEx* caller, std::int32_t caller_va
   GrantKey(queue_.Add(std::move(request)));
 }
 
-bool TSiseHMgr::RequestMaster() {
+bool SiseHMgr::RequestMaster() {
   master_key_ = AskKey();
   if (master_key_ == 0) return false;
   AnnounceKey(master_key_);
   return true;
 }
 
-bool TSiseHMgr::RequestModify() {
+bool SiseHMgr::RequestModify() {
   modify_key_ = AskKey();
   if (modify_key_ == 0) return false;
   modify_pending_ = true;
@@ -73,11 +70,11 @@ bool TSiseHMgr::RequestModify() {
   return true;
 }
 
-void TSiseHMgr::GetNextRequest() {
+void SiseHMgr::GetNextRequest() {
   if (const _ReqInfo_History* waiting = queue_.FirstWaiting()) GrantKey(waiting->serial);
 }
 
-int TSiseHMgr::SiseRequest(std::int32_t key) {
+int SiseHMgr::SiseRequest(std::int32_t key) {
   if (IsLiveKey(key) && modify_pending_ && key == modify_key_) {
     main_->OnScreenMessage(owner_, addon::BUS_SEND_MODIFY, 0, key, nullptr, nullptr);
     return 1;
@@ -92,7 +89,7 @@ int TSiseHMgr::SiseRequest(std::int32_t key) {
   return 1;
 }
 
-int TSiseHMgr::SiseUpdate(std::int32_t key, winport::ByteView header, winport::ByteView middles,
+int SiseHMgr::SiseUpdate(std::int32_t key, winport::ByteView header, winport::ByteView middles,
                           winport::ByteView data) {
   const auto reply = ReadReplyHeader(header);
   if (!reply) return 0;
@@ -104,7 +101,7 @@ int TSiseHMgr::SiseUpdate(std::int32_t key, winport::ByteView header, winport::B
   }
 }
 
-int TSiseHMgr::ChartReply(std::int32_t key, winport::ByteView middles_bytes, std::int32_t middle_count,
+int SiseHMgr::ChartReply(std::int32_t key, winport::ByteView middles_bytes, std::int32_t middle_count,
                           winport::ByteView data) {
   const auto middles = ReadMiddleHeaders(middles_bytes, middle_count);
   std::optional<ChartResultList> results;
@@ -118,7 +115,7 @@ int TSiseHMgr::ChartReply(std::int32_t key, winport::ByteView middles_bytes, std
   return 1;
 }
 
-void TSiseHMgr::DispatchData(std::int32_t key, ChartResultList& results) {
+void SiseHMgr::DispatchData(std::int32_t key, ChartResultList& results) {
   const SentRequest* sent = queue_.FindSent(key);
   if (sent != nullptr && sent->caller != nullptr && sent->type == addon::BUS_SEND_CHART) {
     const SentRequest reply_to = *queue_.TakeSent(key);
@@ -127,12 +124,12 @@ void TSiseHMgr::DispatchData(std::int32_t key, ChartResultList& results) {
   GetNextRequest();
 }
 
-int TSiseHMgr::MasterReply(winport::ByteView middles_bytes, std::int32_t middle_count, winport::ByteView data) {
+int SiseHMgr::MasterReply(winport::ByteView middles_bytes, std::int32_t middle_count, winport::ByteView data) {
   std::int64_t offset = 0;
   const auto middles = ReadMiddleHeaders(middles_bytes, middle_count);
   if (!middles || master_ == nullptr) offset = -1;
   for (std::size_t i = 0; offset >= 0 && middles && i < middles->size(); ++i) {
-    offset = master_store_->ReadMasterList(*master_, data, offset, (*middles)[i]);
+    offset = master_store_.ReadMasterList(*master_, data, offset, (*middles)[i]);
   }
   master_key_ = -1;
   if (offset <= 0) {
@@ -144,7 +141,7 @@ int TSiseHMgr::MasterReply(winport::ByteView middles_bytes, std::int32_t middle_
   return 1;
 }
 
-int TSiseHMgr::ModifyReply(winport::ByteView middles_bytes, std::int32_t middle_count, winport::ByteView data) {
+int SiseHMgr::ModifyReply(winport::ByteView middles_bytes, std::int32_t middle_count, winport::ByteView data) {
   std::int64_t offset = 0;
   const auto middles = ReadMiddleHeaders(middles_bytes, middle_count);
   bool unreadable = !middles.has_value();
@@ -171,19 +168,19 @@ int TSiseHMgr::ModifyReply(winport::ByteView middles_bytes, std::int32_t middle_
   return 1;
 }
 
-void TSiseHMgr::StatusText(const char8_t* text) {
+void SiseHMgr::StatusText(const char8_t* text) {
   std::string message = winport::cp949(text);
   if (owner_ != nullptr) owner_->OnScreenMessage(main_, addon::BUS_STATUS_TEXT, 0, 0, message.data(), nullptr);
 }
 
-void TSiseHMgr::SiseDelete(addon::TPloverBaseEx* screen) { queue_.DropCaller(screen); }
+void SiseHMgr::SiseDelete(addon::TPloverBaseEx* screen) { queue_.DropCaller(screen); }
 
-void TSiseHMgr::SiseDeleteReqInfo(std::int32_t key) {
+void SiseHMgr::SiseDeleteReqInfo(std::int32_t key) {
   queue_.DropKey(key);
   GetNextRequest();
 }
 
-addon::TPloverBaseEx* TSiseHMgr::FindCaller(std::int32_t key) const {
+addon::TPloverBaseEx* SiseHMgr::FindCaller(std::int32_t key) const {
   const SentRequest* sent = queue_.FindSent(key);
   return sent != nullptr ? sent->caller : nullptr;
 }

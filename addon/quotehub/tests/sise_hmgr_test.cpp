@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "addon/testing/master_tables.h"
 #include "master_files.h"
@@ -238,13 +239,17 @@ class SiseHMgrMasterTest : public SiseHMgrTest {
     EXPECT_EQ(main_.Of(addon::BUS_SEND_MASTER).size(), 1u);
     return 21;
   }
-  std::string StatusTexts() const {
-    std::string texts;
-    for (const BusMessage& m : owner_.messages) {
-      if (m.code == addon::BUS_STATUS_TEXT) texts += static_cast<const char*>(m.p6);
-    }
-    return texts;
+  void SetUp() override {
+    SiseHMgrTest::SetUp();
+    // The text is valid only during the call: the owner copies it.
+    owner_.on_message = [this](const BusMessage& m) {
+      if (m.code == addon::BUS_STATUS_TEXT) status_texts_ += static_cast<const char*>(m.p6);
+      return 0;
+    };
   }
+  // The texts shown since the last call.
+  std::string StatusTexts() { return std::exchange(status_texts_, {}); }
+  std::string status_texts_;
   std::string ReadFile(std::string_view name) const {
     return winport::ReadWholeFile(std::string(owner_.data_folder) + std::string(name)).value_or("missing");
   }
@@ -293,7 +298,6 @@ TEST_F(SiseHMgrMasterTest, AMasterReplyWithoutRecordsOrUnreadableSaysSoAndReleas
                         {MiddleHeaderBytes(addon::MASTER_STOCK, 0, 0, 3, 0), 1, std::string(112, 'x')},
                         {MiddleHeaderBytes(addon::MASTER_FUTURES, 0, 0, 1, 0), 1, std::string(272, 'x')}};
   for (const Case& c : cases) {
-    owner_.messages.clear();
     EXPECT_EQ(mgr_.SiseUpdate(GrantMaster(), ReplyHeader(addon::PT_MASTER_DATA, c.count), c.middles, c.data), 0);
     EXPECT_EQ(mgr_.master_key(), -1);
     EXPECT_EQ(StatusTexts(), winport::cp949(u8"Master정보를 받지 못했습니다."));
@@ -339,7 +343,6 @@ TEST_F(SiseHMgrMasterTest, AModifiedPriceFileThatCannotBeMadeIsReported) {
                             std::string(20, '\0')),
             0);
   EXPECT_EQ(StatusTexts(), winport::cp949(u8"수정주가정보 파일 생성 실패."));
-  owner_.messages.clear();
   faulty->Clear();
   EXPECT_EQ(mgr_.SiseUpdate(31, ReplyHeader(addon::PT_MODIFY_DATA, 1), MiddleHeaderBytes(0, 0, 0, 2, 0),
                             std::string(20, '\0')),

@@ -116,10 +116,8 @@ int SiseHMgr::ChartReply(std::int32_t key, winport::ByteView middles_bytes, std:
 }
 
 void SiseHMgr::DispatchData(std::int32_t key, ChartResultList& results) {
-  const SentRequest* sent = queue_.FindSent(key);
-  if (sent != nullptr && sent->caller != nullptr && sent->type == addon::BUS_SEND_CHART) {
-    const SentRequest reply_to = *queue_.TakeSent(key);
-    reply_to.caller->OnScreenMessage(owner_, addon::BUS_CHART_REPLY, reply_to.caller_value, 0, &results, nullptr);
+  if (const auto reply_to = queue_.TakeForReply(key, addon::BUS_SEND_CHART)) {
+    reply_to->caller->OnScreenMessage(owner_, addon::BUS_CHART_REPLY, reply_to->caller_value, 0, &results, nullptr);
   }
   GetNextRequest();
 }
@@ -180,9 +178,6 @@ void SiseHMgr::SiseDeleteReqInfo(std::int32_t key) {
   GetNextRequest();
 }
 
-addon::TPloverBaseEx* SiseHMgr::FindCaller(std::int32_t key) const {
-  const SentRequest* sent = queue_.FindSent(key);
-  return sent != nullptr ? sent->caller : nullptr;
-}
+addon::TPloverBaseEx* SiseHMgr::FindCaller(std::int32_t key) const { return queue_.CallerOf(key); }
 
 }  // namespace quotehub

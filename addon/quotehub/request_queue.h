@@ -69,14 +69,16 @@ class RequestQueue {
     sent_.push_back({request->key, request->caller, request->type, request->caller_value});
     return request;
   }
-  const SentRequest* FindSent(std::int32_t key) const {
+  // The caller of the first sent record with `key`, or null.
+  addon::TPloverBaseEx* CallerOf(std::int32_t key) const {
     const auto it = std::find_if(sent_.begin(), sent_.end(), [&](const SentRequest& s) { return s.key == key; });
-    return it == sent_.end() ? nullptr : &*it;
+    return it == sent_.end() ? nullptr : it->caller;
   }
-  // Unlinks the first sent record with `key`.
-  std::optional<SentRequest> TakeSent(std::int32_t key) {
+  // Unlinks the first sent record with `key` when it has a caller and was
+  // sent as `type`, the one type that is answered; else leaves it.
+  std::optional<SentRequest> TakeForReply(std::int32_t key, std::int32_t type) {
     const auto it = std::find_if(sent_.begin(), sent_.end(), [&](const SentRequest& s) { return s.key == key; });
-    if (it == sent_.end()) return std::nullopt;
+    if (it == sent_.end() || it->caller == nullptr || it->type != type) return std::nullopt;
     SentRequest sent = *it;
     sent_.erase(it);
     return sent;

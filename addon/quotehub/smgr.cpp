@@ -86,10 +86,8 @@ int SiseSMgr::SiseUpdate(std::int32_t key, std::int32_t /*unused*/, void* data, 
 }
 
 void SiseSMgr::DispatchData(std::int32_t key, void* data, void* extra) {
-  const SentRequest* sent = queue_.FindSent(key);
-  if (sent != nullptr && sent->caller != nullptr && sent->type == addon::BUS_SEND_SEARCH) {
-    const SentRequest reply_to = *queue_.TakeSent(key);
-    reply_to.caller->OnScreenMessage(owner_, addon::BUS_SEARCH_REPLY, reply_to.caller_value, 0, data, extra);
+  if (const auto reply_to = queue_.TakeForReply(key, addon::BUS_SEND_SEARCH)) {
+    reply_to->caller->OnScreenMessage(owner_, addon::BUS_SEARCH_REPLY, reply_to->caller_value, 0, data, extra);
   }
   GetNextRequest();
 }
@@ -101,9 +99,6 @@ void SiseSMgr::SiseDeleteReqInfo(std::int32_t key) {
   GetNextRequest();
 }
 
-addon::TPloverBaseEx* SiseSMgr::FindCaller(std::int32_t key) const {
-  const SentRequest* sent = queue_.FindSent(key);
-  return sent != nullptr ? sent->caller : nullptr;
-}
+addon::TPloverBaseEx* SiseSMgr::FindCaller(std::int32_t key) const { return queue_.CallerOf(key); }
 
 }  // namespace quotehub

@@ -5,28 +5,12 @@
 #include <cstdio>
 
 #include "addon_host.h"
-#include "winport/bytes.h"
+#include "addon/testing/master_tables.h"
+#include "addon/testing/reply_bytes.h"
 #include "winport/file.h"
 
-namespace {
-
-std::string Int32s(std::initializer_list<std::int32_t> values) {
-  winport::ByteWriter out;
-  for (const std::int32_t value : values) out.U32LE(static_cast<std::uint32_t>(value));
-  return std::move(out).bytes();
-}
-
-std::string ReplyHeader(std::int32_t type) { return Int32s({3001, type, 0, 1, 0, 0, 0, 0, 0, 0}); }
-
-std::string StockRecord(std::int32_t acode, const char* code, const char* name) {
-  std::string record(addon::kStockLayout.record_size, '\0');
-  winport::little_endian::Store32(record, addon::kAcodeOffset, static_cast<std::uint32_t>(acode));
-  winport::PutBytes(record, addon::kStockLayout.code, code);
-  winport::PutBytes(record, addon::kStockLayout.name, name);
-  return record;
-}
-
-}  // namespace
+using addon::testing::Int32s;
+using addon::testing::MasterRecord;
 
 int main() {
   addon_host::AddonHost host("\\addon\\data\\");
@@ -37,8 +21,9 @@ int main() {
   }
   host.history().RequestMaster();
   for (const addon_host::OutgoingRequest& request : host.TakeOutbox()) {
-    host.DeliverHistoryReply(request.key, ReplyHeader(addon::PT_MASTER_DATA), Int32s({1101, 0, 0, 2, 0, 0, 0, 0}),
-                             StockRecord(10005930, "005930", "SAMSUNG") + StockRecord(10000660, "000660", "HYNIX"));
+    host.DeliverHistoryReply(request.key, addon::testing::ReplyHeader(addon::PT_MASTER_DATA, 1), Int32s({1101, 0, 0, 2, 0, 0, 0, 0}),
+                             MasterRecord(addon::kStockLayout, 10005930, "005930", "SAMSUNG") +
+                                 MasterRecord(addon::kStockLayout, 10000660, "000660", "HYNIX"));
   }
   std::printf("master: JMaster.Dat %llu bytes\n",
               static_cast<unsigned long long>(winport::FileSize("\\addon\\data\\JMaster.Dat").value_or(0)));
@@ -50,7 +35,7 @@ int main() {
   host.DeliverRealtime(quotehub::RT_KIND_STOCK, Int32s({0, 0, acode, 71500}));
   host.AskHistory(chart, acode, 1);
   for (const addon_host::OutgoingRequest& request : host.TakeOutbox()) {
-    host.DeliverHistoryReply(request.key, ReplyHeader(addon::PT_CHART_DATA), Int32s({acode, 0, 0, 2, 0, 33000, 0, 0}),
+    host.DeliverHistoryReply(request.key, addon::testing::ReplyHeader(addon::PT_CHART_DATA, 1), Int32s({acode, 0, 0, 2, 0, 33000, 0, 0}),
                              Int32s({20260105, 71000, 72000, 70500, 71500, 1000, 0, 0, 0}) +
                                  Int32s({20260106, 71500, 73000, 71000, 72500, 1200, 0, 0, 0}));
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "addon/plover_base.h"
+#include "addon/testing/reply_bytes.h"
 
 namespace quotehub::testing {
 
@@ -36,13 +37,9 @@ class RecordingScreen : public addon::TPloverBaseEx {
   std::function<std::int32_t(const BusMessage&)> on_message;
 };
 
-// 40 bytes of a history reply's header of `type` with `middle_count` blocks.
-std::string ReplyHeader(std::int32_t type, std::int32_t middle_count);
-// One 32-byte middle header.
-std::string MiddleHeaderBytes(std::int32_t code, std::uint32_t mask_bytes_be, std::int32_t version,
-                              std::int32_t count, std::int32_t data_type);
-// Little-endian int32 values back to back.
-std::string Int32s(std::initializer_list<std::int32_t> values);
+using addon::testing::Int32s;
+using addon::testing::MiddleHeaderBytes;
+using addon::testing::ReplyHeader;
 
 }  // namespace quotehub::testing
 

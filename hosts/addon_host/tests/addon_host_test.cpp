@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "addon/testing/master_tables.h"
+#include "addon/testing/reply_bytes.h"
 #include "winport/bytes.h"
 #include "winport/file.h"
 #include "winport/testing/temp_sandbox.h"
@@ -13,21 +14,11 @@
 namespace addon_host {
 namespace {
 
-std::string Int32s(std::initializer_list<std::int32_t> values) {
-  winport::ByteWriter out;
-  for (const std::int32_t value : values) out.U32LE(static_cast<std::uint32_t>(value));
-  return std::move(out).bytes();
-}
-
-std::string ReplyHeader(std::int32_t type, std::int32_t middle_count) {
-  std::string header(40, '\0');
-  winport::little_endian::Store32(header, 4, static_cast<std::uint32_t>(type));
-  winport::little_endian::Store32(header, 12, static_cast<std::uint32_t>(middle_count));
-  return header;
-}
+using addon::testing::Int32s;
+using addon::testing::ReplyHeader;
 
 std::string Middle(std::int32_t code, std::int32_t count, std::int32_t data_type) {
-  return Int32s({code, 0, 0, count, 0, data_type, 0, 0});
+  return addon::testing::MiddleHeaderBytes(code, 0, 0, count, data_type);
 }
 
 class AddonHostTest : public winport::testing::TempSandboxTest {

@@ -166,6 +166,24 @@ TEST_F(SiseHMgrTest, AScreenDeletingItselfInsideItsReplyIsFreedOnce) {
   EXPECT_EQ(mgr_.SentCount(), 0);
 }
 
+TEST_F(SiseHMgrTest, ARequestDroppedWhileItIsBeingSentIsFreedOnce) {
+  next_keys_ = {6};
+  Request(&a_, 0, {10005930, 10000660});
+  main_.on_message = [this](const BusMessage& m) {
+    if (m.code == addon::BUS_SEND_CHART) {
+      // The host gives up on the key and the screen while sending; the
+      // copies it was handed stay valid until it returns.
+      mgr_.SiseDeleteReqInfo(m.p5);
+      mgr_.SiseDelete(&a_);
+      sent_bodies_.push_back(static_cast<CandleBodyList*>(m.p7)->Count());
+    }
+    return 0;
+  };
+  EXPECT_EQ(mgr_.SiseRequest(6), 1);
+  EXPECT_EQ(sent_bodies_, std::vector<int>{2});
+  EXPECT_EQ(mgr_.QueueCount() + mgr_.SentCount(), 0);
+}
+
 TEST_F(SiseHMgrTest, ARequestDroppedWhileItsKeyIsAskedIsNotTouched) {
   main_.on_message = [this](const BusMessage& m) {
     if (m.code == addon::BUS_HISTORY_GET_KEY) mgr_.SiseDelete(&a_);

@@ -29,12 +29,9 @@ struct tagMAIN_CONFIG {
   std::array<unsigned char, 392> bytes{};
 };
 
+// The server date of the login (yyyymmdd), held twice in the block.
 namespace main_config {
-inline constexpr winport::Field kLayoutMark{0, 4};  // 20040219
 inline constexpr winport::Field kServerDate{12, 4};
-inline constexpr winport::Field kUserId{16, 32};
-inline constexpr winport::Field kPassword{48, 32};
-inline constexpr winport::Field kConnectionType{344, 4};
 inline constexpr winport::Field kServerDateAgain{372, 4};
 }  // namespace main_config
 

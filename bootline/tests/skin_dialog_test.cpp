@@ -8,6 +8,7 @@
 #include "app/skin/dib_helper.h"
 #include "app/skin/skin_button.h"
 #include "app/skin/skin_dialog.h"
+#include "app/skin/skin_loader.h"
 #include "sandbox.h"
 #include "winport/display.h"
 #include "winport/file.h"
@@ -224,6 +225,48 @@ TEST(DibHelperTest, PaletteTakesTheColourTable) {
   EXPECT_EQ(palette, (CPalette{RGB(0x10, 0x20, 0x30), RGB(255, 255, 255)}));
   const HDIB cut = std::make_shared<const std::string>(Dib(40, 1, 1, 8, 0, table));
   EXPECT_FALSE(CDibHelper::DibCreatePalette(cut, palette));
+}
+
+}  // namespace
+}  // namespace bootline
+
+namespace bootline {
+namespace {
+
+TEST_F(SkinDialogTest, LoginSkinComesFromTheSkinFolderOfTheApplicationFolder) {
+  const std::string folder = SkinFolder("C:\\Quillon");
+  ASSERT_TRUE(winport::WriteFileAtomically(folder + "login_bg.bmp", PatternBmp(40, 30), winport::FileMode::kShared).ok());
+  for (const char* suffix : {"_u", "_d", "_f", "_x"}) {
+    ASSERT_TRUE(winport::WriteFileAtomically(folder + "btn_login" + suffix + ".bmp", MakeBmp24({{RGB(9, 9, 9)}}),
+                                             winport::FileMode::kShared)
+                    .ok());
+  }
+  ASSERT_TRUE(winport::WriteFileAtomically(folder + "btn_banner2.bmp", MakeBmp24({{RGB(8, 8, 8)}}),
+                                           winport::FileMode::kShared)
+                  .ok());
+  CSkinButton login, close, banner;
+  ASSERT_TRUE(login.CreateChild("Button", dialog_.hwnd(), 1, {0, 0, 4, 4}));
+  ASSERT_TRUE(close.CreateChild("Button", dialog_.hwnd(), 2, {4, 0, 8, 4}));
+  ASSERT_TRUE(banner.CreateChild("Button", dialog_.hwnd(), 231, {8, 0, 12, 4}));
+  dialog_.EnableDrag(false);
+  dialog_.SetColorKey(RGB(255, 0, 255), true);
+  LoadWindowSkin(dialog_, "C:\\Quillon", kLoginSkin, [&](int id) -> CSkinButton* {
+    return id == 1 ? &login : id == 2 ? &close : id == 231 ? &banner : nullptr;
+  });
+  EXPECT_EQ(winport::GetClientRect(dialog_.hwnd()), (winport::RECT{0, 0, 40, 30}));
+  EXPECT_EQ(dialog_.background_mode(), BG_FIT);
+  EXPECT_FALSE(dialog_.layered());
+  EXPECT_TRUE(login.loaded());
+  EXPECT_FALSE(close.loaded());  // its files are missing
+  EXPECT_EQ(banner.image(CSkinButton::kDisabled).GetPixel(0, 0), RGB(8, 8, 8));
+  const winport::Bitmap face = dialog_.Snapshot();
+  EXPECT_EQ(face.GetPixel(1, 1), RGB(9, 9, 9));
+  EXPECT_EQ(face.GetPixel(5, 1), winport::GetSysColor(winport::COLOR_BTNFACE));
+  EXPECT_EQ(face.GetPixel(20, 20), Pattern(20, 20));
+  // Dragging is on again.
+  winport::SendMessage(dialog_.hwnd(), winport::WM_LBUTTONDOWN, 0, 0);
+  winport::PumpPending();
+  EXPECT_TRUE(dialog_.caption_press);
 }
 
 }  // namespace

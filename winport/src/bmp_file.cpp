@@ -188,4 +188,34 @@ Bitmap LoadBitmapFile(std::string_view windows_path) {
   return DecodeBmp(*bytes);
 }
 
+std::string EncodeBmp(const Bitmap& picture) {
+  if (picture.empty()) return {};
+  const auto width = static_cast<std::uint32_t>(picture.width());
+  const auto height = static_cast<std::uint32_t>(picture.height());
+  const std::uint32_t row_bytes = (width * 3 + 3) / 4 * 4;
+  const std::uint32_t bits_at = kBmpFileHeaderSize + kInfoHeaderSize;
+  ByteWriter out;
+  // File header: signature, file size, two reserved words, offset of the bits.
+  out.U16LE(kBmpSignature);
+  out.U32LE(bits_at + row_bytes * height);
+  out.U32LE(0);
+  out.U32LE(bits_at);
+  // Info header: size, width, height, planes, bit count, then compression,
+  // image size, resolution and colour counts, all 0.
+  out.U32LE(kInfoHeaderSize);
+  out.U32LE(width);
+  out.U32LE(height);
+  out.U16LE(1);
+  out.U16LE(24);
+  for (int i = 0; i < 6; ++i) out.U32LE(0);
+  for (int y = picture.height() - 1; y >= 0; --y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const COLORREF c = picture.GetPixel(x, y);
+      out.U8(GetBValue(c)), out.U8(GetGValue(c)), out.U8(GetRValue(c));
+    }
+    for (std::uint32_t pad = width * 3; pad < row_bytes; ++pad) out.U8(0);
+  }
+  return std::move(out).bytes();
+}
+
 }  // namespace winport

@@ -153,6 +153,15 @@ TEST(BmpReadTest, PackedDibFindsItsBitsAfterTheColourTable) {
   EXPECT_FALSE(ReadPackedDibLayout(dib.substr(0, dib.size() - 1)));
 }
 
+TEST(BmpReadTest, EncodedPictureReadsBackTheSameAndMatchesTheHandMadeFile) {
+  const std::vector<std::vector<COLORREF>> rows = {{kRed, kGreen, kBlue}, {kWhite, kBlack, kMagenta}};
+  const std::string hand_made = MakeBmp24(rows);
+  const Bitmap picture = DecodeBmp(hand_made);
+  EXPECT_EQ(EncodeBmp(picture), hand_made);
+  EXPECT_EQ(DecodeBmp(EncodeBmp(picture)), picture);
+  EXPECT_EQ(EncodeBmp(Bitmap()), "");
+}
+
 TEST(BmpReadTest, LoadsThroughTheFileLayer) {
   ASSERT_TRUE(WriteFileAtomically("C:\\skin\\a.bmp", MakeBmp24({{kRed}}), FileMode::kShared).ok());
   EXPECT_EQ(LoadBitmapFile("C:\\skin\\a.bmp").GetPixel(0, 0), kRed);

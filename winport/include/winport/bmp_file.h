@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,10 @@ Bitmap DecodeDib(ByteView dib, const DibLayout& layout);
 Bitmap DecodeBmp(ByteView file);
 // Reads a .bmp file by its Windows path through winport's file layer.
 Bitmap LoadBitmapFile(std::string_view windows_path);
+
+// The picture as a 24-bit, bottom-up .bmp file with an info header (empty for
+// an empty bitmap).
+std::string EncodeBmp(const Bitmap& picture);
 
 }  // namespace winport
 

@@ -1,5 +1,6 @@
-// Writes small .bmp files by hand for tests and fuzz seeds: a 24-bit picture
-// from rows of colours, or any header the caller lays out.
+// Writes small .bmp files by hand for tests: a 24-bit picture from rows of
+// colours.  Written apart from winport's encoder on purpose, so a fault in
+// the encoder is not mirrored in the files the reader is tested with.
 #ifndef WINPORT_TESTING_BMP_MAKER_H_
 #define WINPORT_TESTING_BMP_MAKER_H_
 

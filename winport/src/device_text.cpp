@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "winport/device_context.h"
@@ -17,9 +19,22 @@ namespace {
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
+// cairo and fontconfig keep the fonts they have opened for the process; they
+// are handed back at exit so a leak checker sees a clean end.
+void ReleaseFontCachesAtExit() {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    std::atexit([] {
+      cairo_debug_reset_static_data();
+      FcFini();
+    });
+  });
+}
+
 // Sets the font on a cairo context: whole-pixel glyphs without anti-aliasing,
 // so a text's pixels are exactly the text colour.
 void UseFont(cairo_t* cr, const Font& font) {
+  ReleaseFontCachesAtExit();
   cairo_select_font_face(cr, font.face.c_str(), CAIRO_FONT_SLANT_NORMAL,
                          font.weight >= FW_BOLD ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, font.height);
@@ -111,6 +126,7 @@ std::vector<std::string> LayOut(std::string_view text, UINT format, int width, M
 Font DefaultGuiFont() { return Font{}; }
 
 std::string FontFileOf(const Font& font) {
+  ReleaseFontCachesAtExit();
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(font.face.c_str()));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);

@@ -79,7 +79,8 @@ BYTE Channel(std::uint32_t pixel, std::uint32_t mask) {
   if (mask == 0) return 0;
   const int shift = std::countr_zero(mask);
   const std::uint64_t top = (std::uint64_t{1} << std::popcount(mask >> shift)) - 1;
-  return static_cast<BYTE>(((pixel & mask) >> shift) * 255 / top);
+  // In 64 bits: a field up to 32 bits wide times 255 does not fit 32.
+  return static_cast<BYTE>(std::uint64_t{(pixel & mask) >> shift} * 255 / top);
 }
 
 }  // namespace

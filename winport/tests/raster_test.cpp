@@ -91,12 +91,21 @@ TEST(BmpReadTest, PaletteAndBitFieldPictures) {
     fields_32 = WithFileHeader(InfoHeader(1, 1, 32, BI_BITFIELDS) + masks.bytes() + "\x10\x20\x00\x30"s,
                                14 + 40 + 12);
   }
+  // A red field as wide as the pixel, all ones: full red.
+  std::string wide_field;
+  {
+    ByteWriter masks;
+    masks.U32LE(0xFFFFFFFF), masks.U32LE(0), masks.U32LE(0);
+    wide_field = WithFileHeader(InfoHeader(1, 1, 32, BI_BITFIELDS) + masks.bytes() + "\xFF\xFF\xFF\xFF"s,
+                                14 + 40 + 12);
+  }
   const Case cases[] = {
       {"1-bit", one_bit, {kWhite, kBlack, kWhite, kBlack, kBlack, kBlack, kBlack, kBlack, kWhite, kWhite}},
       {"8-bit top-down", eight_bit, {kBlue, kGreen, kRed}},
       {"core 4-bit", core, {RGB(0, 0, 0xFF), kBlack}},
       {"16-bit 5-5-5", sixteen, {kRed, kBlue}},
       {"32-bit bit fields", fields_32, {RGB(0x10, 0x20, 0x30)}},
+      {"32-bit field of all 32 bits", wide_field, {kRed}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

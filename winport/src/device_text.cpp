@@ -163,46 +163,59 @@ int DeviceContext::DrawText(std::string_view text, RECT& rect, UINT format) {
     return height;
   }
   int top = rect.top;
+  if (target_.empty()) return height;
   if (format & DT_SINGLELINE) {
     if (format & DT_VCENTER) top = rect.top + (rect.Height() - line_height) / 2;
     if (format & DT_BOTTOM) top = rect.bottom - line_height;
   }
-  // The glyphs are drawn as a mask over the whole target, then put through
-  // the clip in the text colour.
-  if (target_.empty()) return height;
-  SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, target_.width(), target_.height()),
-                  cairo_surface_destroy);
-  ContextPtr cr(cairo_create(mask.get()), cairo_destroy);
-  UseFont(cr.get(), font_);
-  cairo_translate(cr.get(), origin_.x, origin_.y);
-  if (!(format & DT_NOCLIP)) {
-    cairo_rectangle(cr.get(), rect.left, rect.top, rect.Width(), rect.Height());
-    cairo_clip(cr.get());
-  }
+  // Where the lines go, in logical coordinates.
+  std::vector<POINT> starts;
+  RECT ink{rect.left, top, rect.left, top + height};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int width = measurer.Width(lines[i]);
     int left = rect.left;
     if (format & DT_CENTER) left = rect.left + (rect.Width() - width) / 2;
     if (format & DT_RIGHT) left = rect.right - width;
-    const int line_top = top + static_cast<int>(i) * line_height;
+    starts.push_back({left, top + static_cast<int>(i) * line_height});
+    ink.left = std::min<LONG>(ink.left, left);
+    ink.right = std::max<LONG>(ink.right, left + width);
     if (bk_mode_ == OPAQUE) {
-      RECT box{left, line_top, left + width, line_top + line_height};
+      RECT box{left, starts.back().y, left + width, starts.back().y + line_height};
       if (!(format & DT_NOCLIP)) {
         box = {std::max(box.left, rect.left), std::max(box.top, rect.top), std::min(box.right, rect.right),
                std::min(box.bottom, rect.bottom)};
       }
       FillRect(box, bk_colour_);
     }
-    cairo_move_to(cr.get(), left, line_top + measurer.ascent());
+  }
+  // The glyphs are drawn as a mask over the target pixels they can reach (a
+  // glyph may overhang its advance by a little), then put through the clip in
+  // the text colour.
+  const int overhang = font_.height / 2 + 1;
+  RECT area{ink.left - overhang + origin_.x, ink.top + origin_.y, ink.right + overhang + origin_.x,
+            ink.bottom + origin_.y};
+  if (!(format & DT_NOCLIP)) {
+    area = {std::max(area.left, rect.left + origin_.x), std::max(area.top, rect.top + origin_.y),
+            std::min(area.right, rect.right + origin_.x), std::min(area.bottom, rect.bottom + origin_.y)};
+  }
+  area = {std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0), std::min<LONG>(area.right, target_.width()),
+          std::min<LONG>(area.bottom, target_.height())};
+  if (area.Width() <= 0 || area.Height() <= 0) return height;
+  SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, area.Width(), area.Height()), cairo_surface_destroy);
+  ContextPtr cr(cairo_create(mask.get()), cairo_destroy);
+  UseFont(cr.get(), font_);
+  cairo_translate(cr.get(), origin_.x - area.left, origin_.y - area.top);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    cairo_move_to(cr.get(), starts[i].x, starts[i].y + measurer.ascent());
     cairo_show_text(cr.get(), lines[i].c_str());
   }
   cairo_surface_flush(mask.get());
   const unsigned char* data = cairo_image_surface_get_data(mask.get());
   const int stride = cairo_image_surface_get_stride(mask.get());
   const std::uint32_t word = PixelWord(text_colour_);
-  for (int y = 0; y < target_.height(); ++y) {
-    for (int x = 0; x < target_.width(); ++x) {
-      if (data[y * stride + x] >= 128) Put(x, y, word);
+  for (int y = 0; y < area.Height(); ++y) {
+    for (int x = 0; x < area.Width(); ++x) {
+      if (data[y * stride + x] >= 128) Put(area.left + x, area.top + y, word);
     }
   }
   return height;

@@ -342,6 +342,27 @@ TEST(DrawTextTest, OpaqueModeFillsTheLineBehindTheText) {
   EXPECT_EQ(target.GetPixel(9, 5), kWhite);
 }
 
+TEST(DrawTextTest, TextStaysInItsRectangleUnlessNoClipAndFollowsTheOrigin) {
+  const auto ink_of = [](POINT origin, UINT format) {
+    Bitmap target(200, 40, kWhite);
+    DeviceContext dc(target);
+    dc.SetOrigin(origin);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(kRed);
+    RECT rect{0, 0, 20, 30};
+    dc.DrawText("WWWWWWWW", rect, format);
+    return PixelsOf(target, kRed);
+  };
+  const RECT clipped = ink_of({0, 0}, DT_SINGLELINE);
+  EXPECT_LE(clipped.right, 20);
+  const RECT free = ink_of({0, 0}, DT_SINGLELINE | DT_NOCLIP);
+  EXPECT_GT(free.right, 40);
+  const RECT moved = ink_of({5, 7}, DT_SINGLELINE | DT_NOCLIP);
+  EXPECT_EQ(moved.left, free.left + 5);
+  EXPECT_EQ(moved.top, free.top + 7);
+  EXPECT_EQ(moved.right, free.right + 5);
+}
+
 TEST(PngTest, SavedPictureIsAPngFile) {
   const Bitmap picture(3, 2, kRed);
   ASSERT_TRUE(picture.SavePng("C:\\snap\\red.png").ok());

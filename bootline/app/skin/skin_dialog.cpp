@@ -1,0 +1,100 @@
+#include "app/skin/skin_dialog.h"
+
+#include "app/skin/skin_button.h"
+#include "winport/bmp_file.h"
+#include "winport/display.h"
+#include "winport/paint_messages.h"
+
+namespace bootline {
+
+using winport::Bitmap;
+using winport::DeviceContext;
+using winport::RECT;
+
+CSkinDialog::~CSkinDialog() { winport::DestroyWindow(hwnd()); }
+
+void CSkinDialog::SetBackgroundFile(std::string_view windows_path) {
+  SetBackgroundBitmap(winport::LoadBitmapFile(windows_path));
+}
+
+int CSkinDialog::SetBackgroundBitmap(Bitmap background) {
+  background_ = std::move(background);
+  return 1;
+}
+
+void CSkinDialog::SetBackgroundMode(int mode) {
+  background_mode_ = mode;
+  if (mode == BG_FIT && has_background() && hwnd() != 0) {
+    // The window keeps its place and takes the bitmap's size.
+    const RECT at = winport::GetWindowRectInParent(hwnd());
+    winport::MoveWindow(hwnd(), at.left, at.top, background_.width(), background_.height());
+  }
+}
+
+int CSkinDialog::SetColorKey(winport::COLORREF key, bool on) {
+  layered_ = on;
+  if (on) colour_key_ = key;
+  return 1;
+}
+
+bool CSkinDialog::OnInitDialog() {
+  Dialog::OnInitDialog();
+  return true;
+}
+
+void CSkinDialog::EraseBackground(DeviceContext& dc) {
+  const RECT client = winport::GetClientRect(hwnd());
+  // The dialog brush first, as the default handling paints it.
+  dc.FillRect(client, winport::GetSysColor(winport::COLOR_BTNFACE));
+  if (!has_background()) return;
+  const int w = client.Width(), h = client.Height();
+  const int bw = background_.width(), bh = background_.height();
+  switch (background_mode_) {
+    case BG_TILE:
+      for (int y = 0; y < h; y += bh) {
+        for (int x = 0; x < w; x += bw) dc.BitBlt(x, y, w, h, background_, 0, 0);
+      }
+      break;
+    case BG_CENTER:
+      dc.BitBlt((w - bw) / 2, (h - bh) / 2, w, h, background_, 0, 0);
+      break;
+    case BG_STRETCH:
+      dc.StretchBlt(client, background_, {0, 0, bw, bh});
+      break;
+    default:  // BG_ORIGIN and BG_FIT
+      dc.BitBlt(0, 0, w, h, background_, 0, 0);
+  }
+}
+
+Bitmap CSkinDialog::Snapshot() {
+  const RECT client = winport::GetClientRect(hwnd());
+  Bitmap face(client.Width(), client.Height());
+  DeviceContext dc(face);
+  winport::SendMessage(hwnd(), winport::WM_ERASEBKGND, reinterpret_cast<winport::WPARAM>(&dc));
+  for (winport::HWND child : winport::GetChildWindows(hwnd())) {
+    auto* button = dynamic_cast<CSkinButton*>(winport::FromHandle(child));
+    if (button == nullptr || !winport::IsWindowVisible(child)) continue;
+    const RECT at = winport::GetWindowRectInParent(child);
+    const winport::UINT state = winport::IsWindowEnabled(child) ? 0 : winport::ODS_DISABLED;
+    button->DrawItem({state, &dc, at});
+  }
+  return face;
+}
+
+winport::LRESULT CSkinDialog::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
+  switch (message) {
+    case winport::WM_LBUTTONDOWN:
+      // A press on the background is handed on as a press on the caption,
+      // which moves the window.
+      if (drag_enabled_) winport::PostMessage(hwnd(), winport::WM_NCLBUTTONDOWN, winport::HTCAPTION, lParam);
+      break;
+    case winport::WM_ERASEBKGND:
+      if (wParam != 0) EraseBackground(*reinterpret_cast<DeviceContext*>(wParam));
+      return 1;
+    default:
+      break;
+  }
+  return Dialog::WindowProc(message, wParam, lParam);
+}
+
+}  // namespace bootline

@@ -1,0 +1,74 @@
+#include "winport/display.h"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+namespace winport {
+namespace {
+
+std::mutex display_mutex;
+std::vector<Monitor> monitors{{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}};
+UiSettings settings;
+
+// How far `point` lies outside `rect` (0 inside), in the larger direction.
+long Distance(const RECT& rect, POINT point) {
+  const long dx = point.x < rect.left ? rect.left - point.x : point.x >= rect.right ? point.x - rect.right + 1 : 0;
+  const long dy = point.y < rect.top ? rect.top - point.y : point.y >= rect.bottom ? point.y - rect.bottom + 1 : 0;
+  return std::max(dx, dy);
+}
+
+}  // namespace
+
+std::vector<Monitor> GetMonitors() {
+  std::lock_guard lock(display_mutex);
+  return monitors;
+}
+
+std::vector<Monitor> SetMonitors(std::vector<Monitor> layout) {
+  std::lock_guard lock(display_mutex);
+  return std::exchange(monitors, std::move(layout));
+}
+
+RECT WorkAreaNearest(POINT point) {
+  std::lock_guard lock(display_mutex);
+  if (monitors.empty()) return {};
+  const auto nearest = std::min_element(monitors.begin(), monitors.end(), [&](const Monitor& a, const Monitor& b) {
+    return Distance(a.area, point) < Distance(b.area, point);
+  });
+  return nearest->work;
+}
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXSCREEN: return GetMonitors().empty() ? 0 : GetMonitors().front().area.Width();
+    case SM_CYSCREEN: return GetMonitors().empty() ? 0 : GetMonitors().front().area.Height();
+    case SM_CXSIZE: case SM_CYSIZE: return 18;
+    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    default: return 0;
+  }
+}
+
+COLORREF GetSysColor(int index) {
+  switch (index) {
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+    case COLOR_BTNFACE: return RGB(212, 208, 200);
+    case COLOR_GRAYTEXT: return RGB(128, 128, 128);
+    case COLOR_INFOTEXT: return RGB(0, 0, 0);
+    case COLOR_INFOBK: return RGB(255, 255, 225);
+    default: return RGB(0, 0, 0);
+  }
+}
+
+UiSettings GetUiSettings() {
+  std::lock_guard lock(display_mutex);
+  return settings;
+}
+
+UiSettings SetUiSettings(UiSettings replacement) {
+  std::lock_guard lock(display_mutex);
+  return std::exchange(settings, replacement);
+}
+
+}  // namespace winport

@@ -1,0 +1,154 @@
+// Quotes into the screen's quote cache with 50 subscribed codes: real-time
+// records pushed by the simulated server over a loopback socket, through
+// the communication library and the view's handler, in records per second;
+// and the cache update alone, for comparison.  Run by hand: speed belongs
+// here, not in tests.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "quote_desk.h"
+#include "quote_tr.h"
+#include "screen_exports.h"
+#include "terminal/commgate/commgate.h"
+#include "terminal/linkboard/linkboard.h"
+#include "terminal/userstore/sise_data.h"
+#include "terminal/userstore/user_data_mng.h"
+#include "tradepilot_view.h"
+#include "trading_server.h"
+#include "winport/message_loop.h"
+#include "winport/path.h"
+#include "winport/process.h"
+#include "winport/registry.h"
+#include "winport/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCodes = 50;
+constexpr int kRecordsPerBatch = 1000;
+
+std::string Code(int i) { return winport::Format("101S%04d", 3000 + i); }
+
+sim::Quote QuoteOf(double base) {
+  sim::Quote quote{"bench", winport::Format("%.2f", base), {}, {}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    quote.offers[i] = winport::Format("%.2f", base + 0.05 * static_cast<double>(i + 1));
+    quote.bids[i] = winport::Format("%.2f", base - 0.05 * static_cast<double>(i + 1));
+  }
+  return quote;
+}
+
+// The screen started in a sandbox, its cache holding 50 codes that the
+// snapshot reply subscribed.
+class QuotePath {
+ public:
+  QuotePath() {
+    std::string folder = (fs::temp_directory_path() / "tradepilot_quote_bench.XXXXXX").string();
+    if (::mkdtemp(folder.data())) root_ = folder;
+    winport::SetSandboxRoot(root_);
+    fs::create_directories(root_ / "C");
+    winport::SetCurrentDirectory("C:\\");
+    terminal::SetRunTimePath("C:\\Terminal");
+    winport::RegWriteText(winport::HKEY_CURRENT_USER, "Software\\Omega Research\\Common", "Path", "C:\\TS");
+    winport::RegWriteText(winport::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
+                          "ProgramFilesDir", "C:\\Program Files");
+    const fs::path common = winport::MapPath("C:\\Program Files\\VelcorCommon");
+    fs::create_directories(common);
+    fs::copy_file(fs::path(winport::GetModuleFileName()).parent_path() / "Regsvr32", common / "Regsvr32");
+    terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_ID", "trader01");
+    terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "TRADESTATION", "1");
+    for (int i = 0; i < kCodes; ++i) quotes_->SetQuote(Code(i), QuoteOf(250.0 + i));
+    server_.SetHandler(sim::kQuoteTrCode, quotes_->Handler());
+    terminal::CommSetServer("127.0.0.1", server_.port());
+    frame_.Create("VQRunFrame", "frame", 0, winport::RECT{0, 0, 100, 100});
+    screen_.Create("VQScreen", "", winport::WS_CHILD, winport::RECT{0, 0, 800, 600}, frame_.hwnd(), 1);
+    winport::Window* view = nullptr;
+    CreateScreen(&host_, &view, &screen_, "", 0, "", 0);
+    view_ = dynamic_cast<tradepilot::TradepilotView*>(view);
+    if (!view_) return;
+    for (int i = 0; i < kCodes; ++i) cache().AddSiseData(Code(i));
+    view_->RequestAllQuotes();
+    subscribed_ = winport::PumpUntil([] { return !cache().GetSiseData(Code(kCodes - 1), 10).empty(); }, 10000);
+  }
+
+  ~QuotePath() {
+    DestroyScreen(host_);
+    terminal::CommShutdown();
+    terminal::CUserDataMng::DestroyInstance();
+    std::error_code error;
+    fs::remove_all(root_, error);
+  }
+
+  bool ready() const { return view_ != nullptr && subscribed_; }
+
+  // Pushes a batch of current prices and price groups, the codes in turn,
+  // and handles them until the batch's last record is in the cache.
+  bool PushBatch() {
+    ++batch_;
+    for (int i = 0; i < kRecordsPerBatch; ++i) {
+      const int code = i % kCodes;
+      const double base = 250.0 + code + batch_ * 0.01;
+      server_.Push(sim::QuotePush(i % 2 == 0 ? 'K' : 'L', Code(code), QuoteOf(base)));
+    }
+    const std::string last = Code((kRecordsPerBatch - 1) % kCodes);
+    const std::string expected =
+        winport::Format("%.2f", 250.0 + (kRecordsPerBatch - 1) % kCodes + batch_ * 0.01 + 0.05);
+    return winport::PumpUntil([&] { return cache().GetSiseData(last, 1) == expected; }, 10000);
+  }
+
+ private:
+  static terminal::CSiseDataManager& cache() { return terminal::CSiseDataManager::Instance(); }
+
+  fs::path root_;
+  sim::TradingServer server_;
+  std::shared_ptr<sim::QuoteDesk> quotes_ = sim::QuoteDesk::Create();
+  winport::Window frame_;
+  winport::Window screen_;
+  winport::Window* host_ = nullptr;
+  tradepilot::TradepilotView* view_ = nullptr;
+  bool subscribed_ = false;
+  int batch_ = 0;
+};
+
+void BM_QuoteRecordsOverTheSocket50Codes(benchmark::State& state) {
+  QuotePath path;
+  if (!path.ready()) {
+    state.SkipWithError("the screen did not start or its quotes were not subscribed");
+    return;
+  }
+  for (auto _ : state) {
+    if (!path.PushBatch()) {
+      state.SkipWithError("a batch did not arrive");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRecordsPerBatch);
+}
+BENCHMARK(BM_QuoteRecordsOverTheSocket50Codes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QuoteRecordIntoTheCache50Codes(benchmark::State& state) {
+  terminal::CSiseDataManager& cache = terminal::CSiseDataManager::Instance();
+  std::vector<std::string> codes;
+  for (int i = 0; i < kCodes; ++i) {
+    codes.push_back(Code(i));
+    cache.AddSiseData(codes.back());
+  }
+  std::vector<std::string> book(40, "+0256.10");
+  const std::vector<std::string> current{"", "+0256.15"};
+  std::size_t n = 0;
+  for (auto _ : state) {
+    const std::string& code = codes[n % codes.size()];
+    benchmark::DoNotOptimize(tradepilot::ApplyQuoteRecord(n % 2 == 0 ? 'K' : 'L', code, n % 2 == 0 ? current : book));
+    ++n;
+  }
+  state.SetItemsProcessed(state.iterations());
+  cache.Clear();
+}
+BENCHMARK(BM_QuoteRecordIntoTheCache50Codes);
+
+}  // namespace

@@ -103,7 +103,7 @@ class ReOrderTest : public RealTimeTest {
 
   // The ready-order records of order TR `index`.
   std::vector<std::string> Records(std::size_t index) const {
-    const std::string& body = OrderRequests().at(index).body;
+    const std::string body = OrderRequests().at(index).body;
     std::vector<std::string> records;
     const int count = winport::ToInt(body.substr(250, 4));
     for (int i = 0; i < count; ++i) records.push_back(body.substr(254 + 95 * static_cast<std::size_t>(i), 95));

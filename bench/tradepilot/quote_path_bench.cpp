@@ -4,30 +4,18 @@
 // and the cache update alone, for comparison.  Run by hand: speed belongs
 // here, not in tests.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "quote_desk.h"
 #include "quote_tr.h"
-#include "screen_exports.h"
-#include "terminal/commgate/commgate.h"
-#include "terminal/linkboard/linkboard.h"
+#include "screen_sandbox.h"
 #include "terminal/userstore/sise_data.h"
-#include "terminal/userstore/user_data_mng.h"
-#include "tradepilot_view.h"
-#include "trading_server.h"
 #include "winport/message_loop.h"
-#include "winport/path.h"
-#include "winport/process.h"
-#include "winport/registry.h"
 #include "winport/text.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kCodes = 50;
 constexpr int kRecordsPerBatch = 1000;
@@ -48,40 +36,13 @@ sim::Quote QuoteOf(double base) {
 class QuotePath {
  public:
   QuotePath() {
-    std::string folder = (fs::temp_directory_path() / "tradepilot_quote_bench.XXXXXX").string();
-    if (::mkdtemp(folder.data())) root_ = folder;
-    winport::SetSandboxRoot(root_);
-    fs::create_directories(root_ / "C");
-    winport::SetCurrentDirectory("C:\\");
-    terminal::SetRunTimePath("C:\\Terminal");
-    winport::RegWriteText(winport::HKEY_CURRENT_USER, "Software\\Omega Research\\Common", "Path", "C:\\TS");
-    winport::RegWriteText(winport::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
-                          "ProgramFilesDir", "C:\\Program Files");
-    const fs::path common = winport::MapPath("C:\\Program Files\\VelcorCommon");
-    fs::create_directories(common);
-    fs::copy_file(fs::path(winport::GetModuleFileName()).parent_path() / "Regsvr32", common / "Regsvr32");
-    terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_ID", "trader01");
-    terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "TRADESTATION", "1");
     for (int i = 0; i < kCodes; ++i) quotes_->SetQuote(Code(i), QuoteOf(250.0 + i));
     server_.SetHandler(sim::kQuoteTrCode, quotes_->Handler());
-    terminal::CommSetServer("127.0.0.1", server_.port());
-    frame_.Create("VQRunFrame", "frame", 0, winport::RECT{0, 0, 100, 100});
-    screen_.Create("VQScreen", "", winport::WS_CHILD, winport::RECT{0, 0, 800, 600}, frame_.hwnd(), 1);
-    winport::Window* view = nullptr;
-    CreateScreen(&host_, &view, &screen_, "", 0, "", 0);
-    view_ = dynamic_cast<tradepilot::TradepilotView*>(view);
+    view_ = screen_.view();
     if (!view_) return;
     for (int i = 0; i < kCodes; ++i) cache().AddSiseData(Code(i));
     view_->RequestAllQuotes();
     subscribed_ = winport::PumpUntil([] { return !cache().GetSiseData(Code(kCodes - 1), 10).empty(); }, 10000);
-  }
-
-  ~QuotePath() {
-    DestroyScreen(host_);
-    terminal::CommShutdown();
-    terminal::CUserDataMng::DestroyInstance();
-    std::error_code error;
-    fs::remove_all(root_, error);
   }
 
   bool ready() const { return view_ != nullptr && subscribed_; }
@@ -104,12 +65,9 @@ class QuotePath {
  private:
   static terminal::CSiseDataManager& cache() { return terminal::CSiseDataManager::Instance(); }
 
-  fs::path root_;
   sim::TradingServer server_;
   std::shared_ptr<sim::QuoteDesk> quotes_ = sim::QuoteDesk::Create();
-  winport::Window frame_;
-  winport::Window screen_;
-  winport::Window* host_ = nullptr;
+  tradepilot_bench::ScreenSandbox screen_{server_};
   tradepilot::TradepilotView* view_ = nullptr;
   bool subscribed_ = false;
   int batch_ = 0;

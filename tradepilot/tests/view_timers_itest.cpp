@@ -241,6 +241,23 @@ TEST_F(RealTimeTest, TimerIdsThatServeNothingAreOnlyLogged) {
   EXPECT_TRUE(Logged(log, cp949(u8"<<< 자동재주문 키 못찾음 >>> nIDEvent[15000]")));
 }
 
+TEST_F(RealTimeTest, TheLinkCheckFiresOnce) {
+  terminal::CConfigData& config = terminal::CConfigData::Instance();
+  config.SetTSMatching(1);
+  view_->InitAutoOrder();
+  config.SetTSMatching(0);
+  terminal::LogCapture log;
+  for (int i = 0; i < 3; ++i) {
+    clock_->Advance(100);
+    winport::PumpPending();
+  }
+  int firings = 0;
+  for (const auto& line : log.lines()) {
+    if (line.text.find("<<< OnTimer >>> nIDEvent:[5]") != std::string::npos) ++firings;
+  }
+  EXPECT_EQ(firings, 1);
+}
+
 TEST_F(OrderFlowTest, AWaitingSignalThatMeetsTheConfirmationIsOrderedOnce) {
   strategy_.SignalWaitOn = 1;
   strategy_.SignalWait = "3";

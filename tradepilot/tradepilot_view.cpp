@@ -4,6 +4,7 @@
 #include "consent_tr.h"
 #include "order_sender.h"
 #include "page_command.h"
+#include "quote_tr.h"
 #include "screen_log.h"
 #include "terminal/commgate/commgate.h"
 #include "terminal/hostshare/hostshare.h"
@@ -60,8 +61,9 @@ LRESULT TradepilotView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case terminal::UM_QUICKORDER_RESULT:
       return OnQuickOrderResult(reinterpret_cast<const winport::BYTE*>(lParam));
     case terminal::UM_REALDATA:
+      return OnRealData(reinterpret_cast<const char*>(wParam));
     case terminal::UM_REALORDER:
-      return 0;
+      return OnRealOrder(wParam, reinterpret_cast<const terminal::RealDataRecord*>(lParam));
     case UM_PAGE_COMMAND:
       if (wParam == kPageSendReadyOrders) SendQueuedOrders();
       return 1;
@@ -143,6 +145,7 @@ void TradepilotView::OnDestroy() {
     winport::KillTimer(hwnd(), static_cast<std::uintptr_t>(timer_id));
   }
   m_mapSignalWait.clear();
+  forced_square_dialogs_.clear();
   terminal::CUserDataMng::DestroyInstance();
   m_pOrderLogManager.reset();
   m_pConfigDlg.reset();
@@ -170,16 +173,13 @@ LRESULT TradepilotView::OnGetData(WPARAM, const terminal::TR_REPLY_INFO* reply) 
     case kOrderRequestKind:
       SetOrder(reply);
       break;
-    default:  // quotes and anything else are not this handler's
+    case kQuoteRequestKind:
+      OnQuoteReply(reply);
+      break;
+    default:
       break;
   }
   return 0;
 }
-
-void TradepilotView::OnTimer(std::uintptr_t timer_id) { ReplayWaitingSignal(timer_id); }
-void TradepilotView::SetAutoReOrder(int, const terminal::CStrategyData&, int, const std::vector<std::string>&) {}
-void TradepilotView::RegisterOrderNotices() {}
-void TradepilotView::RequestAllQuotes() {}
-void TradepilotView::RegisterStrategySymbols() {}
 
 }  // namespace tradepilot

@@ -16,9 +16,12 @@
 // ready-order queue as order TRs, and the replies write their numbers or
 // refusals into the orders and the order log (order_sender.cpp).
 //
-// Everything runs on the host's UI thread.  Real-time data and its
-// registrations, the timers other than the signal waits' and the hand-over
-// to the re-orders reach members that do nothing in this screen.
+// Quotes of the strategies' item codes keep the data store's quote cache
+// current (a snapshot TR at start, then real-time records); order notices
+// settle sent orders (real_data.cpp).  The timers serve the daily forced
+// square, the waiting signals, the link-mode check and the automatic
+// re-orders of a batch (view_timers.cpp).  Everything runs on the host's UI
+// thread.
 #ifndef TRADEPILOT_TRADEPILOT_VIEW_H_
 #define TRADEPILOT_TRADEPILOT_VIEW_H_
 
@@ -30,11 +33,13 @@
 #include <string_view>
 #include <vector>
 
+#include "forced_square_dlg.h"
 #include "order_records.h"
 #include "tab_pages.h"
 #include "terminal/commgate/tr_records.h"
 #include "terminal/controls/ts_order.h"
 #include "terminal/controls/vq_controls.h"
+#include "terminal/userstore/auto_reorder.h"
 #include "terminal/userstore/strategy_data.h"
 #include "winport/control.h"
 #include "winport/window.h"
@@ -96,12 +101,20 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   // under timer `timer_id` (the signal engine's step).
   void WaitSignal(int timer_id, winport::UINT wait_ms, std::unique_ptr<terminal::FilledOrderSignal> signal);
 
-  // A timer of the view: a waiting signal's is replayed, others are ignored.
+  // A timer of the view (view_timers.cpp): the forced-square check, a
+  // waiting signal's replay, the link-mode check or a re-order step.
   virtual void OnTimer(std::uintptr_t timer_id);
-  // The hand-over of an automatic signal's orders to the re-order timers
-  // (`records` holds `count` ready-order records); it keeps nothing.
+  // Opens the forced square of every strategy whose time of day `now`
+  // ("%H%M") has reached and that was not squared today.
+  void CheckForcedSquare(const std::string& now);
+  // The hand-over of an automatic signal's orders to the re-order table
+  // (`records` holds `count` ready-order records): an entry under `timer_id`
+  // whose first step comes after the strategy's ReOrderNewWait seconds.
   void SetAutoReOrder(int timer_id, const terminal::CStrategyData& strategy, int count,
                       const std::vector<std::string>& records);
+  // One re-order step of `entry`: every accepted order of it is modified to
+  // the step's price (step 2, which sets the timer for step 3, or step 3).
+  void SendAutoReOrder(terminal::CAutoReOrderInfo& entry, int timer_id);
 
   // The signal engine (signal_engine.cpp): the order control's filled-order
   // event, and the handling of one signal (replay 1: a signal that waited).
@@ -125,9 +138,25 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   winport::LRESULT OnQuickOrderResult(const winport::BYTE* record);
   // 1 when the order may be registered; otherwise shows why and gives 0.
   int CheckQuickOrder(const std::string& action, const CRequestOrder& order);
+
+  // Real-time data (real_data.cpp).  Quote cache entries for the
+  // strategies' codes; the order-notice subscription; the snapshot TR for
+  // every cached code, or for `codes` (zero-filled buffers).
+  void RegisterStrategySymbols();
   void RegisterOrderNotices();
   void RequestAllQuotes();
-  void RegisterStrategySymbols();
+  void RequestQuotes(std::vector<std::string> codes);
+  // The snapshot reply: prices into the cache, and a subscription per code.
+  int OnQuoteReply(const terminal::TR_REPLY_INFO* reply);
+  // Subscribes `code` to real-time quotes (never twice) / ends that.
+  void CommReal(const std::string& code);
+  void RemoveQuoteRegistration(const std::string& code);
+  // UM_REALDATA (the real-time key) and UM_REALORDER (kind and record).
+  winport::LRESULT OnRealData(const char* key);
+  winport::LRESULT OnRealOrder(winport::WPARAM kind, const terminal::RealDataRecord* record);
+  // An order notice: fills, partial fills and rejections settle the order,
+  // the order log and the re-order entries.
+  void ProcessRealFill(const terminal::RealDataRecord* record);
 
   // What the start-up and the user's actions left.
   bool sending() const { return m_bSending != 0; }
@@ -139,6 +168,7 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   const terminal::FilledOrderSignal* waiting_signal(int timer_id) const;
   int signal_timer_id() const { return m_nSignalTimerID; }
   int reorder_timer_id() const { return m_nReOrderTimerID; }
+  const std::vector<std::unique_ptr<ForcedSquareDlg>>& forced_square_dialogs() const { return forced_square_dialogs_; }
   const std::string& last_message() const { return m_strLastMsg; }
   const std::string& quick_action() const { return m_strQuickAction; }
   OrderLogManager* order_log_manager() const { return m_pOrderLogManager.get(); }
@@ -212,7 +242,8 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   int m_nReOrderTimerID = 10000;
   int m_nCurrentTab = -1;
   int m_nTSMatchingTimer = -1;
-  [[maybe_unused]] std::string m_strTimerText;
+  std::string m_strTimerText;
+  std::vector<std::unique_ptr<ForcedSquareDlg>> forced_square_dialogs_;
   bool auto_order_started_ = false;
 };
 

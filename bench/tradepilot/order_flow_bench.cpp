@@ -3,17 +3,14 @@
 // Reports the median and the 99th percentile of that time.  Run by hand:
 // speed belongs here, not in tests.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
 #include "order_reply.h"
-#include "screen_exports.h"
-#include "terminal/commgate/commgate.h"
+#include "screen_sandbox.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/userstore/account_data.h"
 #include "terminal/userstore/config_data.h"
@@ -21,60 +18,27 @@
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/strategy_data.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "tradepilot_view.h"
-#include "trading_server.h"
 #include "winport/message_loop.h"
-#include "winport/path.h"
-#include "winport/process.h"
-#include "winport/registry.h"
 #include "winport/text.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using winport::cp949;
 
 // A sandbox with the terminal installed and the screen started, sending on.
 class OrderFlow {
  public:
   OrderFlow() {
-    std::string folder = (fs::temp_directory_path() / "tradepilot_bench.XXXXXX").string();
-    if (::mkdtemp(folder.data())) root_ = folder;
-    winport::SetSandboxRoot(root_);
-    fs::create_directories(root_ / "C");
-    winport::SetCurrentDirectory("C:\\");
-    terminal::SetRunTimePath("C:\\Terminal");
-    winport::RegWriteText(winport::HKEY_CURRENT_USER, "Software\\Omega Research\\Common", "Path", "C:\\TS");
-    winport::RegWriteText(winport::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
-                          "ProgramFilesDir", "C:\\Program Files");
-    const fs::path common = winport::MapPath("C:\\Program Files\\VelcorCommon");
-    fs::create_directories(common);
-    fs::copy_file(fs::path(winport::GetModuleFileName()).parent_path() / "Regsvr32", common / "Regsvr32");
-    terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_ID", "trader01");
-    terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "TRADESTATION", "1");
     // The time is taken where the server reads the order TR: what the client
     // does after sending (the reply, the log) is not part of the measure.
     server_.SetHandler(sim::kOrderTrCode, [this, desk = desk_->Handler()](const terminal::TrRequestFrame& request) {
       arrived_ = std::chrono::steady_clock::now();
       return desk(request);
     });
-    terminal::CommSetServer("127.0.0.1", server_.port());
-    frame_.Create("VQRunFrame", "frame", 0, winport::RECT{0, 0, 100, 100});
-    screen_.Create("VQScreen", "", winport::WS_CHILD, winport::RECT{0, 0, 800, 600}, frame_.hwnd(), 1);
-    winport::Window* view = nullptr;
-    CreateScreen(&host_, &view, &screen_, "", 0, "", 0);
-    view_ = dynamic_cast<tradepilot::TradepilotView*>(view);
+    view_ = screen_.view();
     if (!view_) return;
     view_->send_button().UserClick();
     SetUpStrategy();
-  }
-
-  ~OrderFlow() {
-    DestroyScreen(host_);
-    terminal::CommShutdown();
-    terminal::CUserDataMng::DestroyInstance();
-    std::error_code error;
-    fs::remove_all(root_, error);
   }
 
   bool ready() const { return view_ != nullptr; }
@@ -123,12 +87,9 @@ class OrderFlow {
     store.InsertStrategy(strategy, "G15", cp949(u8"자동"), securities, user);
   }
 
-  fs::path root_;
   sim::TradingServer server_;
   std::shared_ptr<sim::OrderDesk> desk_ = sim::OrderDesk::Create();
-  winport::Window frame_;
-  winport::Window screen_;
-  winport::Window* host_ = nullptr;
+  tradepilot_bench::ScreenSandbox screen_{server_};
   tradepilot::TradepilotView* view_ = nullptr;
   std::size_t requests_ = 0;
   std::atomic<std::chrono::steady_clock::time_point> arrived_{};  // set on the server's thread

@@ -6,6 +6,7 @@
 
 #include "consent_reply.h"
 #include "order_reply.h"
+#include "quote_desk.h"
 #include "terminal/utilbox/quick_order.h"
 #include "winport/text.h"
 
@@ -31,6 +32,8 @@ TradingServer::TradingServer(std::uint16_t port)
   handlers_[kConsentTrCode] = ConsentReplyHandler('1');
   // The screen's order TR: every well-formed order is accepted with the next number.
   handlers_[kOrderTrCode] = OrderDesk::Create()->Handler();
+  // The quote snapshot: a book without quotes, so every request gets no rows.
+  handlers_[kQuoteTrCode] = QuoteDesk::Create()->Handler();
   peer_.Listen(port);
 }
 

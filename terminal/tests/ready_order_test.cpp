@@ -167,7 +167,9 @@ TEST_F(ReadyOrderTest, KeysAreMatchedByTheirIntegerValue) {
 
   orders().GetOrder("7")->m_strOrderNo = "0001234";
   EXPECT_EQ(orders().GetOrderData("1234", "12345678-31"), orders().GetOrder("7"));
-  orders().DeleteOrder("00001234");
+  orders().DeleteOrder("00001234", "1111111131");
+  EXPECT_NE(orders().GetOrder("7"), nullptr) << "the same number of another account is another order";
+  orders().DeleteOrder("00001234", "12345678-31");
   EXPECT_EQ(orders().GetOrder("7"), nullptr);
 }
 

@@ -39,11 +39,13 @@ CRequestOrder* COrderListManager::GetOrder(std::string_view key) const {
 
 void COrderListManager::RemoveOrder(std::string_view key) { orders_.erase(KeyValue(key)); }
 
-void COrderListManager::DeleteOrder(std::string_view order_number) {
+void COrderListManager::DeleteOrder(std::string_view order_number, std::string_view account) {
   const int number = KeyValue(order_number);
+  const std::string wanted = AccountWithoutDashes(account);
   if (number <= 0) return;
   std::erase_if(orders_, [&](const auto& entry) {
-    return KeyValue(entry.second->GetRequestOrder()->m_strOrderNo) == number;
+    const CRequestOrder* order = entry.second->GetRequestOrder();
+    return KeyValue(order->m_strOrderNo) == number && AccountWithoutDashes(order->m_strAccount) == wanted;
   });
 }
 

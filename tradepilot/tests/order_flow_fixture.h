@@ -11,6 +11,7 @@
 
 #include "order_reply.h"
 #include "screen_fixture.h"
+#include "terminal/logbook/logbook.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/order_log.h"
@@ -26,6 +27,14 @@ struct GroupAccount {
   std::string password;
   std::string multiplier;
 };
+
+// Whether a line of the screen's log contains `text`.
+inline bool Logged(const terminal::LogCapture& log, const std::string& text) {
+  for (const auto& line : log.lines()) {
+    if (line.text.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
 
 class OrderFlowTest : public ScreenTest {
  protected:

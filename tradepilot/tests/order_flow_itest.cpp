@@ -2,7 +2,6 @@
 // order log, against the simulated server over loopback sockets.
 #include "order_flow_fixture.h"
 #include "order_sender.h"
-#include "terminal/logbook/logbook.h"
 
 namespace tradepilot::testing {
 namespace {
@@ -89,14 +88,6 @@ TEST_F(OrderFlowTest, ARecordRefusedByItsOwnFlagIsRefused) {
   EXPECT_EQ(terminal::COrderListManager::Instance().GetOrder("2"), nullptr);
   ASSERT_NE(terminal::COrderListManager::Instance().GetOrder("1"), nullptr);
   EXPECT_EQ(terminal::COrderListManager::Instance().GetOrder("1")->m_strOrderNo, "0001001");
-}
-
-// Whether a line of the screen's log contains `text`.
-bool Logged(const terminal::LogCapture& log, const std::string& text) {
-  for (const auto& line : log.lines()) {
-    if (line.text.find(text) != std::string::npos) return true;
-  }
-  return false;
 }
 
 TEST_F(OrderFlowTest, ARecordForAnOrderStillQueuedLeavesItQueued) {

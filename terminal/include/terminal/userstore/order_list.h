@@ -28,8 +28,9 @@ class COrderListManager {
   int AddOrder(std::string_view key, std::unique_ptr<CRequestData> data);
   CRequestOrder* GetOrder(std::string_view key) const;
   void RemoveOrder(std::string_view key);
-  // Removes the order with that order number.
-  void DeleteOrder(std::string_view order_number);
+  // Removes the order with that order number and account (with or without
+  // '-'): accounts number their orders each on their own.
+  void DeleteOrder(std::string_view order_number, std::string_view account);
   // The order with that order number and account (with or without '-').
   CRequestOrder* GetOrderData(std::string_view order_number, std::string_view account) const;
   int GetCount() const { return static_cast<int>(orders_.size()); }

@@ -4,10 +4,14 @@
 // The list is filled by CUserDataMng::LoadStrategyList and kept in step with
 // the store by CUserDataMng's strategy calls; GetStrategy hands out the list's
 // own objects, which stay valid until the list is reloaded or the strategy is
-// deleted.  UI thread only.
+// deleted.  A forced-square mark (SquaredToday) holds for the day it was set:
+// the list keeps that day and reads a mark of an earlier day as 0, so a
+// screen that runs past midnight squares a strategy again the next day.  UI
+// thread only.
 #ifndef TERMINAL_USERSTORE_STRATEGY_DATA_H_
 #define TERMINAL_USERSTORE_STRATEGY_DATA_H_
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,7 +65,7 @@ class CStrategyList {
   int GetCount() const { return static_cast<int>(strategies_.size()); }
   // "" past the end.
   std::string GetStrategyName(int index) const;
-  // The list's own record, or null.
+  // The list's own record, or null.  A mark of an earlier day is cleared.
   CStrategyData* GetStrategy(std::string_view name) const;
   // 1 when a strategy of that name is listed, else 0.
   int FindStrategy(std::string_view name) const { return GetStrategy(name) ? 1 : 0; }
@@ -75,7 +79,13 @@ class CStrategyList {
   void Remove(std::string_view name);
 
  private:
+  // Keeps the day of a new mark, or forgets the day of a cleared one.
+  void NoteMark(const CStrategyData& record, bool was_marked);
+
   std::vector<std::unique_ptr<CStrategyData>> strategies_;
+  // "%Y%m%d" of each strategy's forced-square mark; reading a strategy may
+  // clear a stale mark, hence mutable.
+  mutable std::map<std::string, std::string, std::less<>> squared_days_;
 };
 
 }  // namespace terminal

@@ -132,9 +132,9 @@ class EventSocketTest : public ::testing::Test {
 TEST_F(EventSocketTest, DataIsReadOnTheNetworkThreadAndReportedToTheOwner) {
   Connect();
   ASSERT_TRUE(served_.SendAll("hello", 5));
-  ASSERT_TRUE(PumpUntilPatient([&] { return socket_.received() == "hello"; }));
+  // The bytes arrive on the network thread before its notice reaches the owner.
+  ASSERT_TRUE(PumpUntilPatient([&] { return socket_.received() == "hello" && owner_.Count(kReadNotice) >= 1; }));
   EXPECT_NE(socket_.read_thread(), std::this_thread::get_id());
-  ASSERT_GE(owner_.Count(kReadNotice), 1u);
   EXPECT_EQ(owner_.UserMessages()[0].thread, std::this_thread::get_id()) << "handled on the owner's thread";
   EXPECT_EQ(socket_.Close(), 0);
   EXPECT_EQ(socket_.Close(), -1) << "no socket any more";

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -38,7 +39,7 @@ constexpr unsigned kSlots = 255;
 constexpr std::uint32_t kMaxFrame = 64u << 20;
 // Look-ups are answered by the other program's server thread at once; this
 // only bounds the wait on a program that is stopped.
-constexpr DWORD kLookUpTimeoutMs = 5000;
+constexpr timeval kLookUpLimit{5, 0};
 constexpr char kFolderName[] = "messages";
 constexpr char kLockName[] = "lock";
 constexpr char kRegisteredName[] = "registered";
@@ -294,8 +295,7 @@ class Sharing : public std::enable_shared_from_this<Sharing> {
 
   void Answer(int fd, std::map<int, Pending>& pending) {
     // A sender writes its whole request at once; this only bounds a broken one.
-    const timeval limit{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kLookUpLimit, sizeof kLookUpLimit);
     const std::optional<std::string> frame = ReadFrame(fd);
     if (!frame) {
       ::close(fd);
@@ -431,17 +431,23 @@ struct Answer {
 };
 
 // One request to the program in `slot`; nothing when it has ended, hung up
-// or did not answer by `deadline`.  Waiting answers what is sent to this
-// thread meanwhile, so two programs sending to each other do not deadlock.
-std::optional<Answer> Call(const Sharing& sharing, unsigned slot, std::string_view request, std::int64_t deadline) {
+// or did not answer in time.  A look-up (no `deadline`) is answered by the
+// program's server thread, so it waits in real time, whatever winport's clock
+// does.  A send waits until `deadline` on winport's clock, answering what is
+// sent to this thread meanwhile, so two programs sending to each other do not
+// deadlock.
+std::optional<Answer> Call(const Sharing& sharing, unsigned slot, std::string_view request,
+                           std::optional<std::int64_t> deadline = std::nullopt) {
   Peer peer;
   const int fd = Connect(sharing.dir_fd(), slot, &peer);
   if (fd < 0) {
     if (peer == Peer::kDead) RemoveIfDead(sharing.dir_fd(), slot);
     return std::nullopt;
   }
+  if (!deadline) ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kLookUpLimit, sizeof kLookUpLimit);
   std::optional<std::string> frame;
-  if (WriteFrame(fd, request) && ThreadQueue::Current()->AnswerSentUntilReadable(fd, deadline)) {
+  if (WriteFrame(fd, request) &&
+      (!deadline || ThreadQueue::Current()->AnswerSentUntilReadable(fd, *deadline))) {
     frame = ReadFrame(fd);
   }
   ::close(fd);
@@ -505,7 +511,7 @@ HWND FindOtherProgramWindow(const char* class_name, const char* caption) {
   PutBlock(request, class_name ? class_name : "");
   PutBlock(request, caption ? caption : "");
   for (const unsigned slot : OtherSlots(*sharing)) {
-    const auto answer = Call(*sharing, slot, request.bytes(), DeadlineAfter(kLookUpTimeoutMs));
+    const auto answer = Call(*sharing, slot, request.bytes());
     if (answer && answer->ok && SlotOf(static_cast<HWND>(answer->value)) == slot) {
       return static_cast<HWND>(answer->value);
     }
@@ -516,7 +522,7 @@ HWND FindOtherProgramWindow(const char* class_name, const char* caption) {
 bool OtherProgramWindowExists(HWND hwnd) {
   const auto sharing = CurrentSharing();
   if (!sharing) return false;
-  const auto answer = Call(*sharing, SlotOf(hwnd), Request(Kind::kExists, hwnd), DeadlineAfter(kLookUpTimeoutMs));
+  const auto answer = Call(*sharing, SlotOf(hwnd), Request(Kind::kExists, hwnd));
   return answer && answer->ok;
 }
 
@@ -524,8 +530,7 @@ bool PostToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   // The platform refuses to post WM_COPYDATA: its bytes live only during a send.
   const auto sharing = CurrentSharing();
   if (!sharing || message == WM_COPYDATA) return false;
-  const auto answer = Call(*sharing, SlotOf(hwnd), Request(Kind::kPost, hwnd, message, wParam, lParam),
-                           DeadlineAfter(kLookUpTimeoutMs));
+  const auto answer = Call(*sharing, SlotOf(hwnd), Request(Kind::kPost, hwnd, message, wParam, lParam));
   return answer && answer->ok;
 }
 

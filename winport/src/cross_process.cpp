@@ -284,12 +284,13 @@ class Sharing : public std::enable_shared_from_this<Sharing> {
   // one already running keeps its connection until answered, so the number
   // is not reused under it.
   static void Abandon(std::map<int, Pending>& pending, int fd) {
-    Pending& p = pending.at(fd);
-    if (p.queue->Withdraw(p.sent)) {
+    auto it = pending.find(fd);
+    if (it == pending.end()) return;  // answered in this same round
+    if (it->second.queue->Withdraw(it->second.sent)) {
       ::close(fd);
-      pending.erase(fd);
+      pending.erase(it);
     } else {
-      p.abandoned = true;
+      it->second.abandoned = true;
     }
   }
 

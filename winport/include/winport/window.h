@@ -63,8 +63,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // programs of the sandbox (SandboxRoot() when called) and theirs to this one.
 // Call it at start, before windows are made and messages registered.  Between
 // programs, messages carry integer parameters, and WM_COPYDATA carries its
-// bytes (sent only, never posted); a message to a program that has ended
-// fails (SendMessage answers 0).  Two sandboxes never see each other.  False
+// bytes (sent only, never posted; up to 64 MB); a message to a program that
+// has ended fails (SendMessage answers 0).  IsWindow, PostMessage,
+// SendMessage and SendMessageTimeout reach another program's windows; the
+// other window functions see this program's only.  Two sandboxes never see
+// each other.  False
 // when the sandbox's "messages" folder cannot be made, is not this user's or
 // may be entered by others, or all 255 places of the sandbox are taken.
 bool ShareWindowsInSandbox();
@@ -103,8 +106,9 @@ UINT RegisterWindowMessage(std::string_view name);
 
 // First top-level window (or, with a parent, child of `parent` after `after`)
 // whose class and caption match; a null class or caption matches any.  Case is
-// ignored.  A top-level look-up searches this program's windows first, then,
-// while sharing, those of the sandbox's other programs.
+// ignored.  FindWindow searches this program's windows first, then, while
+// sharing, the top-level windows of the sandbox's other programs;
+// FindWindowEx searches this program's only.
 HWND FindWindow(const char* class_name, const char* caption);
 HWND FindWindowEx(HWND parent, HWND after, const char* class_name, const char* caption);
 

@@ -203,6 +203,18 @@ class Sharing : public std::enable_shared_from_this<Sharing> {
   int dir_fd() const { return dir_fd_; }
   unsigned slot() const { return slot_; }
 
+  // Numbers of message names this program has registered: a name keeps its
+  // number for the sandbox's life, so the table is read once per name.
+  std::optional<UINT> KnownNumber(const std::string& upper_name) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = known_numbers_.find(upper_name);
+    return it == known_numbers_.end() ? std::nullopt : std::optional<UINT>(it->second);
+  }
+  void KeepNumber(const std::string& upper_name, UINT number) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    known_numbers_.emplace(upper_name, number);
+  }
+
   void Start() {
     thread_ = std::thread([self = shared_from_this()] { self->Serve(); });
   }
@@ -360,6 +372,7 @@ class Sharing : public std::enable_shared_from_this<Sharing> {
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::vector<Completion> completions_;
+  std::map<std::string, UINT> known_numbers_;
 };
 
 struct State {
@@ -489,6 +502,54 @@ std::vector<unsigned> OtherSlots(const Sharing& sharing) {
   return slots;
 }
 
+// The name's number in the sandbox's table, added from `first_choice` on
+// when the table lacks it.
+std::optional<UINT> TableNumber(const Sharing& sharing, const std::string& upper_name, std::uint32_t first_choice) {
+  FolderLock lock(sharing.dir_fd());
+  const int fd =
+      ::openat(sharing.dir_fd(), kRegisteredName, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return std::nullopt;
+  // Records: number (16 bits) and the name as a block.
+  std::string table;
+  char chunk[4096];
+  for (ssize_t n; (n = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(table.size()))) > 0;) {
+    table.append(chunk, static_cast<std::size_t>(n));
+  }
+  std::set<UINT> taken;
+  ByteReader in{ByteView(table)};
+  std::size_t whole = 0;  // bytes of whole records
+  while (in.left() > 0) {
+    const UINT number = in.U16LE();
+    const std::string_view name = GetBlock(in);
+    if (!in.ok()) break;
+    whole = table.size() - in.left();
+    if (name == upper_name) {
+      ::close(fd);
+      return number;
+    }
+    taken.insert(number);
+  }
+  // A program that ended in the middle of a record leaves it cut short: drop
+  // it, so the records added after it are read.
+  if (whole < table.size() && ::ftruncate(fd, static_cast<off_t>(whole)) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::optional<UINT> number;
+  for (UINT probe = 0; probe < 0x10000 - kFirstRegisteredMessage && !number; ++probe) {
+    const UINT candidate = RegisteredMessageCandidate(first_choice, probe);
+    if (!taken.contains(candidate)) number = candidate;
+  }
+  if (number) {
+    ByteWriter record;
+    record.U16LE(static_cast<std::uint16_t>(*number));
+    PutBlock(record, upper_name);
+    if (::write(fd, record.bytes().data(), record.size()) != static_cast<ssize_t>(record.size())) number.reset();
+  }
+  ::close(fd);
+  return number;
+}
+
 }  // namespace
 
 UINT RegisteredMessageCandidate(std::uint32_t first_choice, UINT probe) {
@@ -556,40 +617,9 @@ bool SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, s
 std::optional<UINT> SharedMessageNumber(const std::string& upper_name, std::uint32_t first_choice) {
   const auto sharing = CurrentSharing();
   if (!sharing) return std::nullopt;
-  FolderLock lock(sharing->dir_fd());
-  const int fd =
-      ::openat(sharing->dir_fd(), kRegisteredName, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return std::nullopt;
-  // Records: number (16 bits) and the name as a block.
-  std::string table;
-  char chunk[4096];
-  for (ssize_t n; (n = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(table.size()))) > 0;) {
-    table.append(chunk, static_cast<std::size_t>(n));
-  }
-  std::set<UINT> taken;
-  ByteReader in{ByteView(table)};
-  while (in.left() > 0) {
-    const UINT number = in.U16LE();
-    const std::string_view name = GetBlock(in);
-    if (!in.ok()) break;
-    if (name == upper_name) {
-      ::close(fd);
-      return number;
-    }
-    taken.insert(number);
-  }
-  std::optional<UINT> number;
-  for (UINT probe = 0; probe < 0x10000 - kFirstRegisteredMessage && !number; ++probe) {
-    const UINT candidate = RegisteredMessageCandidate(first_choice, probe);
-    if (!taken.contains(candidate)) number = candidate;
-  }
-  if (number) {
-    ByteWriter record;
-    record.U16LE(static_cast<std::uint16_t>(*number));
-    PutBlock(record, upper_name);
-    if (::write(fd, record.bytes().data(), record.size()) != static_cast<ssize_t>(record.size())) number.reset();
-  }
-  ::close(fd);
+  if (const std::optional<UINT> known = sharing->KnownNumber(upper_name)) return known;
+  const std::optional<UINT> number = TableNumber(*sharing, upper_name, first_choice);
+  if (number) sharing->KeepNumber(upper_name, *number);
   return number;
 }
 

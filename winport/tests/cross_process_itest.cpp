@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -207,29 +208,37 @@ TEST_F(CrossProcessTest, RefusesAMessageFolderOthersMayEnter) {
 }
 
 // Two names whose numbers collide get the same pair of numbers in every
-// program, whichever registers first.
+// program, whichever registers first; also after a program ended in the
+// middle of adding a name to the sandbox's table.
 TEST_F(CrossProcessTest, RegisteredNumbersAgreeAcrossProgramsEvenWhenNamesCollide) {
-  const auto number_of = [](const std::string& name) {
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return 0xC000 + Fnv1a(upper) % 0x4000;
-  };
-  std::map<UINT, std::string> seen;
-  std::string first, second;
-  for (int i = 0; second.empty(); ++i) {
-    const std::string name = "COLLIDE_" + std::to_string(i);
-    auto [it, inserted] = seen.emplace(number_of(name), name);
-    if (!inserted) {
-      first = it->second;
-      second = name;
+  // The first two names "<prefix>N" whose hashes take the same number.
+  const auto colliding_pair = [](const std::string& prefix) {
+    std::map<UINT, std::string> seen;
+    for (int i = 0;; ++i) {
+      const std::string name = prefix + std::to_string(i);
+      auto [it, inserted] = seen.emplace(0xC000 + Fnv1a(name) % 0x4000, name);
+      if (!inserted) return std::pair{it->second, name};
     }
+  };
+  struct Case {
+    const char* prefix;
+    bool cut_record;
+  } cases[] = {{"COLLIDE_", false}, {"AFTER_CUT_", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    if (c.cut_record) {
+      // A record that claims a five-byte name but holds two.
+      std::ofstream(root() / "messages" / "registered", std::ios::binary | std::ios::app)
+          << std::string("\x34\xC1\x05\x00\x00\x00AB", 8);
+    }
+    const auto [first, second] = colliding_pair(c.prefix);
+    const UINT second_here = RegisterWindowMessage(second);
+    std::string output;
+    ASSERT_TRUE(Run("register " + first + " " + second, &output, false));
+    const UINT first_here = RegisterWindowMessage(first);
+    EXPECT_NE(first_here, second_here);
+    EXPECT_EQ(output, std::to_string(first_here) + "\n" + std::to_string(second_here) + "\n");
   }
-  const UINT second_here = RegisterWindowMessage(second);
-  std::string output;
-  ASSERT_TRUE(Run("register " + first + " " + second, &output, false));
-  const UINT first_here = RegisterWindowMessage(first);
-  EXPECT_NE(first_here, second_here);
-  EXPECT_EQ(output, std::to_string(first_here) + "\n" + std::to_string(second_here) + "\n");
 }
 
 }  // namespace

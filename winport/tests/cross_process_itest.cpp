@@ -17,7 +17,9 @@
 #include "winport/process.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
+#include "winport/testing/scoped_clock.h"
 #include "winport/testing/temp_sandbox.h"
+#include "winport/thread.h"
 #include "winport/window.h"
 
 namespace winport {
@@ -179,6 +181,42 @@ TEST_F(CrossProcessTest, MessagesToAnEndedProgramFailAndItsPlaceIsCleanedUp) {
   ASSERT_TRUE(next);
   EXPECT_NE(next->hwnd >> 24, killed->hwnd >> 24);
   EXPECT_EQ(SendMessage(next->hwnd, add, 2, 3), 5);
+}
+
+// A message the other program's thread does not take in time is withdrawn:
+// it is never handled, even once that thread is free again.
+TEST_F(CrossProcessTest, ASendThatTimesOutIsWithdrawn) {
+  int hold[2];
+  ASSERT_EQ(::pipe(hold), 0);  // the child inherits the read end
+  const auto child = StartWindow("Busy", "Busy");
+  ASSERT_TRUE(child);
+  testing::RecordingWindow own;
+  ASSERT_TRUE(own.CreateTopLevel());
+  const UINT called = RegisterWindowMessage("CHILD_CALLED");
+
+  // The child's thread tells this one it holds, then blocks on the pipe.
+  Thread holder;
+  holder.Start([&](std::stop_token) {
+    SendMessage(child->hwnd, RegisterWindowMessage("CHILD_HOLD"), static_cast<WPARAM>(hold[0]),
+                static_cast<LPARAM>(own.hwnd()));
+  });
+  ASSERT_TRUE(testing::PumpUntilPatient([&] { return own.Count(called) == 1; }));
+  {
+    testing::ScopedManualClock clock;
+    clock->SetAutoAdvance(true);
+    LRESULT result = 0;
+    EXPECT_FALSE(SendMessageTimeout(child->hwnd, RegisterWindowMessage("CHILD_CALL_BACK"), 1,
+                                    static_cast<LPARAM>(own.hwnd()), 1000, &result));
+  }
+  // A look-up is answered only after the child's side has seen the sender leave.
+  EXPECT_TRUE(IsWindow(child->hwnd));
+  ASSERT_EQ(::write(hold[1], "x", 1), 1);
+  EXPECT_TRUE(holder.Join());
+  ::close(hold[0]);
+  ::close(hold[1]);
+  EXPECT_EQ(SendMessage(child->hwnd, RegisterWindowMessage("CHILD_ADD"), 1, 2), 3);
+  PumpPending();
+  EXPECT_EQ(own.Count(called), 1u) << "the withdrawn call-back never ran";
 }
 
 TEST_F(CrossProcessTest, TwoSandboxesNeverSeeEachOther) {

@@ -23,7 +23,12 @@
 //                                        "CHILD_CALLED" with its wParam and
 //                                        lParam to the window lParam names;
 //                                        "CHILD_EXIT" ends the process inside
-//                                        the call, without an answer
+//                                        the call, without an answer, and
+//                                        "CHILD_HOLD" sends "CHILD_CALLED" to
+//                                        the window lParam names, then blocks
+//                                        its thread until a byte can be read
+//                                        from descriptor wParam (inherited
+//                                        from the test)
 //   winport_child register <name>... <out>  shares its windows in the
 //                                        sandbox and writes the number of
 //                                        each registered message name to <out>
@@ -100,6 +105,11 @@ class ChildWindow : public winport::Window {
       return 0;
     }
     if (message == RegisterWindowMessage("CHILD_EXIT")) std::_Exit(0);
+    if (message == RegisterWindowMessage("CHILD_HOLD")) {
+      SendMessage(static_cast<HWND>(lParam), RegisterWindowMessage("CHILD_CALLED"), 0, 0);
+      char byte;
+      return ::read(static_cast<int>(wParam), &byte, 1);
+    }
     if (message == WM_COPYDATA) {
       const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
       const auto* bytes = static_cast<const unsigned char*>(block->lpData);

@@ -267,7 +267,7 @@ TEST_F(CrossProcessTest, RegisteredNumbersAgreeAcrossProgramsEvenWhenNamesCollid
     if (c.cut_record) {
       // A record that claims a five-byte name but holds two.
       std::ofstream(root() / "messages" / "registered", std::ios::binary | std::ios::app)
-          << std::string("\x34\xC1\x05\x00\x00\x00AB", 8);
+          << std::string("\x34\xC1\x05\x00\x00\x00" "AB", 8);
     }
     const auto [first, second] = colliding_pair(c.prefix);
     const UINT second_here = RegisterWindowMessage(second);

@@ -26,6 +26,7 @@
 
 #include "thread_queue.h"
 #include "winport/bytes.h"
+#include "winport/debug_output.h"
 #include "winport/format_string.h"
 #include "winport/text.h"
 #include "winport/path.h"
@@ -609,6 +610,11 @@ bool SendToOtherProgram(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, s
     PutBlock(request, std::string_view(static_cast<const char*>(copy->lpData), copy->lpData ? copy->cbData : 0));
   }
   const auto answer = Call(*sharing, SlotOf(hwnd), request.bytes(), deadline);
+  if (!answer && GetClock().NowMs() >= deadline) {
+    OutputDebugString(Format("SendMessageTimeout: window %08X of another program did not answer message %04X in "
+                             "time; the message is withdrawn unless it was begun",
+                             static_cast<unsigned>(hwnd), message));
+  }
   if (!answer || !answer->ok) return false;
   *result = static_cast<LRESULT>(answer->value);
   return true;

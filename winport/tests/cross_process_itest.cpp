@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "winport/debug_output.h"
 #include "winport/message_loop.h"
 #include "winport/process.h"
 #include "winport/testing/pump.h"
@@ -204,9 +205,12 @@ TEST_F(CrossProcessTest, ASendThatTimesOutIsWithdrawn) {
   {
     testing::ScopedManualClock clock;
     clock->SetAutoAdvance(true);
+    DebugOutputCapture debug;
     LRESULT result = 0;
     EXPECT_FALSE(SendMessageTimeout(child->hwnd, RegisterWindowMessage("CHILD_CALL_BACK"), 1,
                                     static_cast<LPARAM>(own.hwnd()), 1000, &result));
+    ASSERT_EQ(debug.lines().size(), 1u);
+    EXPECT_NE(debug.lines()[0].find("did not answer message"), std::string::npos) << debug.lines()[0];
   }
   // A look-up is answered only after the child's side has seen the sender leave.
   EXPECT_TRUE(IsWindow(child->hwnd));

@@ -8,10 +8,9 @@
 // text, 3 outgoing packet, 4 and 7 incoming TR packets).  While no viewer is
 // linked every log call does nothing.
 //
-// Messages reach only windows of this process (winport's handle table); a
-// viewer in another process needs a bridge that carries registered messages
-// and WM_COPYDATA between processes.  The linked handle is atomic: the user
-// interface thread links and unlinks, the socket worker logs.
+// The viewer is reached through the sandbox's shared windows (the launcher
+// shares them at start).  The linked handle is atomic: the user interface
+// thread links and unlinks, the socket worker logs.
 #ifndef BOOTLINE_APP_COMMS_DEBUG_LINK_H_
 #define BOOTLINE_APP_COMMS_DEBUG_LINK_H_
 

@@ -1,9 +1,11 @@
-// The launcher program: registers its messages, then runs the application
-// object's start and end.
+// The launcher program: shares its windows with the other programs of the
+// sandbox (older launchers, the main program, the debug viewer), registers
+// its messages, then runs the application object's start and end.
 #include <string>
 
 #include "app/bootline_app.h"
 #include "app/registered_messages.h"
+#include "winport/window.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ std::string CommandLineOf(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  winport::ShareWindowsInSandbox();
   bootline::Messages();
   bootline::CBootlineApp app(CommandLineOf(argc, argv));
   app.InitInstance();

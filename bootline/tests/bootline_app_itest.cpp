@@ -13,6 +13,7 @@
 #include "sandbox.h"
 #include "winport/clock.h"
 #include "winport/message_box.h"
+#include "winport/process.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
 #include "winport/text.h"
@@ -53,6 +54,7 @@ class BootlineAppTest : public testing::SandboxTest {
   }
   void TearDown() override {
     UseRealClock();
+    StopSharingWindows();
     SandboxTest::TearDown();
   }
   // Starts and ends a launcher; the time its start took on the clock.
@@ -149,6 +151,28 @@ TEST_F(BootlineAppTest, AWindowThatIgnoresCloseCostsThreeAttempts) {
   EXPECT_EQ(stubborn.closes, 3);
   EXPECT_TRUE(IsWindow(stubborn.hwnd()));
   EXPECT_EQ(responder_->dialogs(), std::vector<UINT>{IDD_LOGIN});  // the launcher starts anyway
+}
+
+// An older launcher is another program of the sandbox.
+TEST_F(BootlineAppTest, AnOlderLaunchersLoginWindowInAnotherProgramIsClosed) {
+  ASSERT_TRUE(ShareWindowsInSandbox());
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  ::fcntl(fds[1], F_SETFD, 0);  // the program inherits the write end
+  ProcessOptions options;
+  options.command_line = "bootline_login_window /dev/fd/" + std::to_string(fds[1]);
+  const std::optional<ProcessId> older = StartProcess(options);
+  ::close(fds[1]);
+  std::string ready(6, '\0');
+  const bool started = ::read(fds[0], ready.data(), ready.size()) == 6 && ready == "ready\n";
+  ::close(fds[0]);
+  ASSERT_TRUE(older && started);
+
+  RunLauncher();
+  UseRealClock();
+  const std::optional<int> exit_code = WaitForProcess(*older, 10000);
+  if (!exit_code) TerminateProcess(*older, 9);
+  EXPECT_EQ(exit_code, 0) << "the older login window was closed";
 }
 
 TEST_F(BootlineAppTest, ASocketLayerThatCannotStartIsReported) {

@@ -12,6 +12,7 @@
 #include "winport/registry.h"
 #include "winport/shared_memory.h"
 #include "winport/text.h"
+#include "winport/window.h"
 
 namespace vqrun {
 namespace {
@@ -24,6 +25,12 @@ void SetTagWhenEmpty(std::string_view key, std::string_view value) {
   if (terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, key).empty()) {
     terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, key, value);
   }
+}
+
+std::optional<bootline::LoginShareRecord> ReadLoginRecord() {
+  auto shared = winport::SharedMemory::Open(bootline::kShareMemName);
+  if (!shared) return std::nullopt;
+  return bootline::DecodeLoginRecord(std::span(static_cast<const std::uint8_t*>(shared->data()), shared->size()));
 }
 
 }  // namespace
@@ -47,10 +54,7 @@ void PrepareSandbox() {
 }
 
 bool TakeOverLoginRecord() {
-  auto shared = winport::SharedMemory::Open(bootline::kShareMemName);
-  if (!shared) return false;
-  const std::optional<bootline::LoginShareRecord> record =
-      bootline::DecodeLoginRecord(std::span(static_cast<const std::uint8_t*>(shared->data()), shared->size()));
+  const std::optional<bootline::LoginShareRecord> record = ReadLoginRecord();
   if (!record) return false;
   // The id is text typed at the login: a control byte, a line break above
   // all, would end its line in the link file and set tags of its own.
@@ -61,6 +65,12 @@ bool TakeOverLoginRecord() {
   terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_ID", record->szUserId);
   terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "USER_TYPE", std::to_string(record->cUserType));
   return true;
+}
+
+bool TellLauncherItIsUp() {
+  const std::optional<bootline::LoginShareRecord> record = ReadLoginRecord();
+  if (!record || record->hLoginWnd == 0) return false;
+  return winport::PostMessage(record->hLoginWnd, winport::RegisterWindowMessage("BOOTLINE_CLOSE_VQRUNFRM")) != 0;
 }
 
 }  // namespace vqrun

@@ -54,6 +54,9 @@ void PrepareSandbox();
 // (user id and type); false when there is no record, or its user id is empty
 // or holds a control byte.
 bool TakeOverLoginRecord();
+// Posts "BOOTLINE_CLOSE_VQRUNFRM" to the login window the record names, which
+// ends the launcher's wait for this program; false when there is none.
+bool TellLauncherItIsUp();
 
 }  // namespace vqrun
 

@@ -4,19 +4,24 @@
 //
 // Without --screen the library named by key "SCREEN" of section "VQRUN" in
 // the run-time path's "\System\Terminal.ini" is loaded.  The trading server is
-// the one Commgate's setting names.  The program ends when its frame closes.
+// the one Commgate's setting names.  Once the screen is open the launcher that
+// started it is told so by window message.  The program ends when its frame
+// closes.
 #include <cstdio>
 #include <cstring>
 
 #include "terminal/linkboard/linkboard.h"
 #include "terminal_host.h"
 #include "winport/ini.h"
+#include "winport/window.h"
 
 int main(int argc, char** argv) {
   std::string screen;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc) screen = argv[++i];
   }
+  // The launcher is another program of the sandbox.
+  winport::ShareWindowsInSandbox();
   vqrun::PrepareSandbox();
   vqrun::TakeOverLoginRecord();
   if (screen.empty()) {
@@ -28,5 +33,6 @@ int main(int argc, char** argv) {
   }
   vqrun::TerminalHost host;
   if (!host.Open(screen)) return 1;
+  vqrun::TellLauncherItIsUp();
   return host.Run();
 }

@@ -112,6 +112,38 @@ bool ThreadQueue::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, st
   return sent->answered;
 }
 
+std::shared_ptr<SentMessage> ThreadQueue::SendAsync(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                                    std::function<void(const SentMessage&)> finished) {
+  auto sent = std::make_shared<SentMessage>();
+  sent->hwnd = hwnd;
+  sent->message = message;
+  sent->wParam = wParam;
+  sent->lParam = lParam;
+  sent->finished = std::move(finished);
+  bool queued = false;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!dead_) sent_.push_back(sent);
+    queued = !dead_;
+  }
+  if (!queued) {
+    Finish(*sent, false);
+    return sent;
+  }
+  Wake();
+  return sent;
+}
+
+void ThreadQueue::Finish(SentMessage& sent, bool answered) {
+  sent.answered = answered;
+  sent.done = true;
+  if (sent.finished) {
+    sent.finished(sent);
+  } else {
+    sent.sender->Wake();
+  }
+}
+
 bool ThreadQueue::Withdraw(const std::shared_ptr<SentMessage>& sent) {
   std::lock_guard<std::mutex> guard(mutex_);
   return std::erase(sent_, sent) > 0;
@@ -128,12 +160,24 @@ bool ThreadQueue::AnswerSentUntil(const std::function<bool()>& done, std::int64_
   }
 }
 
-void ThreadQueue::WaitForWake(Clock& clock, std::int64_t now, std::int64_t deadline) {
-  const std::optional<int> timeout_ms = PollTimeoutUntil(clock, now, deadline);
-  if (!timeout_ms) return;
+bool ThreadQueue::AnswerSentUntilReadable(int fd, std::int64_t deadline) {
+  for (;;) {
+    if (HandleSentMessages()) continue;
+    Clock& clock = GetClock();
+    const std::int64_t now = clock.NowMs();
+    if (WaitForWake(clock, now, deadline, fd)) return true;
+    if (now >= deadline) return false;
+  }
+}
+
+bool ThreadQueue::WaitForWake(Clock& clock, std::int64_t now, std::int64_t deadline, int fd) {
+  const std::optional<int> timeout_ms = now >= deadline ? 0 : PollTimeoutUntil(clock, now, deadline);
+  if (!timeout_ms) return false;
   internal::IdleWait idle(clock, deadline);
-  pollfd p{wake_fd_, POLLIN, 0};
-  if (poll(&p, 1, *timeout_ms) > 0) DrainWakeFd();
+  pollfd polled[2] = {{wake_fd_, POLLIN, 0}, {fd, POLLIN, 0}};
+  if (poll(polled, fd < 0 ? 1 : 2, *timeout_ms) <= 0) return false;
+  if (polled[0].revents != 0) DrainWakeFd();
+  return fd >= 0 && polled[1].revents != 0;
 }
 
 bool ThreadQueue::HandleSentMessages() {
@@ -147,9 +191,7 @@ bool ThreadQueue::HandleSentMessages() {
       sent_.pop_front();
     }
     sent->result = CallWindowProcedure(sent->hwnd, sent->message, sent->wParam, sent->lParam);
-    sent->answered = true;
-    sent->done = true;
-    sent->sender->Wake();
+    Finish(*sent, true);
     handled = true;
   }
   return handled;
@@ -298,9 +340,7 @@ void ThreadQueue::Shutdown() {
   }
   for (auto& sent : pending) {
     sent->result = 0;
-    sent->answered = false;
-    sent->done = true;
-    sent->sender->Wake();
+    Finish(*sent, false);
   }
 }
 

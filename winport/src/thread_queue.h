@@ -35,6 +35,9 @@ struct SentMessage {
   bool answered = false;  // false: the receiving thread ended first
   std::atomic<bool> done{false};
   std::shared_ptr<ThreadQueue> sender;
+  // Set for a message sent without a waiting thread (SendAsync): runs on the
+  // receiving thread once the message is answered, instead of waking a sender.
+  std::function<void(const SentMessage&)> finished;
 };
 
 class ThreadQueue final : public WakeTarget, public std::enable_shared_from_this<ThreadQueue> {
@@ -56,6 +59,13 @@ class ThreadQueue final : public WakeTarget, public std::enable_shared_from_this
   // and never handled.  A message taken in time is waited for to its end,
   // since lParam's data must live while the procedure reads it.
   bool Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::int64_t deadline, LRESULT* result);
+  // Queues the message for this queue's thread without waiting: `finished`
+  // runs on that thread with the answer (or at once, answered false, when the
+  // thread has ended).  The returned message may be withdrawn until taken.
+  std::shared_ptr<SentMessage> SendAsync(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                         std::function<void(const SentMessage&)> finished);
+  // Takes `sent` out of the queue if its thread has not begun it.
+  bool Withdraw(const std::shared_ptr<SentMessage>& sent);
   void SetTimer(HWND hwnd, std::uintptr_t id, std::int64_t interval_ms, TIMERPROC proc);
   bool KillTimer(HWND hwnd, std::uintptr_t id);
   void KillTimersOf(HWND hwnd);
@@ -74,16 +84,18 @@ class ThreadQueue final : public WakeTarget, public std::enable_shared_from_this
   // threads send here; posted messages, timers and descriptors wait for the
   // loop.  Returns done().
   bool AnswerSentUntil(const std::function<bool()>& done, std::int64_t deadline);
+  // The same, until descriptor `fd` is readable or hung up; true then.
+  bool AnswerSentUntilReadable(int fd, std::int64_t deadline);
   // Marks the queue dead: later sends fail at once, pending ones are answered 0.
   void Shutdown();
 
  private:
   bool HandleSentMessages();
-  // Takes `sent` out of the queue if its thread has not begun it.
-  bool Withdraw(const std::shared_ptr<SentMessage>& sent);
+  static void Finish(SentMessage& sent, bool answered);
   bool RunReadyDescriptors(int timeout_ms);
-  // Waits for the wake descriptor alone until `deadline`.
-  void WaitForWake(Clock& clock, std::int64_t now, std::int64_t deadline);
+  // Waits for the wake descriptor (and `fd` when not -1) until `deadline`;
+  // true when `fd` became readable.
+  bool WaitForWake(Clock& clock, std::int64_t now, std::int64_t deadline, int fd = -1);
   bool TakeDueTimer(MSG* msg);
   std::int64_t NextTimerDue();
   void DrainWakeFd();

@@ -4,8 +4,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
+#include "cross_process.h"
 #include "thread_queue.h"
 #include "winport/message_loop.h"
 #include "winport/text.h"
@@ -118,7 +120,7 @@ bool Window::Create(std::string_view class_name, std::string_view caption, DWORD
     std::lock_guard<std::mutex> guard(table.mutex);
     WindowRecord* parent_record = nullptr;
     if (parent != 0 && (parent_record = table.Find(parent)) == nullptr) return false;
-    hwnd = table.next_handle;
+    hwnd = internal::SharedHandleBase() | (table.next_handle & 0x00FFFFFF);
     table.next_handle += 2;
     WindowRecord record;
     record.object = this;
@@ -153,7 +155,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto queue = internal::QueueOfWindow(hwnd);
-  if (!queue) return 0;
+  if (!queue) {
+    LRESULT result = 0;
+    if (internal::IsOtherProgramWindow(hwnd)) {
+      internal::SendToOtherProgram(hwnd, message, wParam, lParam, kNoDeadline, &result);
+    }
+    return result;
+  }
   if (queue->IsCurrentThread()) return internal::CallWindowProcedure(hwnd, message, wParam, lParam);
   LRESULT result = 0;
   queue->Send(hwnd, message, wParam, lParam, kNoDeadline, &result);
@@ -162,8 +170,15 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout_ms, LRESULT* result) {
   auto queue = internal::QueueOfWindow(hwnd);
-  if (!queue) return false;
   LRESULT answer = 0;
+  if (!queue) {
+    if (!internal::IsOtherProgramWindow(hwnd) ||
+        !internal::SendToOtherProgram(hwnd, message, wParam, lParam, DeadlineAfter(timeout_ms), &answer)) {
+      return false;
+    }
+    if (result != nullptr) *result = answer;
+    return true;
+  }
   if (queue->IsCurrentThread()) {
     answer = internal::CallWindowProcedure(hwnd, message, wParam, lParam);
   } else if (!queue->Send(hwnd, message, wParam, lParam, DeadlineAfter(timeout_ms), &answer)) {
@@ -175,7 +190,11 @@ bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, D
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto queue = hwnd == 0 ? internal::ThreadQueue::Current() : internal::QueueOfWindow(hwnd);
-  if (!queue) return FALSE;
+  if (!queue) {
+    return internal::IsOtherProgramWindow(hwnd) && internal::PostToOtherProgram(hwnd, message, wParam, lParam)
+               ? TRUE
+               : FALSE;
+  }
   return queue->Post(MSG{hwnd, message, wParam, lParam}) ? TRUE : FALSE;
 }
 
@@ -209,7 +228,8 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 BOOL IsWindow(HWND hwnd) {
-  return ReadRecord<BOOL>(hwnd, FALSE, [](const WindowRecord&) { return TRUE; });
+  if (ReadRecord<bool>(hwnd, false, [](const WindowRecord&) { return true; })) return TRUE;
+  return internal::IsOtherProgramWindow(hwnd) && internal::OtherProgramWindowExists(hwnd) ? TRUE : FALSE;
 }
 
 Window* FromHandle(HWND hwnd) {
@@ -223,10 +243,11 @@ UINT RegisterWindowMessage(std::string_view name) {
   // FNV-1a of the upper-cased name, so every process derives the same number.
   std::uint32_t hash = 2166136261u;
   for (unsigned char c : upper) hash = (hash ^ c) * 16777619u;
+  if (const std::optional<UINT> shared = internal::SharedMessageNumber(upper, hash)) return *shared;
   constexpr UINT kRange = 0x10000 - kFirstRegisteredMessage;
   std::lock_guard<std::mutex> guard(mutex);
   for (UINT probe = 0; probe < kRange; ++probe) {
-    const UINT number = kFirstRegisteredMessage + (hash + probe) % kRange;
+    const UINT number = internal::RegisteredMessageCandidate(hash, probe);
     auto [it, inserted] = by_number->emplace(number, upper);
     if (inserted || it->second == upper) return number;
   }
@@ -247,7 +268,10 @@ HWND FindWindowEx(HWND parent, HWND after, const char* class_name, const char* c
   return 0;
 }
 
-HWND FindWindow(const char* class_name, const char* caption) { return FindWindowEx(0, 0, class_name, caption); }
+HWND FindWindow(const char* class_name, const char* caption) {
+  if (const HWND local = FindWindowEx(0, 0, class_name, caption); local != 0) return local;
+  return internal::FindOtherProgramWindow(class_name, caption);
+}
 
 HWND GetParent(HWND hwnd) {
   return ReadRecord<HWND>(hwnd, 0, [](const WindowRecord& r) { return r.parent; });

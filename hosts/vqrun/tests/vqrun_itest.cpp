@@ -12,10 +12,12 @@
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal_host.h"
 #include "test_support.h"
+#include "winport/bytes.h"
 #include "winport/path.h"
 #include "winport/process.h"
 #include "winport/registry.h"
 #include "winport/shared_memory.h"
+#include "winport/testing/recording_window.h"
 
 namespace vqrun {
 namespace {
@@ -30,6 +32,7 @@ std::string TestScreenPath() {
 class VQRunTest : public SandboxTest {
  protected:
   void TearDown() override {
+    winport::StopSharingWindows();
     terminal::CUserDataMng::DestroyInstance();
     SandboxTest::TearDown();
   }
@@ -60,6 +63,11 @@ TEST_F(VQRunTest, TheProgramRunsAScreenRegistersControlsAndTakesTheLoginRecord) 
   bytes[1] = 1;                        // staff
   std::memcpy(bytes + 3, "trader01", 8);
   std::memcpy(bytes + 15, "loginpw!", 8);
+  // This program stands for the launcher: the record names its login window.
+  ASSERT_TRUE(winport::ShareWindowsInSandbox());
+  winport::testing::RecordingWindow login;
+  ASSERT_TRUE(login.CreateTopLevel("Bootline", "Quillon Login"));
+  winport::little_endian::Store32(winport::MutableByteView(record->data(), record->size()), 53, login.hwnd());
 
   winport::ProcessOptions program;
   program.command_line = "VQRun.exe /R --screen \"" + TestScreenPath() + "\"";
@@ -68,6 +76,8 @@ TEST_F(VQRunTest, TheProgramRunsAScreenRegistersControlsAndTakesTheLoginRecord) 
   const auto exit_code = winport::WaitForProcess(*pid, 60000);
   ASSERT_TRUE(exit_code.has_value());
   EXPECT_EQ(*exit_code, 0);
+  winport::PumpPending();
+  EXPECT_EQ(login.Count(winport::RegisterWindowMessage("BOOTLINE_CLOSE_VQRUNFRM")), 1u) << "the launcher is told";
 
   const std::string text = ReadHostFile("C/Program Files/VelcorCommon/System/VQRun.log");
   EXPECT_NE(text.find("UM_OPEN_SCREEN 0520"), std::string::npos) << text;

@@ -7,7 +7,11 @@
 // send to each other do not deadlock).  PostMessage queues the message on the
 // owner thread; the owner's message loop dispatches it (message_loop.h).
 //
-// Handles are 32-bit values that are never reused within a process.  The
+// Handles are 32-bit values that are never reused within a process.  A
+// program that shares its windows with the other programs of its sandbox
+// (ShareWindowsInSandbox) has handles unique within the sandbox; the other
+// programs find its top-level windows with FindWindow, and post or send to
+// them (below).  The
 // Window object is owned by whoever created it; a window destroyed while its
 // object lives just loses its handle.  Derived classes should destroy their
 // window (DestroyWindow) before their destructor finishes, because the base
@@ -55,6 +59,22 @@ class Window {
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Makes this program's top-level windows visible to the other sharing
+// programs of the sandbox (SandboxRoot() when called) and theirs to this one.
+// Call it at start, before windows are made and messages registered.  Between
+// programs, messages carry integer parameters, and WM_COPYDATA carries its
+// bytes (sent only, never posted; up to 64 MB); a message to a program that
+// has ended fails (SendMessage answers 0).  IsWindow, PostMessage,
+// SendMessage and SendMessageTimeout reach another program's windows; the
+// other window functions see this program's only.  Two sandboxes never see
+// each other.  False
+// when the sandbox's "messages" folder cannot be made, is not this user's or
+// may be entered by others, or all 255 places of the sandbox are taken.
+bool ShareWindowsInSandbox();
+// Stops sharing (also done when the program ends); windows made while
+// sharing keep their handles.
+void StopSharingWindows();
+
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // SendMessage with a time-out on winport's clock for a call from another
 // thread.  True with the procedure's answer in `*result` (when not null);
@@ -79,12 +99,16 @@ Window* FromHandle(HWND hwnd);
 
 // Unique message number for a name, from 0xC000 on; names compare without
 // regard to case.  The number is derived from the name, so processes that
-// register the same name get the same number.
+// register the same name get the same number; while sharing windows, the
+// sandbox keeps one table of names, so two names whose numbers collide get
+// the same two numbers in every program.
 UINT RegisterWindowMessage(std::string_view name);
 
 // First top-level window (or, with a parent, child of `parent` after `after`)
 // whose class and caption match; a null class or caption matches any.  Case is
-// ignored.
+// ignored.  FindWindow searches this program's windows first, then, while
+// sharing, the top-level windows of the sandbox's other programs;
+// FindWindowEx searches this program's only.
 HWND FindWindow(const char* class_name, const char* caption);
 HWND FindWindowEx(HWND parent, HWND after, const char* class_name, const char* caption);
 

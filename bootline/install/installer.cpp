@@ -30,12 +30,6 @@ constexpr std::array<std::string_view, 10> kNotOwnFiles = {
 
 constexpr std::string_view kSelfCheckName = "velcorcheck/vqselfcheck.exe";
 
-// The "_" copy a file arrives as.
-std::string ArrivalPathOf(const std::string& full) {
-  const std::size_t slash = full.find_last_of("/\\");
-  return full.substr(0, slash + 1) + "_" + full.substr(slash + 1);
-}
-
 bool MatchesLine(const std::string& path, const ListEntry& entry) {
   const winport::FileResult<std::uint64_t> size = winport::FileSize(path);
   return size.ok() && *size == entry.size && CrcText(FileCrc(path, entry.size)) == entry.crc;
@@ -43,7 +37,7 @@ bool MatchesLine(const std::string& path, const ListEntry& entry) {
 
 // Puts the "_" copy of one own file in place; false when that failed.
 bool ReplaceOwnFile(InstallHost& host, const ListEntry& entry, const std::string& target) {
-  const std::string source = ArrivalPathOf(target);
+  const std::string source = OwnFileCopyPath(target);
   if (!winport::IsFile(source)) return true;
   if (!MatchesLine(source, entry)) {
     host.WriteVersionLog(Format("[%s]File Check Fail", source.c_str()));

@@ -238,13 +238,15 @@ bool ListSteps::VerifyDownloads() {
   for (const CLocalFileInfo& file : queue_.files()) {
     const std::optional<ListPlace> place = ResolveListPath(file.path, folders);
     if (!place) continue;
-    const winport::FileResult<std::uint64_t> size = winport::FileSize(place->full);
-    if (size.ok() && *size == file.listed_size && CrcText(FileCrc(place->full, *size)) == file.listed_crc) {
-      continue;
-    }
+    // The launcher's own files arrive as "_" copies and are put in place
+    // later: the copy is what arrived.
+    const std::string copy = OwnFileCopyPath(place->full);
+    const std::string& arrived = winport::IsFile(copy) ? copy : place->full;
+    const winport::FileResult<std::uint64_t> size = winport::FileSize(arrived);
+    if (size.ok() && *size == file.listed_size && CrcText(FileCrc(arrived, *size)) == file.listed_crc) continue;
     all_match = false;
     host_.WriteVersionLog(Format("File check failed [%s] CRC[%s]", file.path.c_str(), file.listed_crc.c_str()));
-    DeleteIfFile(place->full);
+    DeleteIfFile(arrived);
     std::erase(registrations_, file.path);
     std::erase(user_screens_, file.path);
   }

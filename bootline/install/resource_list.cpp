@@ -114,6 +114,12 @@ std::optional<std::pair<std::string, std::string>> UserListNames(std::string_vie
   return std::pair{"only4u/" + id + "/only4u_" + id + ".lst", "only4u/" + id + "/_only4u_" + id + ".lst"};
 }
 
+std::string OwnFileCopyPath(std::string_view full_path) {
+  const std::size_t slash = full_path.find_last_of("/\\");
+  const std::size_t name = slash == std::string_view::npos ? 0 : slash + 1;
+  return std::string(full_path.substr(0, name)) + "_" + std::string(full_path.substr(name));
+}
+
 std::uint32_t PaddedCrc32(std::string_view bytes) {
   std::uint32_t crc = Crc32(0, bytes.data(), bytes.size());
   static const std::array<char, kCrcBlock> padding = [] {

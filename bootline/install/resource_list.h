@@ -61,6 +61,9 @@ std::optional<ListPlace> ResolveListPath(std::string_view list_path, const Insta
 // for an id that is empty or would leave its folder.
 std::optional<std::pair<std::string, std::string>> UserListNames(std::string_view user_id);
 
+// The "_" copy a launcher's own file arrives as, beside the file.
+std::string OwnFileCopyPath(std::string_view full_path);
+
 // The file CRC of `bytes` (see above).
 std::uint32_t PaddedCrc32(std::string_view bytes);
 // The file CRC of the first `size` bytes of the file; 0 when it cannot be

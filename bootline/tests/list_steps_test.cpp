@@ -153,22 +153,31 @@ TEST_F(ListStepsTest, DownloadInstallsAndTheNextRunFetchesNothing) {
 }
 
 TEST_F(ListStepsTest, AMismatchingFileIsRefusedAndFetchedAgain) {
-  const std::string list = Line("bin/a.ocx", "control") + Line("vq.dat", "data");
+  const std::string list = Line("bin/a.ocx", "control") + Line("vq.dat", "data") + Line("gone.dat", "g") +
+                           Line("tool.exe", "new tool");
   Put("$initrsc.lst", list);
+  Put("tool.exe", "old tool");
   host_.served["bin/a.ocx"] = {{"bin/a.ocx", "tampered"}};
   host_.served["vq.dat"] = {{"vq.dat", "data"}};
+  // The launcher's own files arrive as "_" copies beside the old ones.
+  host_.served["tool.exe"] = {{"_tool.exe", "new tool"}};
   ASSERT_TRUE(steps_.AnalyseList("$initrsc.lst"));
   steps_.DownloadQueuedFiles(-1);
 
   EXPECT_FALSE(steps_.VerifyDownloads());
   EXPECT_EQ(Get("bin/a.ocx"), std::nullopt);
   EXPECT_EQ(Get("vq.dat"), "data");
-  EXPECT_TRUE(steps_.registrations().empty());
-  const std::string refused = "File check failed [bin/a.ocx] CRC[" + CrcText(PaddedCrc32("control")) + "]";
-  EXPECT_EQ(host_.log, std::vector<std::string>{refused});
+  EXPECT_EQ(Get("tool.exe"), "old tool");
+  EXPECT_EQ(Get("_tool.exe"), "new tool");
+  EXPECT_EQ(steps_.registrations(), std::vector<std::string>{"tool.exe"});
+  // A file the unzip never produced counts as a failure too.
+  const std::vector<std::string> refused = {
+      "File check failed [bin/a.ocx] CRC[" + CrcText(PaddedCrc32("control")) + "]",
+      "File check failed [gone.dat] CRC[" + CrcText(PaddedCrc32("g")) + "]"};
+  EXPECT_EQ(host_.log, refused);
   ListSteps next(host_);
   ASSERT_TRUE(next.AnalyseList("$initrsc.lst"));
-  EXPECT_EQ(next.queue().files().size(), 1u);
+  EXPECT_EQ(next.queue().files().size(), 3u);
 }
 
 TEST_F(ListStepsTest, ProgressModeNumbersTheFilesAndEndsWithTheLast) {

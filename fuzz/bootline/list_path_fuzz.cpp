@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "install/resource_list.h"
+#include "winport/text.h"
 
 namespace {
 
@@ -34,12 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!place) return 0;
   if (HasParentStep(place->full)) std::abort();
   const bool in_app = place->full == folders.application || Below(place->full, folders.application);
-  const bool in_check = Below(place->full, folders.parent + "/VelcorCheck");
+  const bool in_check = place->full == folders.parent + "/VelcorCheck" || Below(place->full, folders.parent + "/VelcorCheck");
   const bool in_common = place->full == folders.common || Below(place->full, folders.common);
   if (place->common != in_common) std::abort();
   if (!in_app && !in_check && !in_common) std::abort();
-  std::string lower(path);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const std::string lower = winport::ToLowerAscii(path);
   const bool module = lower.find(".exe") != std::string::npos || lower.find(".ocx") != std::string::npos ||
                       lower.find(".dll") != std::string::npos;
   if (place->module != module) std::abort();

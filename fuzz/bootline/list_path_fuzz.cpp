@@ -23,7 +23,8 @@ bool HasParentStep(std::string_view path) {
 }
 
 bool Below(std::string_view path, std::string_view folder) {
-  return path.size() > folder.size() && path.starts_with(folder) && (path[folder.size()] == '/');
+  return path.size() > folder.size() && path.starts_with(folder) &&
+         (path[folder.size()] == '/' || path[folder.size()] == '\\');
 }
 
 }  // namespace

@@ -110,7 +110,14 @@ bool ListSteps::AnalyseList(std::string_view list_name) {
     if (winport::IsFolder(place->full)) {
       outdated = false;
     } else if (size.ok() && *size == entry->size) {
-      outdated = CrcText(FileCrc(place->full, entry->size)) != entry->crc;
+      const winport::FileResult<std::uint32_t> crc = ReadFileCrc(place->full, entry->size);
+      if (!crc.ok()) {
+        // Unreadable: queued, as its CRC counts as 0.
+        host_.WriteVersionLog(
+            Format("CLocalFileList::AddLocalFileinfo : FILE EXCEPTION => %d", crc.status().error_number()));
+        host_.WriteVersionLog(Format("FilePath = %s", place->full.c_str()));
+      }
+      outdated = CrcText(crc.value_or(0)) != entry->crc;
     }
     // The updater replaces the launcher itself once it restarted.
     if (outdated && size.ok() && restart_count_ >= 2 && entry->path.find("bootline.exe") != std::string::npos) {

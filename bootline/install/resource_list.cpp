@@ -132,11 +132,15 @@ std::uint32_t PaddedCrc32(std::string_view bytes) {
   return crc;
 }
 
-std::uint32_t FileCrc(const std::string& windows_path, std::uint64_t size) {
+winport::FileResult<std::uint32_t> ReadFileCrc(const std::string& windows_path, std::uint64_t size) {
   const winport::FileResult<std::string> content = winport::ReadWholeFile(windows_path);
-  if (!content.ok()) return 0;
+  if (!content.ok()) return content.status();
   const std::string_view bytes(*content);
   return PaddedCrc32(bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes.size()))));
+}
+
+std::uint32_t FileCrc(const std::string& windows_path, std::uint64_t size) {
+  return ReadFileCrc(windows_path, size).value_or(0);
 }
 
 std::string CrcText(std::uint32_t crc) { return winport::Format("%08x", static_cast<unsigned>(crc)); }

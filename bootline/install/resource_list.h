@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gateway/gateway_owner.h"
+#include "winport/file_system.h"
 
 namespace bootline {
 
@@ -66,8 +67,10 @@ std::string OwnFileCopyPath(std::string_view full_path);
 
 // The file CRC of `bytes` (see above).
 std::uint32_t PaddedCrc32(std::string_view bytes);
-// The file CRC of the first `size` bytes of the file; 0 when it cannot be
+// The file CRC of the first `size` bytes of the file, or why it could not be
 // read.
+winport::FileResult<std::uint32_t> ReadFileCrc(const std::string& windows_path, std::uint64_t size);
+// As ReadFileCrc, 0 when the file cannot be read.
 std::uint32_t FileCrc(const std::string& windows_path, std::uint64_t size);
 // The form lists use ("%08x").
 std::string CrcText(std::uint32_t crc);

@@ -5,6 +5,8 @@
 #include "fake_install_host.h"
 #include "sandbox.h"
 #include "winport/clock.h"
+#include "winport/path.h"
+#include "winport/testing/faulty_file_system.h"
 #include "winport/text.h"
 
 namespace bootline {
@@ -67,6 +69,18 @@ TEST_F(ListStepsTest, AnalysisQueuesExactlyWhatDiffersFromTheLocalFolder) {
   EXPECT_TRUE(steps_.common_update());
   EXPECT_TRUE(steps_.module_update());
   EXPECT_EQ(host_.log, std::vector<std::string>{"Refused list path [../evil.dat]"});
+}
+
+TEST_F(ListStepsTest, AnUnreadableFileIsQueuedAndLogged) {
+  Put("locked.dat", "current");
+  Put("$initrsc.lst", Line("locked.dat", "current"));
+  auto files = std::make_shared<winport::testing::FaultyFileSystem>();
+  winport::testing::ScopedFileSystem scoped(files);
+  files->MakeUnreadable(winport::MapPath("C:\\Quillon\\Bin/locked.dat"));
+  ASSERT_TRUE(steps_.AnalyseList("$initrsc.lst"));
+  EXPECT_EQ(QueuedPaths(), std::vector<std::string>{"locked.dat"});
+  EXPECT_EQ(host_.log, (std::vector<std::string>{"CLocalFileList::AddLocalFileinfo : FILE EXCEPTION => 13",
+                                                 "FilePath = C:\\Quillon\\Bin/locked.dat"}));
 }
 
 TEST_F(ListStepsTest, TheLauncherIsLeftToTheUpdaterAfterARestart) {

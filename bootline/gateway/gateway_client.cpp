@@ -1,9 +1,8 @@
 #include "gateway/gateway_client.h"
 
-#include <zlib.h>
-
 #include "app/registered_messages.h"
 #include "install/file_request.h"
+#include "install/resource_list.h"
 #include "winport/file.h"
 #include "winport/ini.h"
 #include "winport/message_box.h"
@@ -23,12 +22,12 @@ int IniInt(const char* section, const char* key, int def, const std::string& fil
   return static_cast<int>(GetPrivateProfileInt(section, key, def, file.c_str()));
 }
 
-// The CRC-32 of a whole local file; nothing when it cannot be read.
-std::optional<std::uint32_t> FileCrc(const std::string& windows_path) {
+// The file CRC of a local list, as the lists name files; nothing when it
+// cannot be read.
+std::optional<std::uint32_t> LocalListCrc(const std::string& windows_path) {
   const FileResult<std::string> content = ReadWholeFile(windows_path);
   if (!content.ok()) return std::nullopt;
-  return static_cast<std::uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(content->data()), static_cast<uInt>(content->size())));
+  return PaddedCrc32(*content);
 }
 
 }  // namespace
@@ -274,7 +273,7 @@ void GatewayClient::OnFileDown(const char* name, LPARAM lParam) {
   if (kind == 1 || kind == 3) {
     const std::string local = EqualsNoCase(file_name, "commrsc.lst") ? folders_.common + "\\" + file_name
                                                                      : folders_.application + "\\" + file_name;
-    crc = FileCrc(local);
+    crc = LocalListCrc(local);
   }
   const std::optional<Bytes> data = EncodeFileDownData(kind, crc, file_name);
   if (!data) {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "install/relative_path.h"
+#include "install/resource_list.h"
 #include "install/zip_extract.h"
 #include "winport/file_system.h"
 #include "winport/path.h"
@@ -16,30 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using winport::FileStatus;
 using winport::Format;
-using winport::ToLowerAscii;
-
-std::string ReplaceAll(std::string text, std::string_view word, std::string_view by) {
-  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + by.size())) {
-    text.replace(at, word.size(), by);
-  }
-  return text;
-}
-
-// `path` with "\" as its only separator, lower-cased, for comparing.
-std::string ComparablePath(std::string_view path) {
-  std::string out = ToLowerAscii(path);
-  for (char& c : out) {
-    if (c == '/') c = '\\';
-  }
-  while (out.ends_with('\\')) out.pop_back();
-  return out;
-}
-
-bool IsInside(std::string_view path, std::string_view folder) {
-  const std::string p = ComparablePath(path);
-  const std::string f = ComparablePath(folder);
-  return p == f || (p.starts_with(f) && p[f.size()] == '\\');
-}
 
 // Writes the zip to the temporary file, replacing what was there; on failure
 // a part written is removed again.  The file is read once and removed, so it
@@ -61,22 +37,9 @@ FileStatus WriteTempZip(const fs::path& file, ByteView zip) {
 std::optional<std::string> TargetFolderFor(std::string_view file_name, const InstallFolders& folders) {
   const std::size_t slash = file_name.rfind('/');
   if (slash == std::string_view::npos) return folders.application;
-  const std::string part = ToLowerAscii(file_name.substr(0, slash));
-  if (!IsSafeRelativePath(part)) return std::nullopt;
-  std::string target;
-  std::string root;
-  if (part.find("vqcommon") != std::string::npos) {
-    target = ReplaceAll(part, "vqcommon", folders.common);
-    root = folders.common;
-  } else if (part.find("velcorcheck") != std::string::npos) {
-    target = folders.parent + "/" + ReplaceAll(part, "velcorcheck", "VelcorCheck");
-    root = folders.parent + "\\VelcorCheck";
-  } else {
-    target = folders.application + "/" + part;
-    root = folders.application;
-  }
-  if (!IsInside(target, root)) return std::nullopt;
-  return target;
+  std::optional<ListPlace> place = ResolveListPath(file_name.substr(0, slash), folders);
+  if (!place) return std::nullopt;
+  return std::move(place->full);
 }
 
 bool InstallDownloadedFile(std::string_view file_name, ByteView zip, GatewayOwner& owner) {

@@ -127,6 +127,22 @@ TEST_F(GatewayClientTest, ADownloadRequestIsTheTableAndIsAnswered) {
   EXPECT_EQ(client_.RequestTable().size(), 0u);
 }
 
+// A list asked for by its CRC carries the file CRC of the local copy, the
+// one the lists themselves use, so an unchanged list is not sent again.
+TEST_F(GatewayClientTest, AListRequestCarriesTheFileCrcOfTheLocalCopy) {
+  WriteHostFile("C/Quillon/Bin/allrsc.lst", "abc");
+  const auto gateway_folder = root() / "gateway";
+  testing::MakeZip(gateway_folder / "allrsc.zip", {{"$allrsc.lst", "list"}});
+  SimGateway gateway(gateway_folder);
+  Connect(gateway, false);
+  const std::string name = "allrsc.lst";
+  winport::SendMessage(window_.hwnd(), UM_FILEDOWN, reinterpret_cast<winport::WPARAM>(name.c_str()),
+                       winport::MAKELONG(1, 0xFFFF));
+  const auto received = gateway.Received();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.back().body.substr(36), "1D08E917Fallrsc.zip");
+}
+
 TEST_F(GatewayClientTest, BoxesOfTheUnpackingShowOnTheWindowsThreadWithTheCurrentFolderKept) {
   // Records where and when each box is shown.
   class WhereResponder : public winport::ScriptedResponder {

@@ -89,8 +89,11 @@ void TradepilotView::SetOrder(const terminal::TR_REPLY_INFO* reply) {
     TP_LOG(u8"SetOrder:: 응답 데이터 부족 갯수[%d], 수신[%d]", decoded->declared_count,
            static_cast<int>(decoded->records.size()));
   }
+  // The log rows of the whole reply are one commit.
   std::set<int> settled;
-  for (const OrderReplyRecord& record : decoded->records) ApplyReplyRecord(record, settled);
+  terminal::CUserDataMng::Instance().Batch([&] {
+    for (const OrderReplyRecord& record : decoded->records) ApplyReplyRecord(record, settled);
+  });
   ReleaseQueue();
   TP_LOG(u8"[주문확인끝] SetOrder End");
 }

@@ -3,6 +3,7 @@
 #include "terminal/userstore/user_data_mng.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "test_support.h"
@@ -10,6 +11,7 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/sise_data.h"
+#include "winport/debug_output.h"
 #include "winport/text.h"
 
 namespace terminal {
@@ -294,6 +296,103 @@ TEST_F(UserstoreTest, TheStoreFileIsOwnerOnly) {
   COrderLogList log;
   ASSERT_EQ(store().GetOrderLog(log, "20260105000000", "20260105999999", kFirm, kUser, "", "", ""), 1);
   EXPECT_EQ(log.size(), 1u);
+}
+
+// Another program's connection to the store file, as the terminal's other
+// screens or a crash-recovery look at it.
+class OtherConnection {
+ public:
+  explicit OtherConnection(const std::filesystem::path& file) { sqlite3_open(file.c_str(), &db_); }
+  ~OtherConnection() { sqlite3_close(db_); }
+  OtherConnection(const OtherConnection&) = delete;
+  OtherConnection& operator=(const OtherConnection&) = delete;
+
+  // The first column of the first row, or "" when there is none.
+  std::string Value(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      if (text) value = text;
+    }
+    sqlite3_finalize(statement);
+    return value;
+  }
+  bool Run(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+std::filesystem::path StoreFile(const std::filesystem::path& root) {
+  return root / "C" / "Terminal" / "user" / (std::string(kStore) + ".db");
+}
+
+TEST_F(UserstoreTest, TheStoreLogsAheadSoACommitDoesNotWaitForTheDisk) {
+  OtherConnection other(StoreFile(root()));
+  EXPECT_EQ(other.Value("PRAGMA journal_mode"), "wal") << "kept in the file for every later open";
+  ASSERT_EQ(store().AddOrder(Order("1", "20260105090000")), 1);
+  EXPECT_EQ(other.Value("SELECT COUNT(*) FROM order_log"), "1");
+}
+
+TEST_F(UserstoreTest, AStoreThatCannotLogAheadSaysWhyAndGoesOn) {
+  CUserDataMng::DestroyInstance();
+  OtherConnection other(StoreFile(root()));
+  ASSERT_TRUE(other.Run("PRAGMA journal_mode = DELETE"));
+  // A reader in the middle of a read keeps the file from changing its mode.
+  ASSERT_TRUE(other.Run("BEGIN"));
+  ASSERT_EQ(other.Value("SELECT COUNT(*) FROM order_log"), "0");
+  winport::DebugOutputCapture debug;
+  Open();
+  const std::vector<std::string> lines = debug.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("stays in journal mode \"delete\""), std::string::npos) << lines[0];
+  ASSERT_TRUE(other.Run("COMMIT"));
+
+  ASSERT_EQ(store().AddOrder(Order("1", "20260105090000")), 1);
+  EXPECT_EQ(other.Value("SELECT COUNT(*) FROM order_log"), "1");
+}
+
+TEST_F(UserstoreTest, ABatchCommitsItsChangesTogether) {
+  OtherConnection other(StoreFile(root()));
+  const auto rows = [&] { return other.Value("SELECT COUNT(*) FROM order_log"); };
+  std::string seen_inside;
+  ASSERT_EQ(store().Batch([&] {
+    EXPECT_EQ(store().AddSentOrder(Order("1", "20260105090000")), 1);
+    EXPECT_EQ(store().AddSentOrder(Order("2", "20260105090000")), 1);
+    seen_inside = rows();
+  }), 1);
+  EXPECT_EQ(seen_inside, "0") << "nothing reaches the file before the batch ends";
+  EXPECT_EQ(rows(), "2");
+
+  // A batch that changes nothing, and one made while the store is closed.
+  EXPECT_EQ(store().Batch([] {}), 1);
+  CUserDataMng::DestroyInstance();
+  bool ran = false;
+  EXPECT_EQ(store().Batch([&] { ran = true; }), 0);
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(UserstoreTest, AFailedChangeInABatchIsUndoneAloneAndTheRestCommits) {
+  // A reply that settles one order and one whose order time was lost.
+  CRequestOrder settled = Order("1", "20260105090000");
+  ASSERT_EQ(store().AddSentOrder(settled), 1);
+  ASSERT_TRUE(OtherConnection(StoreFile(root()))
+                  .Run("CREATE TRIGGER no_blank_time BEFORE INSERT ON order_log WHEN NEW.order_time = '' "
+                       "BEGIN SELECT RAISE(ABORT, 'no time'); END"));
+  int blank_result = -1;
+  ASSERT_EQ(store().Batch([&] {
+    settled.SetRequestReqult(1);
+    settled.m_strOrderNo = "77";
+    EXPECT_EQ(store().AddOrder(settled), 1);
+    blank_result = store().AddOrder(Order("2", ""));
+  }), 1);
+  EXPECT_EQ(blank_result, 0);
+
+  COrderLogList log;
+  ASSERT_EQ(store().GetOrderLog(log, "00000000000000", "99999999999999", kFirm, kUser, "", "", ""), 1);
+  EXPECT_EQ(log[0].m_strOrderNo, "77");
+  EXPECT_EQ(log[0].m_strState, winport::cp949(u8"주문확인")) << "the sent entry is settled, not doubled";
 }
 
 TEST_F(UserstoreTest, CallsBeforeInitFailQuietly) {

@@ -1,5 +1,5 @@
-// CUserDataMng: the order log.  Each entry is one order; AddOrder and
-// AddRealFilled keep its state current.  The order's password is not among
+// CUserDataMng: the order log.  Each entry is one order; AddSentOrder,
+// AddOrder and AddRealFilled keep its state current.  The order's password is not among
 // the columns.
 #include "store_database.h"
 #include "terminal/userstore/account_data.h"
@@ -73,20 +73,29 @@ bool Update(StoreDatabase& db, const LogValues& v, const std::string& where, std
          db.Changes() > 0;
 }
 
+// Updates the entry of the same order (key, account and order time), or
+// appends one.
+int AddLogEntry(StoreDatabase* db, const LogValues& v) {
+  if (!db) return 0;
+  return db->Transaction([&] {
+    return Update(*db, v,
+                  "id = (SELECT id FROM order_log WHERE securities = ? AND user_id = ? AND order_key = ? AND "
+                  "account = ? AND order_time = ? ORDER BY id DESC LIMIT 1)",
+                  {v.securities, v.user, v.key, v.account, v.time}) ||
+           Insert(*db, v);
+  }) ? 1 : 0;
+}
+
 std::string UpTo14(std::string_view bound) { return std::string(bound.substr(0, 14)); }
 
 }  // namespace
 
-int CUserDataMng::AddOrder(const CRequestOrder& order) {
-  if (!db_) return 0;
-  const LogValues v(order);
-  return db_->Transaction([&] {
-    return Update(*db_, v,
-                  "id = (SELECT id FROM order_log WHERE securities = ? AND user_id = ? AND order_key = ? AND "
-                  "account = ? AND order_time = ? ORDER BY id DESC LIMIT 1)",
-                  {v.securities, v.user, v.key, v.account, v.time}) ||
-           Insert(*db_, v);
-  }) ? 1 : 0;
+int CUserDataMng::AddOrder(const CRequestOrder& order) { return AddLogEntry(db_.get(), LogValues(order)); }
+
+int CUserDataMng::AddSentOrder(const CRequestOrder& order) {
+  LogValues v(order);
+  v.state = winport::cp949(u8"주문전송");
+  return AddLogEntry(db_.get(), v);
 }
 
 int CUserDataMng::AddRealFilled(const CRequestOrder& order) {

@@ -3,43 +3,39 @@
 #include <sqlite3.h>
 
 #include "strategy_columns.h"
+#include "winport/debug_output.h"
 #include "winport/file_system.h"
+#include "winport/text.h"
 
 namespace terminal {
 namespace {
 
-// One prepared statement, finalised when it goes out of scope.
-class Statement {
+// Resets a statement after its last row, so no read stays open between calls.
+class ResetAfterUse {
  public:
-  Statement(sqlite3* db, std::string_view sql) {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
-      stmt_ = nullptr;
-    }
+  explicit ResetAfterUse(sqlite3_stmt* statement) : statement_(statement) {}
+  ~ResetAfterUse() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool Bind(const std::vector<SqlValue>& values) {
-    if (!stmt_) return false;
-    int index = 1;
-    for (const SqlValue& value : values) {
-      int rc;
-      if (const auto* text = std::get_if<std::string_view>(&value)) {
-        rc = sqlite3_bind_text(stmt_, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
-      } else {
-        rc = sqlite3_bind_int64(stmt_, index, std::get<std::int64_t>(value));
-      }
-      if (rc != SQLITE_OK) return false;
-      ++index;
-    }
-    return true;
-  }
-  sqlite3_stmt* get() const { return stmt_; }
+  ResetAfterUse(const ResetAfterUse&) = delete;
+  ResetAfterUse& operator=(const ResetAfterUse&) = delete;
 
  private:
-  sqlite3_stmt* stmt_ = nullptr;
+  sqlite3_stmt* statement_;
 };
+
+// The first column of the first row of a pragma; "" when there is none.
+std::string PragmaValue(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  std::string value;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    if (text) value = text;
+  }
+  sqlite3_finalize(statement);
+  return value;
+}
 
 std::string Schema() {
   std::string strategy_columns;
@@ -72,7 +68,7 @@ std::string Schema() {
 
 std::unique_ptr<StoreDatabase> StoreDatabase::Open(const std::filesystem::path& file) {
   // Appending nothing creates the store and its folders owner-only, or
-  // closes an older one to others; SQLite gives its journal the same bits.
+  // closes an older one to others; SQLite gives its log files the same bits.
   // From here SQLite opens, locks and writes its file itself: the database's
   // own I/O is not what winport's file layer stands in for.
   if (!winport::GetFileSystem().AppendToFile(file, "", winport::FileMode::kOwnerOnly).ok()) return nullptr;
@@ -83,32 +79,92 @@ std::unique_ptr<StoreDatabase> StoreDatabase::Open(const std::filesystem::path& 
     return nullptr;
   }
   std::unique_ptr<StoreDatabase> store(new StoreDatabase(db));
+  // Before the busy time-out: a file another program holds is not waited
+  // for here; it stays in its mode for this open, and the next tries again.
+  store->UseWriteAheadLog(file);
   sqlite3_busy_timeout(db, 2000);
   if (sqlite3_exec(db, Schema().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return nullptr;
   return store;
 }
 
-StoreDatabase::~StoreDatabase() { sqlite3_close(db_); }
+StoreDatabase::~StoreDatabase() {
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  sqlite3_close(db_);
+}
+
+void StoreDatabase::UseWriteAheadLog(const std::filesystem::path& file) {
+  std::string mode = PragmaValue(db_, "PRAGMA journal_mode = WAL");
+  if (mode != "wal") {
+    // A refused switch answers with the mode kept, or, when the file was
+    // busy, with nothing: then the mode is asked for on its own.
+    const std::string why = mode.empty() ? sqlite3_errmsg(db_) : "the file refused it";
+    if (mode.empty()) mode = PragmaValue(db_, "PRAGMA journal_mode");
+    winport::OutputDebugString(
+        winport::Format("Userstore: %s stays in journal mode \"%s\" (%s); every commit waits for the disk",
+                        file.c_str(), mode.c_str(), why.c_str()));
+    return;
+  }
+  // NORMAL: a commit in the log does not wait for the disk; the log is
+  // synced when it is copied into the file.
+  constexpr const char* kNormal = "1";
+  sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  const std::string synchronous = PragmaValue(db_, "PRAGMA synchronous");
+  if (synchronous != kNormal) {
+    winport::OutputDebugString(winport::Format("Userstore: %s keeps synchronous=%s (%s)", file.c_str(),
+                                               synchronous.c_str(), sqlite3_errmsg(db_)));
+  }
+}
+
+sqlite3_stmt* StoreDatabase::Prepare(std::string_view sql, const std::vector<SqlValue>& values) {
+  auto found = statements_.find(sql);
+  if (found == statements_.end()) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK) {
+      sqlite3_finalize(statement);
+      return nullptr;
+    }
+    found = statements_.emplace(std::string(sql), statement).first;
+  }
+  sqlite3_stmt* statement = found->second;
+  int index = 1;
+  for (const SqlValue& value : values) {
+    int rc;
+    if (const auto* text = std::get_if<std::string_view>(&value)) {
+      rc = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+    } else {
+      rc = sqlite3_bind_int64(statement, index, std::get<std::int64_t>(value));
+    }
+    if (rc != SQLITE_OK) {
+      sqlite3_clear_bindings(statement);
+      return nullptr;
+    }
+    ++index;
+  }
+  return statement;
+}
 
 bool StoreDatabase::Execute(std::string_view sql, const std::vector<SqlValue>& values) {
-  Statement statement(db_, sql);
-  if (!statement.Bind(values)) return false;
+  sqlite3_stmt* statement = Prepare(sql, values);
+  if (!statement) return false;
+  const ResetAfterUse reset(statement);
   int rc;
-  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
   }
   return rc == SQLITE_DONE;
 }
 
 bool StoreDatabase::Query(std::string_view sql, const std::vector<SqlValue>& values, std::vector<SqlRow>* rows) {
-  Statement statement(db_, sql);
-  if (!statement.Bind(values)) return false;
+  sqlite3_stmt* statement = Prepare(sql, values);
+  if (!statement) return false;
+  const ResetAfterUse reset(statement);
   int rc;
-  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     SqlRow row;
-    const int columns = sqlite3_column_count(statement.get());
+    const int columns = sqlite3_column_count(statement);
     for (int i = 0; i < columns; ++i) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), i));
-      row.emplace_back(text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), i)))
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+      row.emplace_back(text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, i)))
                             : std::string());
     }
     rows->push_back(std::move(row));
@@ -119,6 +175,14 @@ bool StoreDatabase::Query(std::string_view sql, const std::vector<SqlValue>& val
 int StoreDatabase::Changes() const { return sqlite3_changes(db_); }
 
 bool StoreDatabase::Transaction(const std::function<bool()>& work) {
+  if (sqlite3_get_autocommit(db_) == 0) {
+    // Inside an open transaction: a savepoint, released into it or undone.
+    if (!Execute("SAVEPOINT nested")) return false;
+    if (work()) return Execute("RELEASE nested");
+    Execute("ROLLBACK TO nested");
+    Execute("RELEASE nested");
+    return false;
+  }
   if (!Execute("BEGIN IMMEDIATE")) return false;
   if (work() && Execute("COMMIT")) return true;
   Execute("ROLLBACK");

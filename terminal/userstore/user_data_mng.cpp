@@ -105,6 +105,14 @@ int CUserDataMng::Init(std::string_view store_name) {
   return db_ ? 1 : 0;
 }
 
+int CUserDataMng::Batch(const std::function<void()>& changes) {
+  if (!db_) return 0;
+  return db_->Transaction([&] {
+    changes();
+    return true;
+  }) ? 1 : 0;
+}
+
 int CUserDataMng::LoadOrderConfigData() {
   CConfigData& config = CConfigData::Instance();
   config.ResetSettings();

@@ -4,7 +4,11 @@
 // name>.db"; strategies, account groups with their accounts, the settings of
 // CConfigData and the order log live there, per securities firm and user id.
 // Passwords are never written: no table has a column for one.  Every change is
-// one transaction, so a crash leaves the last whole state.  DestroyInstance
+// one transaction, so a crash leaves the last whole state; a Batch makes the
+// changes of one step (a signal's orders) one transaction.  A change is kept
+// once its call returns, even when the process is killed right after; only a
+// power cut may lose the last ones (the store logs ahead and does not wait
+// for the disk on every commit).  DestroyInstance
 // closes the file and empties every in-memory manager of the data store
 // (strategy list, accounts, order list, ready-order queue, re-orders, quote
 // cache), as the screen that opened the store ends.
@@ -15,6 +19,7 @@
 #ifndef TERMINAL_USERSTORE_USER_DATA_MNG_H_
 #define TERMINAL_USERSTORE_USER_DATA_MNG_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +78,9 @@ class CUserDataMng {
   // order (same key, account and order time); AddRealFilled updates the
   // entry of the order's number and account (appending when there is none).
   int AddOrder(const CRequestOrder& order);
+  // Records an order handed to the ready-order queue, before it is sent:
+  // state "주문전송" until its reply's AddOrder settles the same entry.
+  int AddSentOrder(const CRequestOrder& order);
   int AddRealFilled(const CRequestOrder& order);
   // Entries with order time in [from, to] (14-character texts).  `fill`:
   // "전체" or "" every entry, "체결확인" filled ones, "미체결" the others;
@@ -88,6 +96,12 @@ class CUserDataMng {
   // Deletes the entries with order time in [from, to]; returns the count.
   int DeleteOrderLog(std::string_view from, std::string_view to, std::string_view securities,
                      std::string_view user_id);
+
+  // Runs `changes` (calls of this class) as one transaction: they reach the
+  // file together, with one commit.  A change that fails inside is undone
+  // alone, as it would be outside.  0 when the store is closed or the commit
+  // failed.
+  int Batch(const std::function<void()>& changes);
 
  private:
   CUserDataMng();

@@ -1,7 +1,8 @@
 // From a TradeStation fill to the order TR on the simulated server's socket,
-// for a strategy whose group holds 15 accounts, with the daily log on.
-// Reports the median and the 99th percentile of that time.  Run by hand:
-// speed belongs here, not in tests.
+// for a strategy whose group holds 15 accounts (the most one order TR
+// carries) and for a group of one, with the daily log on.  Reports the
+// median and the 99th percentile of that time.  Run by hand: speed belongs
+// here, not in tests.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,10 +26,11 @@ namespace {
 
 using winport::cp949;
 
-// A sandbox with the terminal installed and the screen started, sending on.
+// A sandbox with the terminal installed and the screen started, sending on,
+// and a strategy whose group holds `accounts` accounts.
 class OrderFlow {
  public:
-  OrderFlow() {
+  explicit OrderFlow(int accounts) {
     // The time is taken where the server reads the order TR: what the client
     // does after sending (the reply, the log) is not part of the measure.
     server_.SetHandler(sim::kOrderTrCode, [this, desk = desk_->Handler()](const terminal::TrRequestFrame& request) {
@@ -38,7 +40,7 @@ class OrderFlow {
     view_ = screen_.view();
     if (!view_) return;
     view_->send_button().UserClick();
-    SetUpStrategy();
+    SetUpStrategy(accounts);
   }
 
   bool ready() const { return view_ != nullptr; }
@@ -67,24 +69,24 @@ class OrderFlow {
   }
 
  private:
-  void SetUpStrategy() {
+  void SetUpStrategy(int accounts) {
     const std::string securities = terminal::CConfigData::Instance().GetSecurities();
     const std::string user = terminal::CConfigData::Instance().GetUserId();
     std::vector<terminal::LinkAccount> links;
     terminal::CAccountData group;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < accounts; ++i) {
       const std::string number = winport::Format("%08d31", 10000000 + i);
       links.push_back({number, "holder", "pw"});
       group.AddAccount(number, terminal::ACCOUNT_DATA{number, "holder", "", "", "", "", "", "", "", "1"});
     }
     terminal::SaveLinkAccounts(links);
     auto& store = terminal::CUserDataMng::Instance();
-    store.AddGroup("G15", "", "1", securities, user);
-    store.SaveGroupAccount("G15", group, securities, user);
+    store.AddGroup("G", "", "1", securities, user);
+    store.SaveGroupAccount("G", group, securities, user);
     terminal::CStrategyData strategy("bench");
     strategy.Symbol = "101S3000";
     strategy.MarketOrderType = cp949(u8"시장가");
-    store.InsertStrategy(strategy, "G15", cp949(u8"자동"), securities, user);
+    store.InsertStrategy(strategy, "G", cp949(u8"자동"), securities, user);
   }
 
   sim::TradingServer server_;
@@ -95,8 +97,9 @@ class OrderFlow {
   std::atomic<std::chrono::steady_clock::time_point> arrived_{};  // set on the server's thread
 };
 
-void BM_FillToOrderTr15Accounts(benchmark::State& state) {
-  OrderFlow flow;
+// state.range(0): the accounts of the strategy's group.
+void BM_FillToOrderTr(benchmark::State& state) {
+  OrderFlow flow(static_cast<int>(state.range(0)));
   if (!flow.ready()) {
     state.SkipWithError("the screen did not start");
     return;
@@ -112,6 +115,6 @@ void BM_FillToOrderTr15Accounts(benchmark::State& state) {
   state.counters["median_us"] = micros[micros.size() / 2];
   state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
-BENCHMARK(BM_FillToOrderTr15Accounts)->UseManualTime()->Iterations(500);
+BENCHMARK(BM_FillToOrderTr)->ArgName("accounts")->Arg(15)->Arg(1)->UseManualTime()->Iterations(500);
 
 }  // namespace

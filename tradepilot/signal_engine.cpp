@@ -157,7 +157,9 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
 
   // Every order of the signal is in the order log before the queue sends
   // it, and the log rows of the whole signal are one commit.
+  // The saved passwords are read once for the whole signal.
   std::vector<std::string> records;
+  const terminal::LinkAccountsSnapshot saved_passwords;
   terminal::CUserDataMng& store = terminal::CUserDataMng::Instance();
   store.Batch([&] {
     for (const terminal::ACCOUNT_DATA& account : accounts.accounts()) {

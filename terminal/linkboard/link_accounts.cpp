@@ -20,8 +20,11 @@ std::string WithoutDashes(std::string_view account) {
   return winport::Trim(out);
 }
 
+// The accounts of this thread's outermost LinkAccountsSnapshot, if any.
+thread_local const std::vector<LinkAccount>* t_snapshot = nullptr;
+
 // The file's lines, or nothing when it is missing or others may read it.
-std::vector<LinkAccount> LoadAccounts() {
+std::vector<LinkAccount> ReadAccounts() {
   const std::string bytes =
       winport::ReadWholeFile(AccountsFile(), winport::FileMode::kOwnerOnly).value_or(std::string());
   std::vector<LinkAccount> accounts;
@@ -40,6 +43,8 @@ std::vector<LinkAccount> LoadAccounts() {
   return accounts;
 }
 
+std::vector<LinkAccount> LoadAccounts() { return t_snapshot ? *t_snapshot : ReadAccounts(); }
+
 std::optional<LinkAccount> FindAccount(std::string_view number) {
   const std::string wanted = WithoutDashes(number);
   if (wanted.empty()) return std::nullopt;
@@ -50,6 +55,17 @@ std::optional<LinkAccount> FindAccount(std::string_view number) {
 }
 
 }  // namespace
+
+LinkAccountsSnapshot::LinkAccountsSnapshot() {
+  if (t_snapshot) return;
+  accounts_ = ReadAccounts();
+  t_snapshot = &accounts_;
+  outermost_ = true;
+}
+
+LinkAccountsSnapshot::~LinkAccountsSnapshot() {
+  if (outermost_) t_snapshot = nullptr;
+}
 
 bool SaveLinkAccounts(const std::vector<LinkAccount>& accounts) {
   std::string bytes;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <thread>
 
 #include "test_support.h"
 #include "winport/testing/faulty_file_system.h"
@@ -51,6 +52,31 @@ TEST_F(LinkboardTest, AnAccountsFileOthersCanReadIsRefused) {
   ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
   EXPECT_EQ(VQLink_GetAccountCount(), 0);
   EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "");
+}
+
+TEST_F(LinkboardTest, ASnapshotAnswersItsThreadFromOneReadOfTheFile) {
+  ASSERT_TRUE(SaveLinkAccounts({{"1234567831", "A", "1111"}}));
+  {
+    const LinkAccountsSnapshot snapshot;
+    ASSERT_TRUE(SaveLinkAccounts({{"1234567831", "A", "2222"}, {"7654321031", "B", "3333"}}));
+    EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "1111");
+    EXPECT_EQ(VQLink_GetAccountCount(), 1);
+    {
+      const LinkAccountsSnapshot inner;
+      EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "1111") << "the outer read answers";
+    }
+    EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "1111") << "the inner one's end changes nothing";
+    std::string other_thread;
+    std::thread([&] { other_thread = VQLink_GetAccountSavePassword("1234567831"); }).join();
+    EXPECT_EQ(other_thread, "2222");
+  }
+  EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "2222");
+  EXPECT_EQ(VQLink_GetAccountCount(), 2);
+
+  const auto file = root() / "C" / "Terminal" / "user" / "accounts.dat";
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  const LinkAccountsSnapshot refused;
+  EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "") << "a file others can read is refused here as well";
 }
 
 TEST_F(LinkboardTest, AccountsThatCannotBeSavedLeaveTheSavedOnes) {

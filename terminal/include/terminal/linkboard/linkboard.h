@@ -53,6 +53,24 @@ std::string VQLink_GetAccountName(std::string_view account, int kind);
 // The password saved for an account; "" when unknown or none is saved.
 std::string VQLink_GetAccountSavePassword(std::string_view account);
 
+// While one lives, the account calls above made on its thread answer from
+// one read of the file, made when it was created: the signal engine holds one
+// over a signal's orders, so the password it asks for per order costs no file
+// read on the way to the order TR.  Other threads read the file as before; a
+// save made meanwhile is seen once it ends.  One inside another uses the
+// outer one's read.
+class LinkAccountsSnapshot {
+ public:
+  LinkAccountsSnapshot();
+  ~LinkAccountsSnapshot();
+  LinkAccountsSnapshot(const LinkAccountsSnapshot&) = delete;
+  LinkAccountsSnapshot& operator=(const LinkAccountsSnapshot&) = delete;
+
+ private:
+  std::vector<LinkAccount> accounts_;
+  bool outermost_ = false;
+};
+
 // A window id (1..255) for request descriptors: the same id for the same
 // window while it lives, a fresh one for a null window on every call.
 winport::BYTE VQLink_GetNewMajorID(winport::HWND window);

@@ -93,7 +93,11 @@ char TradepilotView::CommOrderFO(int count, const std::vector<std::string>& reco
   if (kind >= 0 && kind <= 2) TP_LOG(u8"%s", winport::cp949(kKindTexts[kind]).c_str());
   const std::vector<std::string> batch(records.begin(),
                                        records.begin() + std::clamp<std::ptrdiff_t>(count, 0, std::ssize(records)));
-  auto request = BuildOrderTrRequest(hwnd(), terminal::VQLink_GetNewMajorID(hwnd()), batch);
+  std::unique_ptr<terminal::TR_REQUEST_INFO> request;
+  {
+    const terminal::LinkSnapshot header_tags;  // the header's tags from one read of their file
+    request = BuildOrderTrRequest(hwnd(), terminal::VQLink_GetNewMajorID(hwnd()), batch);
+  }
   TP_LOG(u8"데이터 갯수: [%d]", static_cast<int>(batch.size()));
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const auto field = [&batch, i](ready_field::Field f) { return std::string(ReadyOrderField(batch[i], f)); };

@@ -159,7 +159,7 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
   // it, and the log rows of the whole signal are one commit.
   // The saved passwords are read once for the whole signal.
   std::vector<std::string> records;
-  const terminal::LinkAccountsSnapshot saved_passwords;
+  const terminal::LinkSnapshot saved_passwords;
   terminal::CUserDataMng& store = terminal::CUserDataMng::Instance();
   store.Batch([&] {
     for (const terminal::ACCOUNT_DATA& account : accounts.accounts()) {

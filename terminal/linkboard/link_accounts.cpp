@@ -3,6 +3,7 @@
 #include <optional>
 #include <sstream>
 
+#include "link_snapshot.h"
 #include "terminal/linkboard/linkboard.h"
 #include "winport/file.h"
 #include "winport/text.h"
@@ -20,11 +21,10 @@ std::string WithoutDashes(std::string_view account) {
   return winport::Trim(out);
 }
 
-// The accounts of this thread's outermost LinkAccountsSnapshot, if any.
-thread_local const std::vector<LinkAccount>* t_snapshot = nullptr;
+}  // namespace
 
 // The file's lines, or nothing when it is missing or others may read it.
-std::vector<LinkAccount> ReadAccounts() {
+std::vector<LinkAccount> ReadLinkAccounts() {
   const std::string bytes =
       winport::ReadWholeFile(AccountsFile(), winport::FileMode::kOwnerOnly).value_or(std::string());
   std::vector<LinkAccount> accounts;
@@ -43,7 +43,12 @@ std::vector<LinkAccount> ReadAccounts() {
   return accounts;
 }
 
-std::vector<LinkAccount> LoadAccounts() { return t_snapshot ? *t_snapshot : ReadAccounts(); }
+namespace {
+
+std::vector<LinkAccount> LoadAccounts() {
+  const std::vector<LinkAccount>* snapshot = SnapshotAccounts();
+  return snapshot ? *snapshot : ReadLinkAccounts();
+}
 
 std::optional<LinkAccount> FindAccount(std::string_view number) {
   const std::string wanted = WithoutDashes(number);
@@ -55,17 +60,6 @@ std::optional<LinkAccount> FindAccount(std::string_view number) {
 }
 
 }  // namespace
-
-LinkAccountsSnapshot::LinkAccountsSnapshot() {
-  if (t_snapshot) return;
-  accounts_ = ReadAccounts();
-  t_snapshot = &accounts_;
-  outermost_ = true;
-}
-
-LinkAccountsSnapshot::~LinkAccountsSnapshot() {
-  if (outermost_) t_snapshot = nullptr;
-}
 
 bool SaveLinkAccounts(const std::vector<LinkAccount>& accounts) {
   std::string bytes;

@@ -1,5 +1,6 @@
 #include <mutex>
 
+#include "link_snapshot.h"
 #include "terminal/linkboard/linkboard.h"
 #include "winport/ini.h"
 
@@ -16,9 +17,9 @@ std::string& RunTimePathValue() {
   return path;
 }
 
-std::string LinkTagFile() { return GetRunTimePath() + "\\System\\VQLink.ini"; }
-
 }  // namespace
+
+std::string LinkTagFile() { return GetRunTimePath() + "\\System\\VQLink.ini"; }
 
 std::string GetRunTimePath() {
   std::lock_guard<std::mutex> lock(RunTimePathMutex());
@@ -32,6 +33,7 @@ void SetRunTimePath(std::string windows_path) {
 }
 
 std::string VQLink_GetLinkTagData(std::string_view section, std::string_view key) {
+  if (const winport::ProfileSnapshot* snapshot = SnapshotTags()) return snapshot->Text(section, key, "");
   return winport::GetProfileText(section, key, "", LinkTagFile());
 }
 

@@ -54,15 +54,18 @@ TEST_F(LinkboardTest, AnAccountsFileOthersCanReadIsRefused) {
   EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "");
 }
 
-TEST_F(LinkboardTest, ASnapshotAnswersItsThreadFromOneReadOfTheFile) {
+TEST_F(LinkboardTest, ASnapshotAnswersItsThreadFromOneReadOfEachFile) {
   ASSERT_TRUE(SaveLinkAccounts({{"1234567831", "A", "1111"}}));
+  ASSERT_EQ(VQLink_SetLinkTagData(kSharedMainKey, "MEDIA_CODE", "07"), 1);
   {
-    const LinkAccountsSnapshot snapshot;
+    const LinkSnapshot snapshot;
     ASSERT_TRUE(SaveLinkAccounts({{"1234567831", "A", "2222"}, {"7654321031", "B", "3333"}}));
+    ASSERT_EQ(VQLink_SetLinkTagData(kSharedMainKey, "MEDIA_CODE", "09"), 1);
     EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "1111");
     EXPECT_EQ(VQLink_GetAccountCount(), 1);
+    EXPECT_EQ(VQLink_GetMaeCheGB(0), "07");
     {
-      const LinkAccountsSnapshot inner;
+      const LinkSnapshot inner;
       EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "1111") << "the outer read answers";
     }
     EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "1111") << "the inner one's end changes nothing";
@@ -72,10 +75,11 @@ TEST_F(LinkboardTest, ASnapshotAnswersItsThreadFromOneReadOfTheFile) {
   }
   EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "2222");
   EXPECT_EQ(VQLink_GetAccountCount(), 2);
+  EXPECT_EQ(VQLink_GetMaeCheGB(0), "09");
 
   const auto file = root() / "C" / "Terminal" / "user" / "accounts.dat";
   ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
-  const LinkAccountsSnapshot refused;
+  const LinkSnapshot refused;
   EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "") << "a file others can read is refused here as well";
 }
 

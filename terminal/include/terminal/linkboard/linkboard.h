@@ -14,11 +14,16 @@
 #ifndef TERMINAL_LINKBOARD_LINKBOARD_H_
 #define TERMINAL_LINKBOARD_LINKBOARD_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "winport/types.h"
+
+namespace winport {
+class ProfileSnapshot;
+}  // namespace winport
 
 namespace terminal {
 
@@ -53,24 +58,6 @@ std::string VQLink_GetAccountName(std::string_view account, int kind);
 // The password saved for an account; "" when unknown or none is saved.
 std::string VQLink_GetAccountSavePassword(std::string_view account);
 
-// While one lives, the account calls above made on its thread answer from
-// one read of the file, made when it was created: the signal engine holds one
-// over a signal's orders, so the password it asks for per order costs no file
-// read on the way to the order TR.  Other threads read the file as before; a
-// save made meanwhile is seen once it ends.  One inside another uses the
-// outer one's read.
-class LinkAccountsSnapshot {
- public:
-  LinkAccountsSnapshot();
-  ~LinkAccountsSnapshot();
-  LinkAccountsSnapshot(const LinkAccountsSnapshot&) = delete;
-  LinkAccountsSnapshot& operator=(const LinkAccountsSnapshot&) = delete;
-
- private:
-  std::vector<LinkAccount> accounts_;
-  bool outermost_ = false;
-};
-
 // A window id (1..255) for request descriptors: the same id for the same
 // window while it lives, a fresh one for a null window on every call.
 winport::BYTE VQLink_GetNewMajorID(winport::HWND window);
@@ -79,6 +66,26 @@ winport::BYTE VQLink_GetNewMajorID(winport::HWND window);
 // "SharedMainKey"/"MEDIA_CODE", default "01".  `kind` (0 for the order
 // header, 1 for the order records) selects nothing different here.
 std::string VQLink_GetMaeCheGB(int kind);
+
+// While one lives, the link calls made on its thread answer from one read of
+// the accounts file and one of the link-tag file, made when it was created:
+// the signal engine holds one over a signal's orders and the order sender one
+// over an order TR's header, so the passwords and tags they ask for cost no
+// file read on the way to the server.  Other threads read the files as
+// before; a change made meanwhile is seen once it ends.  One inside another
+// uses the outer one's reads.
+class LinkSnapshot {
+ public:
+  LinkSnapshot();
+  ~LinkSnapshot();
+  LinkSnapshot(const LinkSnapshot&) = delete;
+  LinkSnapshot& operator=(const LinkSnapshot&) = delete;
+
+ private:
+  std::vector<LinkAccount> accounts_;
+  std::unique_ptr<winport::ProfileSnapshot> tags_;
+  bool outermost_ = false;
+};
 
 }  // namespace terminal
 

@@ -46,8 +46,8 @@ std::vector<LinkAccount> ReadLinkAccounts() {
 namespace {
 
 std::vector<LinkAccount> LoadAccounts() {
-  const std::vector<LinkAccount>* snapshot = SnapshotAccounts();
-  return snapshot ? *snapshot : ReadLinkAccounts();
+  const LinkSnapshot* snapshot = CurrentLinkSnapshot();
+  return snapshot ? snapshot->accounts() : ReadLinkAccounts();
 }
 
 std::optional<LinkAccount> FindAccount(std::string_view number) {

@@ -3,27 +3,30 @@
 namespace terminal {
 namespace {
 
-thread_local const std::vector<LinkAccount>* t_accounts = nullptr;
-thread_local const winport::ProfileSnapshot* t_tags = nullptr;
+thread_local const LinkSnapshot* t_snapshot = nullptr;
 
 }  // namespace
 
-const std::vector<LinkAccount>* SnapshotAccounts() { return t_accounts; }
-const winport::ProfileSnapshot* SnapshotTags() { return t_tags; }
+const LinkSnapshot* CurrentLinkSnapshot() { return t_snapshot; }
 
 LinkSnapshot::LinkSnapshot() {
-  if (t_accounts) return;
-  accounts_ = ReadLinkAccounts();
-  tags_ = std::make_unique<winport::ProfileSnapshot>(LinkTagFile());
-  t_accounts = &accounts_;
-  t_tags = tags_.get();
+  if (t_snapshot) return;
+  t_snapshot = this;
   outermost_ = true;
 }
 
 LinkSnapshot::~LinkSnapshot() {
-  if (!outermost_) return;
-  t_accounts = nullptr;
-  t_tags = nullptr;
+  if (outermost_) t_snapshot = nullptr;
+}
+
+const std::vector<LinkAccount>& LinkSnapshot::accounts() const {
+  if (!accounts_) accounts_ = std::make_unique<std::vector<LinkAccount>>(ReadLinkAccounts());
+  return *accounts_;
+}
+
+const winport::ProfileSnapshot& LinkSnapshot::tags() const {
+  if (!tags_) tags_ = std::make_unique<winport::ProfileSnapshot>(LinkTagFile());
+  return *tags_;
 }
 
 }  // namespace terminal

@@ -1,8 +1,9 @@
-// What this thread's outermost LinkSnapshot read, for the link calls to
-// answer from; null when none lives.
+// The link calls' access to this thread's outermost LinkSnapshot, and the
+// reads it stands in for.
 #ifndef TERMINAL_LINKBOARD_LINK_SNAPSHOT_H_
 #define TERMINAL_LINKBOARD_LINK_SNAPSHOT_H_
 
+#include <string>
 #include <vector>
 
 #include "terminal/linkboard/linkboard.h"
@@ -10,10 +11,10 @@
 
 namespace terminal {
 
-const std::vector<LinkAccount>* SnapshotAccounts();
-const winport::ProfileSnapshot* SnapshotTags();
+// This thread's outermost snapshot; null when none lives.
+const LinkSnapshot* CurrentLinkSnapshot();
 
-// The files' contents as the link calls read them without a snapshot.
+// The files as the link calls read them without a snapshot.
 std::vector<LinkAccount> ReadLinkAccounts();
 std::string LinkTagFile();
 

@@ -33,7 +33,7 @@ void SetRunTimePath(std::string windows_path) {
 }
 
 std::string VQLink_GetLinkTagData(std::string_view section, std::string_view key) {
-  if (const winport::ProfileSnapshot* snapshot = SnapshotTags()) return snapshot->Text(section, key, "");
+  if (const LinkSnapshot* snapshot = CurrentLinkSnapshot()) return snapshot->tags().Text(section, key, "");
   return winport::GetProfileText(section, key, "", LinkTagFile());
 }
 

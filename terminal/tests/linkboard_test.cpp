@@ -59,6 +59,8 @@ TEST_F(LinkboardTest, ASnapshotAnswersItsThreadFromOneReadOfEachFile) {
   ASSERT_EQ(VQLink_SetLinkTagData(kSharedMainKey, "MEDIA_CODE", "07"), 1);
   {
     const LinkSnapshot snapshot;
+    EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "1111");  // each file is read here
+    EXPECT_EQ(VQLink_GetMaeCheGB(0), "07");
     ASSERT_TRUE(SaveLinkAccounts({{"1234567831", "A", "2222"}, {"7654321031", "B", "3333"}}));
     ASSERT_EQ(VQLink_SetLinkTagData(kSharedMainKey, "MEDIA_CODE", "09"), 1);
     EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "1111");

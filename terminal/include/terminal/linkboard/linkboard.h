@@ -68,12 +68,12 @@ winport::BYTE VQLink_GetNewMajorID(winport::HWND window);
 std::string VQLink_GetMaeCheGB(int kind);
 
 // While one lives, the link calls made on its thread answer from one read of
-// the accounts file and one of the link-tag file, made when it was created:
-// the signal engine holds one over a signal's orders and the order sender one
-// over an order TR's header, so the passwords and tags they ask for cost no
-// file read on the way to the server.  Other threads read the files as
-// before; a change made meanwhile is seen once it ends.  One inside another
-// uses the outer one's reads.
+// the accounts file and one of the link-tag file, each made when first asked
+// for: the signal engine holds one over a signal's orders and the order
+// sender one over an order TR's header, so the passwords and tags they ask
+// for cost no file read per order.  Other threads read the files as before;
+// a change made meanwhile is seen once it ends.  One inside another uses the
+// outer one's reads.
 class LinkSnapshot {
  public:
   LinkSnapshot();
@@ -81,9 +81,13 @@ class LinkSnapshot {
   LinkSnapshot(const LinkSnapshot&) = delete;
   LinkSnapshot& operator=(const LinkSnapshot&) = delete;
 
+  // Each file is read on the first call.
+  const std::vector<LinkAccount>& accounts() const;
+  const winport::ProfileSnapshot& tags() const;
+
  private:
-  std::vector<LinkAccount> accounts_;
-  std::unique_ptr<winport::ProfileSnapshot> tags_;
+  mutable std::unique_ptr<std::vector<LinkAccount>> accounts_;
+  mutable std::unique_ptr<winport::ProfileSnapshot> tags_;
   bool outermost_ = false;
 };
 

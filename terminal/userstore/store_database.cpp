@@ -61,7 +61,10 @@ std::string Schema() {
          "filled_qty TEXT NOT NULL, filled_price TEXT NOT NULL, price TEXT NOT NULL, org_order_no TEXT NOT NULL, "
          "order_no TEXT NOT NULL, message TEXT NOT NULL, state TEXT NOT NULL, price_type TEXT NOT NULL, "
          "result INTEGER NOT NULL, auto_type TEXT NOT NULL, unfilled_qty TEXT NOT NULL);"
-         "CREATE INDEX IF NOT EXISTS order_log_time ON order_log (securities, user_id, order_time);";
+         "CREATE INDEX IF NOT EXISTS order_log_time ON order_log (securities, user_id, order_time);"
+         // An order's own entry, which every reply and re-send looks up.
+         "CREATE INDEX IF NOT EXISTS order_log_order ON order_log (securities, user_id, order_key, account, "
+         "order_time);";
 }
 
 }  // namespace

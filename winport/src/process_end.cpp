@@ -15,7 +15,8 @@ bool IsProcessRunning(ProcessId pid) {
   // /proc/<pid>/stat: "pid (name) state ...": a zombie has ended.
   const FileResult<std::string> stat =
       GetFileSystem().ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", FileMode::kShared);
-  if (!stat.ok() || stat->empty()) return false;
+  // The program exists (kill found it); only a state read as a zombie ends it.
+  if (!stat.ok() || stat->empty()) return true;
   const std::string& line = *stat;
   const std::size_t close = line.rfind(')');
   return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace winport {
 
@@ -233,6 +234,13 @@ std::string PrintFormatted(const char* fmt, ...) {
   }
   va_end(args);
   return out;
+}
+
+const char* Cp949Format(std::u8string_view literal) {
+  thread_local std::unordered_map<const char8_t*, std::string> converted;
+  auto [it, added] = converted.try_emplace(literal.data());
+  if (added) it->second = cp949(literal);
+  return it->second.c_str();
 }
 
 }  // namespace internal

@@ -68,6 +68,10 @@ std::string ZeroFill(std::string_view digits, std::size_t width);
 namespace internal {
 // vsnprintf into a std::string; only formats checked by Format reach it.
 std::string PrintFormatted(const char* format, ...);
+// The CP949 form of a UTF-8 format, converted once per thread.  Only formats
+// that FormatString took at compile time reach it, so `literal` has static
+// storage and the set of keys is the program's own literals.
+const char* Cp949Format(std::u8string_view literal);
 }  // namespace internal
 
 // printf into a std::string, the format checked against the arguments when
@@ -75,7 +79,7 @@ std::string PrintFormatted(const char* format, ...);
 // (u8"...") is converted to CP949 first, so Format(u8"%s 건", name) is CP949.
 template <typename... Args>
 std::string Format(FormatString<std::type_identity_t<Args>...> format, Args... args) {
-  if (format.is_utf8()) return internal::PrintFormatted(cp949(format.utf8()).c_str(), args...);
+  if (format.is_utf8()) return internal::PrintFormatted(internal::Cp949Format(format.utf8()), args...);
   return internal::PrintFormatted(format.text(), args...);
 }
 

@@ -6,6 +6,9 @@
 #include "winport/bytes.h"
 #include "winport/ini.h"
 #include "winport/message_box.h"
+#include "winport/message_loop.h"
+#include "winport/messages.h"
+#include "winport/window.h"
 #include "winport/socket.h"
 #include "winport/text.h"
 
@@ -41,6 +44,33 @@ void PutZeroText(winport::MutableByteView bytes, winport::Field field, std::stri
 
 }  // namespace
 
+class TLogin::FirstTimer : private winport::Window {
+ public:
+  explicit FirstTimer(TLogin& form) : form_(form) {
+    Create("TLoginFirstTimer", "", 0, winport::RECT{});
+    winport::SetTimer(hwnd(), 1, kFirstTimerMs);
+  }
+  ~FirstTimer() override {
+    Stop();
+    if (hwnd() != 0) winport::DestroyWindow(hwnd());
+  }
+  FirstTimer(const FirstTimer&) = delete;
+  FirstTimer& operator=(const FirstTimer&) = delete;
+
+  void Stop() {
+    if (hwnd() != 0) winport::KillTimer(hwnd(), 1);
+  }
+
+ private:
+  winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override {
+    if (message != winport::WM_TIMER) return Window::WindowProc(message, wParam, lParam);
+    form_.FirstTimerTimer();
+    return 0;
+  }
+
+  TLogin& form_;
+};
+
 TLogin::TLogin(addon::TPloverBaseEx* main_frame, LocalAddresses local_addresses)
     : main_frame_(main_frame),
       local_addresses_(local_addresses ? std::move(local_addresses) : LocalAddresses(HostAddresses)),
@@ -58,7 +88,10 @@ TLogin::TLogin(addon::TPloverBaseEx* main_frame, LocalAddresses local_addresses)
   editPW.text = settings_.demo_password;
   editPW.max_length = 10;
   editPW.password_char = '*';
+  first_timer_ = std::make_unique<FirstTimer>(*this);
 }
+
+TLogin::~TLogin() = default;
 
 std::int32_t TLogin::OnScreenMessage(addon::TPloverBaseEx*, std::int32_t code, std::int32_t, std::int32_t, void* p6,
                                      void*) {
@@ -138,6 +171,7 @@ void TLogin::btCloseClick() { main_frame_->OnScreenMessage(this, addon::BUS_LOGI
 
 void TLogin::FirstTimerTimer() {
   first_timer_enabled = false;
+  first_timer_->Stop();
   const std::string user = Argument(0);
   if (user.empty()) return;
   ApplyCommandLineServer();

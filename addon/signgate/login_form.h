@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ class TLogin : public addon::TPloverBaseEx {
   // `local_addresses` lists this machine's IPv4 addresses (default: the
   // host name's).
   explicit TLogin(addon::TPloverBaseEx* main_frame, LocalAddresses local_addresses = {});
+  ~TLogin() override;
+  TLogin(const TLogin&) = delete;
+  TLogin& operator=(const TLogin&) = delete;
 
   std::int32_t OnScreenMessage(addon::TPloverBaseEx* sender, std::int32_t code, std::int32_t p4, std::int32_t p5,
                                void* p6, void* p7) override;
@@ -85,7 +89,13 @@ class TLogin : public addon::TPloverBaseEx {
   bool branch() const { return branch_; }
   void* kept_pointer() const { return kept_pointer_; }
 
+  void Show() override { FormShow(); }
+
  private:
+  // FirstTimer: a window of the creating thread whose timer runs
+  // FirstTimerTimer from that thread's message loop.
+  class FirstTimer;
+
   enum class Result { kAccepted, kRefused, kTakenOver };
 
   bool DoLogin();
@@ -126,6 +136,7 @@ class TLogin : public addon::TPloverBaseEx {
   PatchReply patch_reply_;
   LoginReply login_reply_;
   LoginLink link_;
+  std::unique_ptr<FirstTimer> first_timer_;
 };
 
 }  // namespace signgate

@@ -11,6 +11,8 @@
 #include "addon_login_server.h"
 #include "login_form.h"
 #include "winport/ini.h"
+#include "winport/message_loop.h"
+#include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
 #include "winport/testing/temp_sandbox.h"
 #include "winport/text.h"
@@ -147,6 +149,22 @@ TEST_F(LoginFormTest, TheCommandLineLogsInAndFillsTheHostsBlocks) {
   EXPECT_EQ(winport::FieldText(info, {41, 19}), "127.0.0.1");
   EXPECT_EQ(Int(info, 60), 50600);
   EXPECT_EQ(info.at(64), 1);
+}
+
+TEST_F(LoginFormTest, TheFirstTimerStartsTheAutomaticLoginOnce) {
+  Start();
+  winport::testing::ScopedManualClock clock;
+  frame_.data.arguments = {"plover"};
+  TLogin& form = Show();
+  winport::PumpPending();
+  EXPECT_TRUE(frame_.done.empty()) << "not before its 100 ms";
+  clock->Advance(TLogin::kFirstTimerMs);
+  winport::PumpPending();
+  EXPECT_EQ(frame_.done, std::vector<std::int32_t>{1});
+  EXPECT_FALSE(form.first_timer_enabled);
+  clock->Advance(10 * TLogin::kFirstTimerMs);
+  winport::PumpPending();
+  EXPECT_EQ(server_->requests().size(), 2u) << "it runs once";
 }
 
 TEST_F(LoginFormTest, AThirdArgumentIsTheUdpServerOnItsOwnPort) {

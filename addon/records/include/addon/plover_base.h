@@ -50,6 +50,8 @@ class TPloverBaseEx {
   virtual void OnThemeChange(int /*theme*/) {}
   virtual void OnGroupChange(TPloverBaseEx* /*sender*/, int /*group*/, void* /*data*/) {}
   virtual void OnConfigChange(TPloverBaseEx* /*sender*/, const std::string& /*config*/) {}
+  // The host shows the screen (its FormShow).
+  virtual void Show() {}
   // The main frame's data object for its login form (addon/login_blocks.h);
   // null from every other screen.
   virtual LoginHostData* LoginData() { return nullptr; }

@@ -118,6 +118,18 @@ WINPORT_EXPORT void ProcessModifyJuga(const basekit::LineList* lines, std::int32
   });
 }
 
+WINPORT_EXPORT void LoadModifyInfo(const basekit::LineList* lines, basekit::ModifyList* entries, std::int32_t acode) {
+  winport::GuardExport("LoadModifyInfo", [&] {
+    if (lines != nullptr && entries != nullptr) basekit::LoadModifyInfo(*lines, *entries, acode);
+  });
+}
+
+WINPORT_EXPORT void ApplyModifiedPrice(basekit::CandleList* candles, const basekit::ModifyList* entries) {
+  winport::GuardExport("ApplyModifiedPrice", [&] {
+    if (candles != nullptr && entries != nullptr) basekit::ApplyModifiedPrice(*candles, *entries);
+  });
+}
+
 WINPORT_EXPORT void ParsingModifyData(const char* line, std::int32_t* a, std::int32_t* b, std::int32_t* c,
                                       std::int32_t* d, std::int32_t* e) {
   winport::GuardExport("ParsingModifyData", [&] {

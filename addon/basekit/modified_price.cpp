@@ -39,17 +39,15 @@ ModifyEntry SplitModifyLine(std::string_view line) {
   return {fields[0], fields[1], fields[4], fields[3], fields[2]};
 }
 
-std::vector<ModifyEntry> LoadModifyInfo(const std::vector<std::string>& lines, std::int32_t acode) {
-  std::vector<ModifyEntry> entries;
+void LoadModifyInfo(const LineList& lines, ModifyList& entries, std::int32_t acode) {
   for (const std::string& line : lines) {
     const ModifyEntry entry = SplitModifyLine(line);
     if (entry.acode != acode || entry.date == -1) continue;
     entries.insert(entries.begin(), entry);
   }
-  return entries;
 }
 
-void ApplyModifiedPrice(CandleList& candles, const std::vector<ModifyEntry>& entries) {
+void ApplyModifiedPrice(CandleList& candles, const ModifyList& entries) {
   for (const ModifyEntry& entry : entries) {
     if (entry.second == 0) continue;
     const float ratio = static_cast<float>(entry.first) / static_cast<float>(entry.second);
@@ -75,9 +73,11 @@ void ApplyModifiedPrice(CandleList& candles, const std::vector<ModifyEntry>& ent
   }
 }
 
-void ProcessModifyJuga(const std::vector<std::string>* lines, std::int32_t acode, CandleList& candles) {
+void ProcessModifyJuga(const LineList* lines, std::int32_t acode, CandleList& candles) {
   if (lines == nullptr || acode <= 0) return;
-  ApplyModifiedPrice(candles, LoadModifyInfo(*lines, acode));
+  ModifyList entries;
+  LoadModifyInfo(*lines, entries, acode);
+  ApplyModifiedPrice(candles, entries);
 }
 
 }  // namespace basekit

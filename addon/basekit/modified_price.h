@@ -21,21 +21,14 @@
 
 namespace basekit {
 
-struct ModifyEntry {
-  std::int32_t acode = 0;
-  std::int32_t kind = 0;
-  std::int32_t second = 0;
-  std::int32_t first = 0;
-  std::int32_t date = 0;
-};
-
 // A line's fields: 1 acode, 2 kind, 3 date, 4 first value, 5 second value.
 ModifyEntry SplitModifyLine(std::string_view line);
-// The entries of `acode`, each put in front; entries dated -1 are dropped.
-std::vector<ModifyEntry> LoadModifyInfo(const std::vector<std::string>& lines, std::int32_t acode);
-void ApplyModifiedPrice(CandleList& candles, const std::vector<ModifyEntry>& entries);
+// The entries of `acode`, each put in front of `entries`; entries dated -1
+// are dropped.
+void LoadModifyInfo(const LineList& lines, ModifyList& entries, std::int32_t acode);
+void ApplyModifiedPrice(CandleList& candles, const ModifyList& entries);
 // Nothing for missing lines or acode <= 0.
-void ProcessModifyJuga(const std::vector<std::string>* lines, std::int32_t acode, CandleList& candles);
+void ProcessModifyJuga(const LineList* lines, std::int32_t acode, CandleList& candles);
 
 // One price or volume through the ratio, as the adjustment computes it.
 std::int32_t AdjustPrice(std::int32_t price, float ratio);

@@ -61,11 +61,12 @@ TEST(ModifiedPrice, NothingChangesWithoutLinesACodeOrASecondValue) {
 
 TEST(ModifiedPrice, EntriesCompoundInReverseLineOrder) {
   const LineList lines{"7|50|20040219|1|2|", "7|50|20040219|3|1|"};
-  const auto entries = LoadModifyInfo(lines, 7);
+  ModifyList entries;
+  ::LoadModifyInfo(&lines, &entries, 7);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].first, 3);
   CandleList candles{Candle(20040219, 1001, 1001), Candle(20040101, 1001, 1001)};
-  ApplyModifiedPrice(candles, entries);
+  ::ApplyModifiedPrice(&candles, &entries);
   EXPECT_EQ(Price(candles[1]), 1501);       // 1001 * 3 = 3003, * 0.5 = 1501.5
   EXPECT_EQ(Load32(candles[1], 28), 666u);  // 1001 / 3 = 333.67 -> 333, / 0.5 = 666
 }

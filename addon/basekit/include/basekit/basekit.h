@@ -55,6 +55,8 @@ WINPORT_EXPORT void DeletePortFolio(basekit::EntryList* old_list, const basekit:
                                     basekit::EntryList* result);
 WINPORT_EXPORT void ProcessModifyJuga(const basekit::LineList* lines, std::int32_t acode,
                                       basekit::CandleList* candles);
+WINPORT_EXPORT void LoadModifyInfo(const basekit::LineList* lines, basekit::ModifyList* entries, std::int32_t acode);
+WINPORT_EXPORT void ApplyModifiedPrice(basekit::CandleList* candles, const basekit::ModifyList* entries);
 WINPORT_EXPORT void ParsingModifyData(const char* line, std::int32_t* a, std::int32_t* b, std::int32_t* c,
                                       std::int32_t* d, std::int32_t* e);
 WINPORT_EXPORT std::int32_t ChangeDate(std::int32_t yyyymmdd);

@@ -11,6 +11,7 @@
 #ifndef SIM_ADDON_LOGIN_SERVER_H_
 #define SIM_ADDON_LOGIN_SERVER_H_
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -50,9 +51,15 @@ class AddonLoginServer {
  public:
   explicit AddonLoginServer(ServerOptions options);
 
+  // On 127.0.0.1; 0 picks a free port.  Returns ok(); error() says why not.
   bool Listen(std::uint16_t port = 0) { return peer_.Listen(port); }
   void StopListening() { peer_.StopListening(); }
+  bool ok() const { return peer_.ok(); }
   std::uint16_t port() const { return peer_.port(); }
+  std::string error() const { return peer_.error(); }
+  bool WaitForClients(std::size_t count, std::chrono::milliseconds timeout) const {
+    return peer_.WaitForClients(count, timeout);
+  }
 
   std::vector<ReceivedRequest> requests() const;
 

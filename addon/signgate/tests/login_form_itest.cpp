@@ -10,6 +10,7 @@
 
 #include "addon_login_server.h"
 #include "login_form.h"
+#include "winport/debug_output.h"
 #include "winport/ini.h"
 #include "winport/message_loop.h"
 #include "winport/testing/scoped_clock.h"
@@ -188,6 +189,27 @@ TEST_F(LoginFormTest, OnlyTheDemoIdGetsTheDemoPassword) {
   EXPECT_TRUE(form.editPW.focused);
   EXPECT_TRUE(form.btConnect.enabled);
   EXPECT_TRUE(server_->requests().empty()) << "no connection without a password";
+}
+
+TEST_F(LoginFormTest, TheDemoAccountIsASettingAndItsPasswordIsNeverWrittenOut) {
+  addon_login_sim::ServerOptions options;
+  options.results = {4242};
+  Start(options);
+  Set("SIGNGATE", "DemoID", "tester");
+  Set("SIGNGATE", "DemoPassword", "secret77");
+  frame_.data.arguments = {"tester"};
+  const winport::DebugOutputCapture debug;
+  TLogin& form = Show();
+  form.FirstTimerTimer();
+
+  EXPECT_EQ(form.editPW.text, "secret77");
+  ASSERT_EQ(server_->requests().size(), 2u);
+  EXPECT_EQ(server_->requests()[1].text, "tester");
+  std::vector<std::string> shown = debug.lines();
+  shown.push_back(form.StatusBar);
+  for (const std::string& box : BoxTexts()) shown.push_back(box);
+  for (const addon_login_sim::ReceivedRequest& request : server_->requests()) shown.push_back(request.bytes);
+  for (const std::string& text : shown) EXPECT_EQ(text.find("secret77"), std::string::npos) << text;
 }
 
 struct Refusal {

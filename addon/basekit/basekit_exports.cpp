@@ -6,25 +6,18 @@
 
 #include "basekit/basekit.h"
 #include "chart_request.h"
+#include "export_text.h"
 #include "master_lookup.h"
 
-namespace {
+using basekit::CopyOut;
+using basekit::TextOf;
 
-std::string_view TextOf(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
+namespace {
 
 const unsigned char* Found(const std::optional<basekit::MasterHit>& hit, std::int16_t* kind) {
   if (!hit) return nullptr;
   if (kind != nullptr) *kind = hit->kind();
   return hit->record;
-}
-
-int CopyOut(const std::string& text, char* out, int out_size) {
-  if (out != nullptr && out_size > 0) {
-    const std::size_t kept = std::min(text.size(), static_cast<std::size_t>(out_size) - 1);
-    std::memcpy(out, text.data(), kept);
-    out[kept] = '\0';
-  }
-  return static_cast<int>(text.size());
 }
 
 }  // namespace

@@ -34,6 +34,20 @@ std::int32_t AddonHost::Workspace::OnScreenMessage(addon::TPloverBaseEx*, std::i
 AddonHost::AddonHost(std::string data_folder) {
   workspace_.data_folder = std::move(data_folder);
   master_.main_config = &login_;
+  login_data_.main_config = &login_;
+  login_data_.login_flags = &login_flags_;
+  login_data_.connect_info = &connect_info_;
+}
+
+void AddonHost::SetLoginSettings(std::string ini_file, std::vector<std::string> arguments) {
+  login_data_.ini_file = std::move(ini_file);
+  login_data_.arguments = std::move(arguments);
+}
+
+addon::TPloverBaseEx* AddonHost::ShowLogin() {
+  addon::TPloverBaseEx* form = forms_->FormLoad("signgate.dll", "TLogin");
+  form->Show();
+  return form;
 }
 
 AddonHost::~AddonHost() {
@@ -111,7 +125,7 @@ void AddonHost::DeliverRealtime(std::int32_t kind, const std::string& packet) {
   realtime_->SiseUpdate(kind, false, packet);
 }
 
-std::int32_t AddonHost::OnScreenMessage(addon::TPloverBaseEx*, std::int32_t code, std::int32_t, std::int32_t p5,
+std::int32_t AddonHost::OnScreenMessage(addon::TPloverBaseEx*, std::int32_t code, std::int32_t p4, std::int32_t p5,
                                         void* p6, void* p7) {
   switch (code) {
     case addon::BUS_HISTORY_GET_KEY: return ++last_key_;
@@ -129,6 +143,7 @@ std::int32_t AddonHost::OnScreenMessage(addon::TPloverBaseEx*, std::int32_t code
       outbox_.push_back(request);
       break;
     }
+    case addon::BUS_LOGIN_DONE: login_outcomes_.push_back(p4); break;
     case addon::BUS_SEND_MASTER:
     case addon::BUS_SEND_MODIFY: outbox_.push_back({code, p5, {}, {}}); break;
     case addon::BUS_REAL_CHANGE:

@@ -1,7 +1,8 @@
 // The chart add-on's host application, standing in for the outside program
 // that loads the add-on's packages.
 //
-// AddonHost loads Basekit and Quotehub by name (as their host bound them at
+// AddonHost loads Basekit and Quotehub by name, and Signgate's login form
+// through the form manager, (as their host bound them at
 // run time), owns the master tables and the login block, and is the main
 // frame of the bus: it grants request keys, keeps the codes the screens want
 // in real time, and collects what the managers ask it to send.  A workspace
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "addon/chart_packet.h"
+#include "addon/login_blocks.h"
 #include "addon/master_code.h"
 #include "addon/plover_base.h"
 #include "quotehub/chart_records.h"
@@ -71,6 +73,17 @@ class AddonHost : public addon::TPloverBaseEx {
 
   addon::tagMasterCode& master() { return master_; }
   addon::tagMAIN_CONFIG& login() { return login_; }
+  addon::tagLOGIN_FLAGS& login_flags() { return login_flags_; }
+  addon::tagCONNECT_INFO& connect_info() { return connect_info_; }
+
+  // The login form: its settings file (a Windows path) and the command line
+  // it reads; ShowLogin creates it from Signgate by class name and shows it.
+  // Its timer starts an automatic login from this thread's message loop.
+  void SetLoginSettings(std::string ini_file, std::vector<std::string> arguments);
+  addon::TPloverBaseEx* ShowLogin();
+  // p4 of every BUS_LOGIN_DONE: 1 after a login, 0 when the user left.
+  const std::vector<std::int32_t>& LoginOutcomes() const { return login_outcomes_; }
+  addon::LoginHostData* LoginData() override { return &login_data_; }
   quotehub::TSiseHMgr& history() { return *history_; }
   quotehub::TFormMgr& forms() { return *forms_; }
 
@@ -107,6 +120,10 @@ class AddonHost : public addon::TPloverBaseEx {
   void* Export(winport::HMODULE module, const char* name, std::string* error);
 
   addon::tagMAIN_CONFIG login_;
+  addon::tagLOGIN_FLAGS login_flags_;
+  addon::tagCONNECT_INFO connect_info_;
+  addon::LoginHostData login_data_;
+  std::vector<std::int32_t> login_outcomes_;
   addon::tagMasterCode master_;
   Workspace workspace_;
   winport::HMODULE basekit_ = nullptr;

@@ -1,5 +1,6 @@
 // addon-host: the chart add-on's host on its own.  It loads the packages,
-// downloads a master of two stocks from a server played in-process, opens a
+// logs in from the command line through Signgate's form against the
+// simulated login server, downloads a master of two stocks from a server played in-process, opens a
 // chart that follows one of them, asks for its history and prints what the
 // screen received, a line a step.
 #include <cstdio>
@@ -7,7 +8,10 @@
 #include "addon_host.h"
 #include "addon/testing/master_tables.h"
 #include "addon/testing/reply_bytes.h"
+#include "addon_login_server.h"
 #include "winport/file.h"
+#include "winport/ini.h"
+#include "winport/message_loop.h"
 
 using addon::testing::Int32s;
 using addon::testing::MasterRecord;
@@ -19,6 +23,22 @@ int main() {
     std::fprintf(stderr, "addon-host: %s\n", error.c_str());
     return 1;
   }
+
+  addon_login_sim::AddonLoginServer login_server({});
+  if (!login_server.Listen()) {
+    std::fprintf(stderr, "addon-host: %s\n", login_server.error().c_str());
+    return 1;
+  }
+  const char* ini = "\\addon\\AddonHost.INI";
+  winport::WritePrivateProfileString("SIGNGATE", "Port1", std::to_string(login_server.port()).c_str(), ini);
+  winport::WritePrivateProfileString("SIGNGATE", "DefaultServer", "127.0.0.1", ini);
+  host.SetLoginSettings(ini, {"plover"});
+  host.ShowLogin();
+  winport::PumpUntil([&] { return !host.LoginOutcomes().empty(); }, 10000);
+  std::printf("login: %s, server date %u\n",
+              !host.LoginOutcomes().empty() && host.LoginOutcomes().front() == 1 ? "accepted" : "not done",
+              winport::little_endian::Load32(host.login().bytes, addon::main_config::kServerDate.offset));
+
   host.history().RequestMaster();
   for (const addon_host::OutgoingRequest& request : host.TakeOutbox()) {
     host.DeliverHistoryReply(request.key, addon::testing::ReplyHeader(addon::PT_MASTER_DATA, 1), Int32s({1101, 0, 0, 2, 0, 0, 0, 0}),

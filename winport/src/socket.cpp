@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -455,6 +456,15 @@ void AsyncSocket::WatchState(const std::shared_ptr<State>& state) {
   });
 }
 
+namespace {
+
+// A blocking call that ran out of its time-out ends as a non-blocking one would.
+int BlockingError(int error) {
+  return error == EAGAIN || error == EINPROGRESS ? WSAETIMEDOUT : WsaErrorFromErrno(error);
+}
+
+}  // namespace
+
 BlockingSocket::~BlockingSocket() { Close(); }
 
 bool BlockingSocket::Connect(std::string_view host, std::uint16_t port) {
@@ -465,8 +475,15 @@ bool BlockingSocket::Connect(std::string_view host, std::uint16_t port) {
     return false;
   }
   fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ >= 0 && timeout_.count() > 0) {
+    // On this system the send time-out bounds the connect as well.
+    const timeval limit{static_cast<time_t>(timeout_.count() / 1000),
+                        static_cast<suseconds_t>(timeout_.count() % 1000 * 1000)};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  }
   if (fd_ < 0 || connect(fd_, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-    last_error_ = WsaErrorFromErrno(errno);
+    last_error_ = BlockingError(errno);
     Close();
     return false;
   }
@@ -479,7 +496,7 @@ bool BlockingSocket::SendAll(const void* data, std::size_t size) {
     const ssize_t n = send(fd_, bytes, size, MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
-      last_error_ = WsaErrorFromErrno(errno);
+      last_error_ = BlockingError(errno);
       return false;
     }
     bytes += n;
@@ -493,7 +510,7 @@ int BlockingSocket::Receive(void* data, int size) {
     const ssize_t n = recv(fd_, data, static_cast<std::size_t>(size), 0);
     if (n >= 0) return static_cast<int>(n);
     if (errno == EINTR) continue;
-    last_error_ = WsaErrorFromErrno(errno);
+    last_error_ = BlockingError(errno);
     return SOCKET_ERROR;
   }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -291,6 +292,15 @@ TEST_F(SocketPairTest, BlockingClientTalksToAnAsyncServer) {
   EXPECT_STREQ(request, "ping");
   served_.Send("pong", 4);
   client.Join();
+}
+
+TEST_F(SocketPairTest, ABlockingReceiveGivesUpAfterItsTimeOut) {
+  BlockingSocket socket;
+  socket.SetTimeout(std::chrono::milliseconds(50));
+  ASSERT_TRUE(socket.Connect("127.0.0.1", port_));  // the listener's backlog takes it; nobody answers
+  char byte = 0;
+  EXPECT_EQ(socket.Receive(&byte, 1), SOCKET_ERROR);
+  EXPECT_EQ(socket.LastError(), WSAETIMEDOUT);
 }
 
 TEST(HostLookupTest, LoopbackNamesResolve) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "addon_login_server.h"
 #include "search_gateway_sim.h"
 #include "broadcast_server.h"
 #include "sim_gateway.h"
@@ -49,6 +50,12 @@ Probe Trading(std::uint16_t port) {
           [sim](std::size_t count) { return sim->WaitForClients(count, 10000); }};
 }
 
+Probe AddonLogin(std::uint16_t port) {
+  auto sim = std::make_shared<addon_login_sim::AddonLoginServer>(addon_login_sim::ServerOptions{});
+  sim->Listen(port);
+  return ProbeOf(sim);
+}
+
 Probe Broadcast(std::uint16_t port) { return ProbeOf(std::make_shared<broadcast_sim::BroadcastServer>(port)); }
 
 // The trading gateway always takes a free port of its own.
@@ -69,6 +76,7 @@ const Case kSimulators[] = {
     {"trading server", Trading},
     {"trading gateway", Gateway},
     {"broadcast server", Broadcast},
+    {"add-on login server", AddonLogin},
 };
 
 TEST(SimulatorsTest, EachListensAndWaitsForItsClients) {

@@ -26,6 +26,7 @@
 #ifndef WINPORT_SOCKET_H_
 #define WINPORT_SOCKET_H_
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -134,6 +135,9 @@ class BlockingSocket {
   BlockingSocket(const BlockingSocket&) = delete;
   BlockingSocket& operator=(const BlockingSocket&) = delete;
 
+  // A time-out for each later connect, send and receive (0: none, the
+  // default); one that runs out fails the call with WSAETIMEDOUT.
+  void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
   bool Connect(std::string_view host, std::uint16_t port);
   // Sends everything; false on error.
   bool SendAll(const void* data, std::size_t size);
@@ -146,6 +150,7 @@ class BlockingSocket {
  private:
   int fd_ = -1;
   int last_error_ = 0;
+  std::chrono::milliseconds timeout_{0};
 };
 
 // IPv4 address of a host name or dotted address, as "a.b.c.d".

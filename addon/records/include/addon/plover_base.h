@@ -14,6 +14,8 @@
 
 namespace addon {
 
+struct LoginHostData;
+
 enum BusCode : std::int32_t {
   BUS_INDEX_TICK = 10003,
   BUS_LOGIN_DONE = 10010,
@@ -48,6 +50,11 @@ class TPloverBaseEx {
   virtual void OnThemeChange(int /*theme*/) {}
   virtual void OnGroupChange(TPloverBaseEx* /*sender*/, int /*group*/, void* /*data*/) {}
   virtual void OnConfigChange(TPloverBaseEx* /*sender*/, const std::string& /*config*/) {}
+  // The host shows the screen (its FormShow).
+  virtual void Show() {}
+  // The main frame's data object for its login form (addon/login_blocks.h);
+  // null from every other screen.
+  virtual LoginHostData* LoginData() { return nullptr; }
 
   // The screen's data folder as a Windows path ending in a separator; the
   // add-on's files are this text followed by their names.

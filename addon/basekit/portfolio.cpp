@@ -1,0 +1,90 @@
+#include "portfolio.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "winport/file.h"
+#include "winport/text.h"
+
+namespace basekit {
+
+namespace {
+
+constexpr char kFileName[] = "Portfolio.dat";
+
+std::int32_t NumberOf(std::string_view text) {
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+}  // namespace
+
+PortfolioEntry SplitFields(std::string_view line) {
+  std::string rest(line);
+  std::erase(rest, '\n');
+  PortfolioEntry fields{};
+  for (std::int32_t& field : fields) {
+    const std::size_t bar = rest.find('|');
+    if (bar == std::string::npos) continue;  // field stays 0, the text goes on unchanged
+    field = NumberOf(std::string_view(rest).substr(0, bar));
+    rest.erase(0, bar + 1);
+  }
+  return fields;
+}
+
+void LoadPortFolioFile(std::string_view folder, LineList& lines, EntryList& entries) {
+  const std::string path = std::string(folder) + kFileName;
+  if (!winport::IsFile(path)) return;
+  const auto bytes = winport::ReadWholeFile(path);
+  if (!bytes.ok()) return;
+  lines.clear();
+  std::string_view text = bytes.value();
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.emplace_back(line);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  if (!lines.empty()) LoadPortFolioInfo(lines, entries);
+}
+
+void LoadPortFolioInfo(const LineList& lines, EntryList& entries) {
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    entries.insert(entries.begin(), new PortfolioEntry(SplitFields(line)));
+  }
+}
+
+void SavePortFolioInfo(const EntryList& entries, LineList& lines) {
+  lines.clear();
+  for (const PortfolioEntry* entry : entries) {
+    lines.insert(lines.begin(), winport::Format("%d|%d|%d|%d|%d|", (*entry)[0], (*entry)[1], (*entry)[2],
+                                                (*entry)[3], (*entry)[4]));
+  }
+}
+
+winport::FileStatus SavePortFolioFile(std::string_view folder, const EntryList& entries, LineList& lines) {
+  SavePortFolioInfo(entries, lines);
+  const std::string path = std::string(folder) + kFileName;
+  if (lines.empty()) return winport::IsFile(path) ? winport::RemoveFile(path) : winport::FileStatus();
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return winport::WriteFileAtomically(path, bytes, winport::FileMode::kShared);
+}
+
+void InsertPortFolio(const EntryList& old_list, const EntryList& added, EntryList& result) {
+  result = old_list;
+  for (PortfolioEntry* entry : added) result.insert(result.begin(), entry);
+}
+
+void DeletePortFolio(EntryList& old_list, const EntryList& removed, EntryList& result) {
+  std::erase_if(old_list, [&](const PortfolioEntry* entry) {
+    return std::any_of(removed.begin(), removed.end(),
+                       [&](const PortfolioEntry* gone) { return (*gone)[0] == (*entry)[0]; });
+  });
+  result = old_list;
+}
+
+}  // namespace basekit

@@ -100,6 +100,17 @@ void SaveLoginSettings(std::string_view app_folder, const LoginSave& save) {
   Write(ini, "STARTER", "USERTYPE", std::to_string(save.user_type));
 }
 
+void WriteConnectionChoice(std::string_view app_folder, const ConnectionChoice& choice) {
+  const std::string ini = CommsIniPath(app_folder);
+  Write(ini, "CONNECT", "SYNC_SERVERTIME", std::to_string(choice.sync_server_time));
+  Write(ini, "CONNECT", "IP_SHARE", std::to_string(choice.ip_share));
+  Write(ini, "CONNECT", "PORT_INDEX", std::to_string(choice.port_index));
+  Write(ini, "PORTINFO", "PORT", choice.port);
+  Write(ini, "CONNECT", "SELECT_PORT", std::to_string(choice.select_port));
+  Write(ini, "CONNECT", "IMITATION", std::to_string(choice.imitation));
+  Write(ini, "STARTER", "PC_FIREWALL", std::to_string(choice.pc_firewall));
+}
+
 void CreateFolderTree(std::string_view app_folder) {
   static constexpr std::array<std::string_view, 33> kFolders = {
       "\\data",           "\\help",         "\\screen",           "\\sound",          "\\system",

@@ -23,6 +23,8 @@ inline constexpr int kServerHeadOffice = 0;
 inline constexpr int kServerIndividual = 1;
 inline constexpr int kServerInternet = 2;
 inline constexpr int kServerNoStaffList = 3;
+// [PORTINFO] PORT for the default port entry.
+inline constexpr const char* kDefaultPortText = "15311";
 
 std::string CommsIniPath(std::string_view app_folder);
 std::string HtmlIniPath(std::string_view app_folder);
@@ -73,6 +75,20 @@ struct LoginSave {
 // Writes CRYPTION, IDSAVE, USER_ID (scrambled, trailing blanks trimmed;
 // empty when not saved or for the visitor), ONLYINQUIRY and USERTYPE.
 void SaveLoginSettings(std::string_view app_folder, const LoginSave& save);
+
+// What both settings dialogs write on OK.
+struct ConnectionChoice {
+  int sync_server_time = 0;
+  int ip_share = 0;
+  int port_index = 0;
+  std::string port;  // [PORTINFO] PORT
+  int select_port = 0;
+  int imitation = 0;
+  int pc_firewall = 0;
+};
+// Writes SYNC_SERVERTIME, IP_SHARE, PORT_INDEX, PORT, SELECT_PORT, IMITATION
+// and PC_FIREWALL, each number in decimal.
+void WriteConnectionChoice(std::string_view app_folder, const ConnectionChoice& choice);
 
 // Creates the launcher's folders under the application folder; failures are
 // ignored.

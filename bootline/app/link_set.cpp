@@ -77,6 +77,19 @@ bool CLinkSet::Open(Link link, int width, int height) const {
   return OpenBrowserWindow(Request(link, link, width, height));
 }
 
+bool OpenBanner(const CLinkSet& links, int control_id) {
+  constexpr int kFirstBanner = 230;
+  constexpr int kLastBanner = 233;
+  if (control_id < kFirstBanner || control_id > kLastBanner) return false;
+  const Link link = static_cast<Link>(static_cast<int>(Link::kBanner1) + (control_id - kFirstBanner));
+  if (control_id == kFirstBanner) {
+    links.Open(link, 833, 570);
+  } else {
+    links.Open(link);
+  }
+  return true;
+}
+
 winport::RECT ReadClickArea(std::string_view app_folder) {
   const winport::ProfileSnapshot ini(HtmlIniPath(app_folder));
   return winport::RECT{ini.Int("CLICK_POS", "CENTER_IMG_LEFT", 0), ini.Int("CLICK_POS", "CENTER_IMG_TOP", 0),

@@ -77,6 +77,10 @@ class CLinkSet {
   std::array<WindowFlags, static_cast<std::size_t>(Link::kCount)> flags_{};
 };
 
+// The banner buttons 230-233 of the launcher's windows open BANNER1URL (in a
+// window of 833 x 570) to BANNER4URL; false for any other control.
+bool OpenBanner(const CLinkSet& links, int control_id);
+
 // The centre-banner click area of html.ini ([CLICK_POS], client pixels).
 winport::RECT ReadClickArea(std::string_view app_folder);
 

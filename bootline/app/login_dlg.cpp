@@ -7,6 +7,7 @@
 #include "app/scramble.h"
 #include "app/settings_dialogs.h"
 #include "app/skin/skin_loader.h"
+#include "app/staff_config_dlg.h"
 #include "winport/file.h"
 #include "winport/message_box.h"
 #include "winport/registry.h"
@@ -169,20 +170,52 @@ void CLoginDlg::OnOK() {
 void CLoginDlg::OnSettings() {
   LoginForm& form = *form_;
   CommsSettings& s = form.settings();
-  CLoginConfigDlg dialog(app_folder_, hwnd());
-  dialog.sync_server_time = s.sync_server_time;
-  dialog.ip_share = s.ip_share;
-  dialog.select_port = s.select_port;
-  dialog.port_index = s.port_index;
-  dialog.imitation = s.imitation;
-  dialog.running = FindProcessByName("VQRun") != 0 || FindProcessByName("VQMini") != 0;
-  if (dialog.DoModal() == IDOK) {
-    download_all_ = dialog.download_all;
-    s.sync_server_time = dialog.sync_server_time;
-    s.ip_share = dialog.ip_share;
-    s.select_port = dialog.select_port;
-    s.port_index = dialog.port_index;
-    s.imitation = dialog.imitation;
+  const bool running = FindProcessByName("VQRun") != 0 || FindProcessByName("VQMini") != 0;
+  if (!IsFile(SystemFilePath(app_folder_, "ip_Staff.dat"))) {
+    CLoginConfigDlg dialog(app_folder_, hwnd());
+    dialog.sync_server_time = s.sync_server_time;
+    dialog.ip_share = s.ip_share;
+    dialog.select_port = s.select_port;
+    dialog.port_index = s.port_index;
+    dialog.imitation = s.imitation;
+    dialog.running = running;
+    if (dialog.DoModal() == IDOK) {
+      download_all_ = dialog.download_all;
+      s.sync_server_time = dialog.sync_server_time;
+      s.ip_share = dialog.ip_share;
+      s.select_port = dialog.select_port;
+      s.port_index = dialog.port_index;
+      s.imitation = dialog.imitation;
+    }
+  } else {
+    CStaffConfigDlg dialog(app_folder_, hwnd());
+    dialog.sync_server_time = s.sync_server_time;
+    dialog.ip_share = s.ip_share;
+    dialog.select_port = s.select_port;
+    dialog.port_index = s.port_index;
+    dialog.imitation = s.imitation;
+    dialog.server_type = s.server_type;
+    dialog.server_address = gateway_.server_address();
+    dialog.user_level = s.user_type == 0 ? kUserLevelCustomer : kUserLevelStaff;
+    dialog.no_version = !s.download;
+    dialog.no_screens = !s.screen_download;
+    dialog.no_modules = !s.module_download;
+    dialog.no_data_files = !s.dat_download;
+    dialog.running = running;
+    if (dialog.DoModal() == IDOK) {
+      s.sync_server_time = dialog.sync_server_time;
+      download_all_ = dialog.download_all;
+      s.port_index = dialog.port_index;
+      s.select_port = dialog.select_port;
+      s.ip_share = dialog.ip_share;
+      s.server_type = dialog.server_type;
+      s.download = !dialog.no_version;
+      s.screen_download = !dialog.no_screens;
+      s.module_download = !dialog.no_modules;
+      s.dat_download = !dialog.no_data_files;
+      s.imitation = dialog.imitation;
+      s.user_type = dialog.user_level == kUserLevelCustomer ? 0 : 1;
+    }
   }
   form.AfterSettings();
 }
@@ -199,6 +232,7 @@ void CLoginDlg::OnToggle(int id) {
 }
 
 bool CLoginDlg::OnCommand(WORD id, WORD code, HWND control) {
+  if (OpenBanner(links_, id)) return true;
   switch (id) {
     case IDC_SETTINGS:
       if (form_) OnSettings();
@@ -207,17 +241,7 @@ bool CLoginDlg::OnCommand(WORD id, WORD code, HWND control) {
       links_.Open(Link::kCert);
       return true;
     case 161:
-    case 230:
       links_.Open(Link::kBanner1, 833, 570);
-      return true;
-    case 231:
-      links_.Open(Link::kBanner2);
-      return true;
-    case 232:
-      links_.Open(Link::kBanner3);
-      return true;
-    case 233:
-      links_.Open(Link::kBanner4);
       return true;
     case 164:
       links_.Open(Link::kCenterBanner1);

@@ -10,29 +10,6 @@
 
 namespace bootline {
 
-namespace {
-
-void WriteInt(const std::string& ini, const char* section, const char* key, int value) {
-  winport::WritePrivateProfileString(section, key, std::to_string(value).c_str(), ini.c_str());
-}
-
-constexpr int kBanner1 = 230;
-constexpr int kBanner4 = 233;
-
-// Banners 230-233: banner 1 in a window of 833 x 570.
-bool OpenBanner(const CLinkSet& links, int id) {
-  if (id < kBanner1 || id > kBanner4) return false;
-  const Link link = static_cast<Link>(static_cast<int>(Link::kBanner1) + (id - kBanner1));
-  if (id == kBanner1) {
-    links.Open(link, 833, 570);
-  } else {
-    links.Open(link);
-  }
-  return true;
-}
-
-}  // namespace
-
 COrderCertDlg::COrderCertDlg(std::string app_folder, winport::HWND parent)
     : CSkinDialog(IDD_ORDER_CERT, parent), app_folder_(std::move(app_folder)) {
   set_caption(winport::cp949(u8"인증비밀번호 매번입력 체크 저장"));
@@ -107,20 +84,13 @@ void CLoginConfigDlg::ChoosePort(int entry) {
 }
 
 void CLoginConfigDlg::OnOK() {
-  const std::string ini = CommsIniPath(app_folder_);
-  WriteInt(ini, "CONNECT", "SYNC_SERVERTIME", sync_server_time);
-  WriteInt(ini, "CONNECT", "IP_SHARE", ip_share);
-  WriteInt(ini, "CONNECT", "PORT_INDEX", port_index);
   std::string port = kDefaultPortText;
   if (port_index != 0) {
     port = PortEntries()[static_cast<std::size_t>(port_index)];
   } else {
     select_port = 0;
   }
-  winport::WritePrivateProfileString("PORTINFO", "PORT", port.c_str(), ini.c_str());
-  WriteInt(ini, "CONNECT", "SELECT_PORT", select_port);
-  WriteInt(ini, "CONNECT", "IMITATION", imitation);
-  WriteInt(ini, "STARTER", "PC_FIREWALL", pc_firewall);
+  WriteConnectionChoice(app_folder_, {sync_server_time, ip_share, port_index, port, select_port, imitation, pc_firewall});
   EndDialog(winport::IDOK);
 }
 

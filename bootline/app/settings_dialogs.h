@@ -25,7 +25,7 @@ inline constexpr winport::UINT IDD_ORDER_CERT = 150;
 inline constexpr winport::UINT IDD_VERSION_FAIL = 182;
 inline constexpr int IDC_TROUBLESHOOTING = 242;
 inline constexpr int IDC_SELF_CHECK = 244;
-inline constexpr const char* kDefaultPortText = "15311";
+
 
 class COrderCertDlg : public CSkinDialog {
  public:

@@ -9,6 +9,7 @@
 #include "app/comms_settings.h"
 #include "app/scramble.h"
 #include "app/settings_dialogs.h"
+#include "app/staff_config_dlg.h"
 #include "sandbox.h"
 #include "winport/file.h"
 #include "winport/ini.h"
@@ -221,6 +222,32 @@ TEST_F(LoginDlgTest, SettingsButtonTakesTheDialogsValuesBack) {
   EXPECT_EQ(login.form()->settings().port_index, 1);
   EXPECT_EQ(Get("PORTINFO", "PORT"), "80");
   EXPECT_EQ(login.form()->focus(), IDC_USER_ID);
+}
+
+TEST_F(LoginDlgTest, StaffListOpensTheStaffDialog) {
+  const std::string staff_list = SystemFilePath(kApp, "ip_Staff.dat");
+  ASSERT_TRUE(CreateFolders(staff_list.substr(0, staff_list.rfind('\\'))).ok());
+  ASSERT_TRUE(WriteFileAtomically(staff_list, "[TOTAL]\r\nCOUNT=1\r\n[01]\r\nIP=10.1.0.1\r\nSRVNAME=HQ\r\n",
+                                  FileMode::kShared)
+                  .ok());
+  ASSERT_TRUE(WritePrivateProfileString("VERSION", "SCREEN_DOWNLOAD", "0", CommsIniPath(kApp).c_str()));
+  bool screens_skipped = false;
+  responder_->ScriptDialog(IDD_STAFF_CONFIG, [&](Dialog& dialog) {
+    auto& staff = static_cast<CStaffConfigDlg&>(dialog);
+    screens_skipped = staff.no_screens == 1;
+    staff.ChooseCustomer();
+    staff.no_modules = 1;
+    dialog.ClickButton(IDOK);
+  });
+  CLoginDlg login(kApp);
+  Run(login, [](CLoginDlg& window) { window.ClickButton(IDC_SETTINGS); });
+  EXPECT_TRUE(screens_skipped);
+  ASSERT_NE(login.form(), nullptr);
+  EXPECT_EQ(login.form()->settings().user_type, 0);
+  EXPECT_EQ(login.form()->settings().module_download, 0);
+  EXPECT_EQ(login.form()->settings().server_type, kServerIndividual) << "customers keep the individual list";
+  EXPECT_TRUE(login.form()->edit(IDC_CERT_PASSWORD).enabled) << "a customer enters the certificate password";
+  EXPECT_EQ(Get("STARTER", "USERTYPE"), "0");
 }
 
 TEST_F(LoginDlgTest, OrderCertificateToggleOpensItsDialog) {

@@ -100,12 +100,16 @@ void SaveLoginSettings(std::string_view app_folder, const LoginSave& save) {
   Write(ini, "STARTER", "USERTYPE", std::to_string(save.user_type));
 }
 
-void WriteConnectionChoice(std::string_view app_folder, const ConnectionChoice& choice) {
+void WriteConnectionChoice(std::string_view app_folder, ConnectionChoice& choice,
+                           const std::vector<std::string>& ports) {
   const std::string ini = CommsIniPath(app_folder);
+  const auto entry = static_cast<std::size_t>(choice.port_index);
+  if (choice.port_index == 0 || entry >= ports.size()) choice.select_port = 0;
+  const std::string port = choice.port_index != 0 && entry < ports.size() ? ports[entry] : kDefaultPortText;
   Write(ini, "CONNECT", "SYNC_SERVERTIME", std::to_string(choice.sync_server_time));
   Write(ini, "CONNECT", "IP_SHARE", std::to_string(choice.ip_share));
   Write(ini, "CONNECT", "PORT_INDEX", std::to_string(choice.port_index));
-  Write(ini, "PORTINFO", "PORT", choice.port);
+  Write(ini, "PORTINFO", "PORT", port);
   Write(ini, "CONNECT", "SELECT_PORT", std::to_string(choice.select_port));
   Write(ini, "CONNECT", "IMITATION", std::to_string(choice.imitation));
   Write(ini, "STARTER", "PC_FIREWALL", std::to_string(choice.pc_firewall));

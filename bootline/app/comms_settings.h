@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bootline {
 
@@ -80,15 +81,17 @@ void SaveLoginSettings(std::string_view app_folder, const LoginSave& save);
 struct ConnectionChoice {
   int sync_server_time = 0;
   int ip_share = 0;
-  int port_index = 0;
-  std::string port;  // [PORTINFO] PORT
+  int port_index = 0;  // entry of the port list
   int select_port = 0;
   int imitation = 0;
   int pc_firewall = 0;
 };
-// Writes SYNC_SERVERTIME, IP_SHARE, PORT_INDEX, PORT, SELECT_PORT, IMITATION
-// and PC_FIREWALL, each number in decimal.
-void WriteConnectionChoice(std::string_view app_folder, const ConnectionChoice& choice);
+// Writes SYNC_SERVERTIME, IP_SHARE, PORT_INDEX, SELECT_PORT, IMITATION and
+// PC_FIREWALL, each number in decimal, and [PORTINFO] PORT: the text of the
+// chosen entry of `ports`, or kDefaultPortText for entry 0, which also turns
+// select port off (in `choice` too).
+void WriteConnectionChoice(std::string_view app_folder, ConnectionChoice& choice,
+                           const std::vector<std::string>& ports);
 
 // Creates the launcher's folders under the application folder; failures are
 // ignored.

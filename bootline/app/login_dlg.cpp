@@ -39,6 +39,27 @@ std::string ProgramFilesFromRegistry() {
   return RegReadText(HKEY_LOCAL_MACHINE, kKey, "ProgramFilesDir").value_or("");
 }
 
+// The values both settings dialogs are opened with, and take back on OK.
+template <typename SettingsDialog>
+void Offer(SettingsDialog& dialog, const CommsSettings& s, bool running) {
+  dialog.sync_server_time = s.sync_server_time;
+  dialog.ip_share = s.ip_share;
+  dialog.select_port = s.select_port;
+  dialog.port_index = s.port_index;
+  dialog.imitation = s.imitation;
+  dialog.running = running;
+}
+
+template <typename SettingsDialog>
+void TakeBack(const SettingsDialog& dialog, CommsSettings& s, int& download_all) {
+  download_all = dialog.download_all;
+  s.sync_server_time = dialog.sync_server_time;
+  s.ip_share = dialog.ip_share;
+  s.select_port = dialog.select_port;
+  s.port_index = dialog.port_index;
+  s.imitation = dialog.imitation;
+}
+
 bool Inside(const RECT& area, int x, int y) {
   return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
 }
@@ -173,27 +194,11 @@ void CLoginDlg::OnSettings() {
   const bool running = FindProcessByName("VQRun") != 0 || FindProcessByName("VQMini") != 0;
   if (!IsFile(SystemFilePath(app_folder_, "ip_Staff.dat"))) {
     CLoginConfigDlg dialog(app_folder_, hwnd());
-    dialog.sync_server_time = s.sync_server_time;
-    dialog.ip_share = s.ip_share;
-    dialog.select_port = s.select_port;
-    dialog.port_index = s.port_index;
-    dialog.imitation = s.imitation;
-    dialog.running = running;
-    if (dialog.DoModal() == IDOK) {
-      download_all_ = dialog.download_all;
-      s.sync_server_time = dialog.sync_server_time;
-      s.ip_share = dialog.ip_share;
-      s.select_port = dialog.select_port;
-      s.port_index = dialog.port_index;
-      s.imitation = dialog.imitation;
-    }
+    Offer(dialog, s, running);
+    if (dialog.DoModal() == IDOK) TakeBack(dialog, s, download_all_);
   } else {
     CStaffConfigDlg dialog(app_folder_, hwnd());
-    dialog.sync_server_time = s.sync_server_time;
-    dialog.ip_share = s.ip_share;
-    dialog.select_port = s.select_port;
-    dialog.port_index = s.port_index;
-    dialog.imitation = s.imitation;
+    Offer(dialog, s, running);
     dialog.server_type = s.server_type;
     dialog.server_address = gateway_.server_address();
     dialog.user_level = s.user_type == 0 ? kUserLevelCustomer : kUserLevelStaff;
@@ -201,19 +206,13 @@ void CLoginDlg::OnSettings() {
     dialog.no_screens = !s.screen_download;
     dialog.no_modules = !s.module_download;
     dialog.no_data_files = !s.dat_download;
-    dialog.running = running;
     if (dialog.DoModal() == IDOK) {
-      s.sync_server_time = dialog.sync_server_time;
-      download_all_ = dialog.download_all;
-      s.port_index = dialog.port_index;
-      s.select_port = dialog.select_port;
-      s.ip_share = dialog.ip_share;
+      TakeBack(dialog, s, download_all_);
       s.server_type = dialog.server_type;
       s.download = !dialog.no_version;
       s.screen_download = !dialog.no_screens;
       s.module_download = !dialog.no_modules;
       s.dat_download = !dialog.no_data_files;
-      s.imitation = dialog.imitation;
       s.user_type = dialog.user_level == kUserLevelCustomer ? 0 : 1;
     }
   }

@@ -84,13 +84,9 @@ void CLoginConfigDlg::ChoosePort(int entry) {
 }
 
 void CLoginConfigDlg::OnOK() {
-  std::string port = kDefaultPortText;
-  if (port_index != 0) {
-    port = PortEntries()[static_cast<std::size_t>(port_index)];
-  } else {
-    select_port = 0;
-  }
-  WriteConnectionChoice(app_folder_, {sync_server_time, ip_share, port_index, port, select_port, imitation, pc_firewall});
+  ConnectionChoice choice{sync_server_time, ip_share, port_index, select_port, imitation, pc_firewall};
+  WriteConnectionChoice(app_folder_, choice, PortEntries());
+  select_port = choice.select_port;
   EndDialog(winport::IDOK);
 }
 

@@ -155,13 +155,9 @@ void CStaffConfigDlg::ChoosePort(int entry) {
 
 void CStaffConfigDlg::OnOK() {
   const std::string ini = CommsIniPath(app_folder_);
-  std::string port = kDefaultPortText;
-  if (port_index != 0) {
-    port = PortEntries()[static_cast<std::size_t>(port_index)];
-  } else {
-    select_port = 0;
-  }
-  WriteConnectionChoice(app_folder_, {sync_server_time, ip_share, port_index, port, select_port, imitation, pc_firewall});
+  ConnectionChoice choice{sync_server_time, ip_share, port_index, select_port, imitation, pc_firewall};
+  WriteConnectionChoice(app_folder_, choice, PortEntries());
+  select_port = choice.select_port;
   const std::pair<const char*, int> parts[] = {{"DOWNLOAD", no_version},
                                                {"SCREEN_DOWNLOAD", no_screens},
                                                {"MODULE_DOWNLOAD", no_modules},

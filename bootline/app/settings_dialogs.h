@@ -26,7 +26,6 @@ inline constexpr winport::UINT IDD_VERSION_FAIL = 182;
 inline constexpr int IDC_TROUBLESHOOTING = 242;
 inline constexpr int IDC_SELF_CHECK = 244;
 
-
 class COrderCertDlg : public CSkinDialog {
  public:
   COrderCertDlg(std::string app_folder, winport::HWND parent = 0);

@@ -1,7 +1,5 @@
 #include "app/staff_config_dlg.h"
 
-#include <cstdio>
-
 #include "winport/file.h"
 #include "winport/ini.h"
 #include "winport/message_box.h"
@@ -90,8 +88,7 @@ void CStaffConfigDlg::FillList(int type) {
   int count = list.Int("TOTAL", "COUNT", 0);
   if (count < 0 || count > kMaxServers) count = 0;
   for (int i = 1; i <= count; ++i) {
-    char section[8];
-    std::snprintf(section, sizeof section, "%02d", i);
+    const std::string section = winport::Format("%02d", i);
     ServerEntry row{list.Text(section, "IP", "", kValueBuffer), list.Text(section, "SRVNAME", "", kValueBuffer)};
     if (row.ip == server_address) selected_row_ = i - 1;
     rows_.push_back(std::move(row));

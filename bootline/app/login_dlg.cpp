@@ -277,6 +277,10 @@ LRESULT CLoginDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     status_text_ = reinterpret_cast<const char*>(wParam);
     return 0;
   }
+  if (message == WM_DESTROY) {
+    keyboard_.Stop();
+    gateway_.DebugLink().Log(cp949(u8"Starter : 통신 프로그램을 종료합니다..."));
+  }
   if (message == WM_LBUTTONDOWN) {
     const auto point = static_cast<std::uintptr_t>(lParam);
     const int x = static_cast<std::int16_t>(LOWORD(point));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/comms_settings.h"
 #include "app/scramble.h"
 #include "app/settings_dialogs.h"
@@ -248,6 +250,14 @@ TEST_F(LoginDlgTest, StaffListOpensTheStaffDialog) {
   EXPECT_EQ(login.form()->settings().server_type, kServerIndividual) << "customers keep the individual list";
   EXPECT_TRUE(login.form()->edit(IDC_CERT_PASSWORD).enabled) << "a customer enters the certificate password";
   EXPECT_EQ(Get("STARTER", "USERTYPE"), "0");
+}
+
+TEST_F(LoginDlgTest, SelfCheckStartsTheProgramBesideTheInstallation) {
+  // Any program will do: the launcher only starts it.
+  std::filesystem::create_directories(root() / "C" / "Velcor" / "VelcorCheck");
+  std::filesystem::copy_file("/bin/true", root() / "C" / "Velcor" / "VelcorCheck" / "vqselfcheck.exe");
+  EXPECT_TRUE(StartSelfCheck(kApp));
+  EXPECT_TRUE(responder_->boxes().empty());
 }
 
 TEST_F(LoginDlgTest, OrderCertificateToggleOpensItsDialog) {

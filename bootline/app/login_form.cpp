@@ -24,16 +24,10 @@ LoginForm::LoginForm(const CommsSettings& settings) : settings_(settings) {
   if (settings_.user_type == 1) cert_edit_.enabled = false;
 }
 
-const EditState& LoginForm::edit(int id) const { return const_cast<LoginForm*>(this)->MutableEdit(id); }
-
-EditState& LoginForm::MutableEdit(int id) {
-  if (id == IDC_PASSWORD) return password_edit_;
-  if (id == IDC_CERT_PASSWORD) return cert_edit_;
-  return id_edit_;
-}
+const EditState& LoginForm::edit(int id) const { return EditOf(*this, id); }
 
 void LoginForm::Type(int id, std::string text) {
-  EditState& edit = MutableEdit(id);
+  EditState& edit = EditOf(*this, id);
   if (!edit.enabled) return;
   if (text.size() > edit.limit) text.resize(edit.limit);
   edit.text = std::move(text);

@@ -73,7 +73,13 @@ class LoginForm {
   LoginSave ToSave() const;
 
  private:
-  EditState& MutableEdit(int id);
+  // The edit of a control id (the id edit for any other id).
+  template <typename Self>
+  static auto& EditOf(Self& self, int id) {
+    if (id == IDC_PASSWORD) return self.password_edit_;
+    if (id == IDC_CERT_PASSWORD) return self.cert_edit_;
+    return self.id_edit_;
+  }
   void ClearCertificate();
   // The certificate edit as USERTYPE and ONLYINQUIRY want it.
   void ApplyUserType();

@@ -58,7 +58,7 @@ BOOL CBootlineApp::InitInstance() {
     return FALSE;
   }
 
-  CLoginDlg login;
+  CLoginDlg login(kApplicationFolder, m_LoginRecord);
   login.DoModal();
   return FALSE;
 }

@@ -140,7 +140,7 @@ std::vector<BoardShape> SampleBoard() {
   board.push_back({.tag = 7, .points = {{20, 170}, {140, 170}}});
   board.push_back({.tag = 6, .points = {{70, 140}, {70, 200}}});
   board.push_back({.tag = 8, .left = 170, .top = 150, .right = 350, .bottom = 200, .pen_colour = 0x00000080,
-                   .text = "Caf\xE9 \xAB board \xBB"});
+                   .text = "Board \xA7 1: 20\xB0" "C \xD7 2"});
   board.push_back({.tag = 10, .left = 10, .top = 220, .right = 300, .bottom = 320, .second_left = 20,
                    .second_top = 230, .second_right = 300, .second_bottom = 320,
                    .jpeg = SolidJpeg(64, 48, 0x0000C000)});

@@ -8,6 +8,7 @@
 #include "resources.h"
 #include "winport/device_context.h"
 #include "winport/display.h"
+#include "winport/input_hook.h"
 #include "winport/messages.h"
 #include "winport/paint_messages.h"
 #include "winport/window.h"
@@ -89,6 +90,18 @@ class BoardDialog::View : public Window {
       case WM_VSCROLL:
         Scroll(vertical_, wParam);
         return 0;
+      case WM_LBUTTONDOWN:
+        // The listener's only tool captures the mouse while the button is
+        // down; nothing on the board is selected or drawn by it.
+        button_down_ = true;
+        SetCapture(hwnd());
+        return 0;
+      case WM_LBUTTONUP:
+        if (button_down_) {
+          button_down_ = false;
+          if (GetCapture() == hwnd()) ReleaseCapture();
+        }
+        return 0;
       case WM_PAINT:
       case WM_PRINTCLIENT:
         if (wParam != 0) Paint(*reinterpret_cast<DeviceContext*>(wParam));
@@ -105,6 +118,7 @@ class BoardDialog::View : public Window {
   }
 
   BoardDialog& board_;
+  bool button_down_ = false;
   ScrollBar horizontal_{0, 200, 111, 0};
   ScrollBar vertical_{0, 266, 120, 0};
 };

@@ -8,7 +8,8 @@
 // pixels each way.  Closing it hides it; the control destroys it.  The view
 // scrolls by line, page, thumb position, top and bottom, 6 pixels per
 // horizontal unit (range 0-200, page 111) and 5 per vertical unit (range
-// 0-266, page 120).
+// 0-266, page 120).  A left button held on the view captures the mouse until
+// it is released; the listener draws nothing.
 //
 // Threads: AppendFragment runs on the network thread, everything else on
 // the control's thread.  Fragments are joined and records decoded (JPEG

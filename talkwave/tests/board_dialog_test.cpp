@@ -9,7 +9,9 @@
 #include "board_dialog.h"
 #include "board_records.h"
 #include "winport/display.h"
+#include "winport/input_hook.h"
 #include "winport/messages.h"
+#include "winport/paint_messages.h"
 #include "winport/window.h"
 
 namespace talkwave {
@@ -71,6 +73,18 @@ TEST(BoardDialogTest, ScrollsByLinePageThumbTopAndBottom) {
     winport::SendMessage(board.view(), test.message, winport::MAKELONG(test.request, test.thumb));
     EXPECT_EQ(board.scroll_offset(), test.offset) << test.message << " " << test.request;
   }
+}
+
+TEST(BoardDialogTest, TheListenersMouseOnlyCapturesAndReleases) {
+  BoardDialog board;
+  board.Create(winport::MAKELONG(100, 80));
+  winport::SendMessage(board.view(), winport::WM_LBUTTONUP, 0, winport::MAKELPARAM_POINT(5, 5));
+  winport::SendMessage(board.view(), winport::WM_LBUTTONDOWN, winport::MK_LBUTTON, winport::MAKELPARAM_POINT(5, 5));
+  EXPECT_EQ(winport::GetCapture(), board.view());
+  winport::SendMessage(board.view(), winport::WM_MOUSEMOVE, winport::MK_LBUTTON, winport::MAKELPARAM_POINT(50, 50));
+  winport::SendMessage(board.view(), winport::WM_LBUTTONUP, 0, winport::MAKELPARAM_POINT(50, 50));
+  EXPECT_EQ(winport::GetCapture(), 0u);
+  EXPECT_EQ(board.shape_count(), 0u);
 }
 
 TEST(BoardDialogTest, FragmentsBecomeShapesTheViewPaints) {

@@ -12,7 +12,8 @@
 
 namespace talkwave {
 
-// Four times the board's largest view: a picture never needs more.
+// Far more than the board's view shows (2048 x 2048); decoding allocates
+// 4 bytes a pixel.
 inline constexpr long kMaxPicturePixels = 4L * 1024 * 1024;
 
 winport::Bitmap DecodeJpeg(winport::ByteView jpeg);

@@ -1,30 +1,74 @@
-// The board popup, as far as the control hands work to it: created hidden
-// with the popup's size, shown, cleared and hidden on the server's command,
-// destroyed with the control, and fed the board fragments of the stream.
-// The window, its view, the joining of fragments and the shapes come with
-// the board itself; until then these calls do nothing.
+// The board popup: a hidden top-level window "Board" created with the
+// control, shown, cleared and hidden on the server's command, and a scrolled
+// view inside it (child id 3335) that draws the broadcaster's shapes.
 //
-// The control's thread creates, shows, hides and destroys the board;
-// AppendFragment is called on the network thread.
+// The creation size holds the height in its high 16 bits and the width in
+// its low 16 bits (680 x 570 until then).  The popup sits at x = 1 with its
+// bottom 40 pixels above the bottom of the screen, its client area plus 4
+// pixels each way.  Closing it hides it; the control destroys it.  The view
+// scrolls by line, page, thumb position, top and bottom, 6 pixels per
+// horizontal unit (range 0-200, page 111) and 5 per vertical unit (range
+// 0-266, page 120).  A left button held on the view captures the mouse until
+// it is released; the listener draws nothing.
+//
+// Threads: AppendFragment runs on the network thread, everything else on
+// the control's thread.  Fragments are joined and records decoded (JPEG
+// included) outside the lock; the shape list is changed and drawn under it.
 #ifndef TALKWAVE_BOARD_DIALOG_H_
 #define TALKWAVE_BOARD_DIALOG_H_
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <span>
 
+#include "board_shapes.h"
+#include "board_stream.h"
+#include "winport/bitmap.h"
+#include "winport/icon.h"
 #include "winport/types.h"
 
 namespace talkwave {
 
+inline constexpr winport::UINT kBoardViewId = 3335;
+inline constexpr int kBoardPixelsPerColumn = 6;
+inline constexpr int kBoardPixelsPerRow = 5;
+
 class BoardDialog {
  public:
+  BoardDialog();
+  ~BoardDialog();
+  BoardDialog(const BoardDialog&) = delete;
+  BoardDialog& operator=(const BoardDialog&) = delete;
+
   // `size` holds the height in its high 16 bits and the width in its low.
   void Create(winport::DWORD size);
   void Show();
+  // Deletes every shape.
   void Clear();
   void Hide();
   void Destroy();
   void AppendFragment(std::span<const std::uint8_t> fragment);
+
+  winport::HWND hwnd() const;
+  winport::HWND view() const;
+  winport::POINT scroll_offset() const;
+  std::size_t shape_count() const;
+  // The view's client area as it paints.
+  winport::Bitmap Snapshot() const;
+
+ private:
+  class Popup;
+  class View;
+
+  int width_ = 680;
+  int height_ = 570;
+  winport::Icon pointer_;
+  BoardStream stream_;  // network thread only
+  mutable std::mutex mutex_;
+  ShapeList shapes_;  // guarded by mutex_
+  std::unique_ptr<Popup> popup_;
+  std::unique_ptr<View> view_;
 };
 
 }  // namespace talkwave

@@ -148,6 +148,7 @@ class TalkwaveCtrl final : public winport::Window,
   const StatusButton& status_button() const { return status_button_; }
   bool has_player() const { return player_ != nullptr; }
   bool board_shown() const { return board_shown_; }
+  const BoardDialog& board() const { return board_; }
   bool is_first_instance() const { return first_instance_; }
 
   // Objects alive in the process (DllCanUnloadNow).

@@ -12,13 +12,15 @@
 //   --cut-at     send block N in two halves, 3 s apart
 //   --garbage-at send a frame with a length the client must skip before block N
 //   --close-at   close every connection before block N (listeners reconnect)
-//   --board      show the board at the start and hide it at the end
+//   --board      show the board at the start, draw one shape of every kind
+//                on it (one with each voice block), and hide it at the end
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
+#include "board_records.h"
 #include "broadcast_frames.h"
 #include "broadcast_server.h"
 #include "voice_source.h"
@@ -41,6 +43,9 @@ struct Options {
 
 constexpr winport::DWORD kBlockMs = 500;
 constexpr winport::DWORD kCutPauseMs = 3000;
+// Board messages go out in fragments of this many bytes, so a picture takes
+// several.
+constexpr std::size_t kBoardChunk = 400;
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
   Options options;
@@ -86,6 +91,14 @@ void SendBlock(BroadcastServer& server, const std::vector<std::uint8_t>& frame, 
   server.Send(std::span(frame).subspan(half));
 }
 
+void SendBoardShape(BroadcastServer& server, const broadcast_sim::BoardShape& shape, std::uint32_t id) {
+  for (const std::string& fragment :
+       broadcast_sim::SplitBoardMessage(broadcast_sim::EncodeBoardShape(shape), id, kBoardChunk)) {
+    server.Send(broadcast_sim::BoardFrame(std::vector<std::uint8_t>(fragment.begin(), fragment.end())));
+  }
+  std::printf("board shape of class %u sent\n", shape.tag);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +119,11 @@ int main(int argc, char** argv) {
 
   broadcast_sim::VoiceSource voice;
   if (options->board) server.Send(broadcast_sim::ShowBoardFrame());
+  const std::vector<broadcast_sim::BoardShape> board = broadcast_sim::SampleBoard();
   for (long block = 0; options->blocks == 0 || block < options->blocks; ++block) {
+    if (options->board && block < static_cast<long>(board.size())) {
+      SendBoardShape(server, board[static_cast<std::size_t>(block)], static_cast<std::uint32_t>(block + 1));
+    }
     if (block == options->stall_at) {
       std::printf("stalling for %ld ms\n", options->stall_ms);
       winport::Sleep(static_cast<winport::DWORD>(options->stall_ms));

@@ -13,6 +13,7 @@
 #include "control_helpers.h"
 #include "radio_messages.h"
 #include "resources.h"
+#include "board_records.h"
 #include "broadcast_frames.h"
 #include "broadcast_server.h"
 #include "voice_source.h"
@@ -354,6 +355,31 @@ TEST_F(StatusMachineTest, WithoutASoundDeviceTheControlStillWorks) {
   Send(broadcast_sim::HideBoardFrame());
   ASSERT_TRUE(PumpUntil([&] { return !control.board_shown(); }));
   EXPECT_EQ(control.state(), STATE_ON_AIR);
+}
+
+TEST_F(StatusMachineTest, TheServerShowsFillsAndHidesTheBoard) {
+  TalkwaveCtrl& control = Embed();
+  ASSERT_TRUE(Connected(1));
+  Send(broadcast_sim::ShowBoardFrame());
+  ASSERT_TRUE(PumpUntil([&] { return control.board_shown(); }));
+  EXPECT_TRUE(winport::IsWindowVisible(control.board().hwnd()));
+  const std::vector<broadcast_sim::BoardShape> shapes = broadcast_sim::SampleBoard();
+  std::uint32_t id = 0;
+  for (const broadcast_sim::BoardShape& shape : shapes) {
+    for (const std::string& fragment : broadcast_sim::SplitBoardMessage(broadcast_sim::EncodeBoardShape(shape), ++id, 300)) {
+      Send(broadcast_sim::BoardFrame(Bytes(fragment.begin(), fragment.end())));
+    }
+  }
+  // Board fragments reach the board on the network thread and wake nothing
+  // here; the heartbeat behind them does, once they are in.
+  Send(broadcast_sim::HeartbeatFrame());
+  ASSERT_TRUE(PumpUntil([&] { return control.board().shape_count() == shapes.size(); }));
+  // The first sample, a yellow rectangle, shows in the view.
+  EXPECT_EQ(control.board().Snapshot().GetPixel(50, 40), winport::RGB(255, 255, 0));
+  Send(broadcast_sim::HideBoardFrame());
+  ASSERT_TRUE(PumpUntil([&] { return !control.board_shown(); }));
+  EXPECT_FALSE(winport::IsWindowVisible(control.board().hwnd()));
+  EXPECT_EQ(control.board().shape_count(), 0u);
 }
 
 TEST_F(StatusMachineTest, ErrorMessagesAreShownInABox) {

@@ -102,6 +102,14 @@ const Converter& ToUtf8() {
   return converter;
 }
 
+// Every byte is a character of its own in a single-byte code page.
+std::size_t SkipOneByte(const unsigned char*, std::size_t) { return 1; }
+
+const Converter& Cp1252ToCp949() {
+  thread_local const Converter converter("CP949", "CP1252", SkipOneByte);
+  return converter;
+}
+
 // A plain loop: the sets are a few bytes, and a library search per byte of
 // text would cost more than the comparison.
 bool InSet(std::string_view chars, char c) {
@@ -162,6 +170,8 @@ std::string cp949(std::u8string_view utf8) {
 std::string cp949(std::string_view utf8) { return ToCp949().Convert(utf8); }
 
 std::string utf8(std::string_view cp949_bytes) { return ToUtf8().Convert(cp949_bytes); }
+
+std::string cp949_from_cp1252(std::string_view cp1252_bytes) { return Cp1252ToCp949().Convert(cp1252_bytes); }
 
 std::string_view TrimView(std::string_view text, std::string_view chars) {
   return RightTrimmed(LeftTrimmed(text, chars), chars);

@@ -67,6 +67,14 @@ TEST(TextTest, SubstitutesWhatCannotBeConverted) {
   }
 }
 
+TEST(TextTest, ConvertsWindows1252ToCp949) {
+  // The degree sign is in both code pages; 0x81 is unassigned in
+  // Windows-1252.
+  EXPECT_EQ(cp949_from_cp1252("20\xB0" "C"), cp949(u8"20°C"));
+  EXPECT_EQ(cp949_from_cp1252("a\x81" "b"), "a?b");
+  EXPECT_EQ(cp949_from_cp1252("Plain"), "Plain");
+}
+
 TEST(TextTest, IsLeadByteCoversTheCodePagesLeadRange) {
   EXPECT_FALSE(IsLeadByte('A'));
   EXPECT_FALSE(IsLeadByte(0x80));

@@ -35,6 +35,10 @@ std::string cp949(std::string_view utf8);
 // CP949 to UTF-8.  A byte sequence that is not CP949 becomes '?'.
 std::string utf8(std::string_view cp949_bytes);
 
+// Windows-1252 (Western) bytes to CP949, for texts that arrive in that code
+// page.  A character CP949 cannot hold becomes '?'.
+std::string cp949_from_cp1252(std::string_view cp1252_bytes);
+
 // True for a byte that starts a CP949 double-byte character.
 constexpr bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 

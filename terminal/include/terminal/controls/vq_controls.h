@@ -44,6 +44,8 @@ constexpr int kComboAddItem = 55;       // combo: method (text)
 constexpr int kComboClear = 56;         // combo: method, removes every item
 constexpr int kComboSelChanged = 9;     // combo: event (index)
 constexpr int kAccountComboSelChanged = 6;  // account combo: event (index)
+constexpr int kCodeComboFilter = 60;    // item-code control: filter text (kept only)
+constexpr int kCodeComboField = 61;     // item-code control: field value (kept only)
 }  // namespace dispid
 
 class VQButton : public winport::Control {

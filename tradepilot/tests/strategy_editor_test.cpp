@@ -50,6 +50,8 @@ class StrategyEditorTest : public winport::testing::TempSandboxTest {
   void TearDown() override {
     editor_.reset();
     terminal::CUserDataMng::DestroyInstance();
+    terminal::CConfigData::Instance().SetSecurities("");
+    terminal::CConfigData::Instance().SetUserId("");
     TempSandboxTest::TearDown();
   }
 

@@ -48,6 +48,8 @@ class StrategyGroupTest : public winport::testing::TempSandboxTest {
     page_.reset();
     terminal::CAccountData::s_InstanceAccount.Clear();
     terminal::CUserDataMng::DestroyInstance();
+    terminal::CConfigData::Instance().SetSecurities("");
+    terminal::CConfigData::Instance().SetUserId("");
     TempSandboxTest::TearDown();
   }
 

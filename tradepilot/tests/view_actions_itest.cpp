@@ -119,6 +119,22 @@ class TabSaveQuestionTest : public StartedScreenTest {
     view_->tab().ClearCalls();
   }
 
+  // Shows the manager's page `selector` and makes an edit there, as the user does.
+  void MarkChanged(int selector) {
+    StrategyManager& manager = *view_->strategy_manager();
+    winport::SendMessage(manager.strategy_editor()->hwnd(), UM_PAGE_COMMAND, kPageReload, 0);
+    winport::SendMessage(manager.group_editor()->hwnd(), UM_PAGE_COMMAND, kPageShow, 0);
+    if (selector == StrategyManager::kStrategyEditor) {
+      manager.editor_radio().UserClick();
+      manager.strategy_editor()->check(StrategyEditorDlg::kReOrderCheckId)->UserClick();
+    } else {
+      manager.group_radio().UserClick();
+      manager.group_editor()->group_grid().UserClick(1, 1);
+    }
+    ASSERT_EQ(manager.editor_selector(), selector);
+    ASSERT_TRUE(manager.editor_changed());
+  }
+
   struct Command {
     std::string editor;
     winport::WPARAM code;
@@ -155,7 +171,7 @@ TEST_F(TabSaveQuestionTest, AnswersSaveDiscardOrStay) {
     commands_.clear();
     responder_->Clear();
     save_result_ = c.save_result;
-    view_->strategy_manager()->SetEditorState(c.selector, true);
+    MarkChanged(c.selector);
     responder_->QueueAnswer(c.answer);
     view_->tab().UserSelect(0);
     const auto boxes = responder_->boxes();
@@ -171,7 +187,7 @@ TEST_F(TabSaveQuestionTest, AnswersSaveDiscardOrStay) {
 
 TEST_F(TabSaveQuestionTest, WithoutChangesOrFromAnotherTabNothingIsAsked) {
   view_->tab().UserSelect(0);  // unchanged editor
-  view_->strategy_manager()->SetEditorState(StrategyManager::kStrategyEditor, true);
+  MarkChanged(StrategyManager::kStrategyEditor);
   view_->tab().UserSelect(2);  // from tab 0
   EXPECT_TRUE(responder_->boxes().empty());
   EXPECT_TRUE(commands_.empty());

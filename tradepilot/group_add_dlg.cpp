@@ -1,20 +1,12 @@
 #include "group_add_dlg.h"
 
-#include <algorithm>
-
+#include "number_text.h"
 #include "winport/message_box.h"
 #include "winport/text.h"
 
 namespace tradepilot {
 
 using winport::cp949;
-
-bool IsPositiveMultiplier(std::string_view text) {
-  const std::string digits = winport::Trim(text);
-  if (digits.empty() || digits.size() > 9) return false;
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-  return winport::ToInt(digits) > 0;
-}
 
 GroupAddDlg::GroupAddDlg(winport::HWND parent) : winport::Dialog(kTemplateId, parent), kind_(cp949(u8"코스피선물")) {
   set_caption(cp949(u8"그룹 추가"));
@@ -67,7 +59,7 @@ void GroupAddDlg::Accept() {
     winport::MessageBox(hwnd(), cp949(u8"그룹명을 입력하십시요."), caption, winport::MB_ICONINFORMATION);
     return;
   }
-  if (!IsPositiveMultiplier(multiplier)) {
+  if (!IsPositiveWholeNumber(multiplier)) {
     winport::MessageBox(hwnd(), cp949(u8"승수는 1 이상의 정수로 입력하십시요."), caption, winport::MB_ICONINFORMATION);
     return;
   }

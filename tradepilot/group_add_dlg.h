@@ -6,7 +6,6 @@
 #define TRADEPILOT_GROUP_ADD_DLG_H_
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "terminal/controls/vq_controls.h"
@@ -14,9 +13,6 @@
 #include "winport/dialog.h"
 
 namespace tradepilot {
-
-// True for a whole number above 0 written in digits only (blanks around allowed).
-bool IsPositiveMultiplier(std::string_view text);
 
 class GroupAddDlg : public winport::Dialog, public winport::ControlEventSink {
  public:

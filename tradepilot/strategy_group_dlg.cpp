@@ -1,8 +1,7 @@
 #include "strategy_group_dlg.h"
 
-#include <algorithm>
-
 #include "group_add_dlg.h"
+#include "number_text.h"
 #include "page_command.h"
 #include "screen_log.h"
 #include "terminal/userstore/config_data.h"
@@ -260,12 +259,12 @@ int StrategyGroupDlg::SaveGroup(const std::string& name) {
   }
   // A row's multiplier is what the account trades with; the box only seeds new rows.
   for (int row = 1; row <= rows; ++row) {
-    if (!group_grid_.CellText(1, row).empty() && !IsPositiveMultiplier(group_grid_.CellText(4, row))) {
+    if (!group_grid_.CellText(1, row).empty() && !IsPositiveWholeNumber(group_grid_.CellText(4, row))) {
       Tell(u8"승수는 1 이상의 정수로 입력하십시요.");
       return 0;
     }
   }
-  if (!IsPositiveMultiplier(multiplier_edit_.text())) {
+  if (!IsPositiveWholeNumber(multiplier_edit_.text())) {
     Tell(u8"승수는 1 이상의 정수로 입력하십시요.");
     return 0;
   }

@@ -1,9 +1,10 @@
-// The three pages of the view's tab: OrderLogManager (order progress),
-// StrategyManager (strategies and account groups) and ConfigDlg (settings).
+// The pages of the view's tab: TabPage, what they share, and OrderLogManager
+// (order progress); StrategyManager (strategies and account groups) and
+// ConfigDlg (settings) are tab pages too.
 //
 // Each is a child window of the view, made from its dialog template, that the
-// view creates, shows, hides, lays out and destroys; StrategyManager lives in
-// strategy_manager.h.  The view owns the pages.  UI thread only.
+// view creates, shows, hides, lays out and destroys; StrategyManager and
+// ConfigDlg live in strategy_manager.h and config_dlg.h.  The view owns the pages.  UI thread only.
 #ifndef TRADEPILOT_TAB_PAGES_H_
 #define TRADEPILOT_TAB_PAGES_H_
 
@@ -35,12 +36,6 @@ class OrderLogManager : public TabPage {
  public:
   static constexpr winport::UINT kTemplateId = 14009;
   OrderLogManager() : TabPage(kTemplateId) {}
-};
-
-class ConfigDlg : public TabPage {
- public:
-  static constexpr winport::UINT kTemplateId = 14011;
-  ConfigDlg() : TabPage(kTemplateId) {}
 };
 
 }  // namespace tradepilot

@@ -188,8 +188,9 @@ void StrategyEditorDlg::ShowStrategy(int row) {
   const int group = FindComboText(combos_[kGroupComboId], s.Group);
   Select(combos_[kGroupComboId], group);
   if (group < 0) {
-    account_grid_.Invoke(terminal::dispid::kGridClearRange, {std::int64_t{1}, std::int64_t{1}, std::int64_t{-1},
-                                                             std::int64_t{-1}, true});
+    account_grid_.Invoke(terminal::dispid::kGridClearRange,
+                         {std::int64_t{1}, std::int64_t{1}, std::int64_t{account_grid_.max_cols()},
+                          std::int64_t{account_grid_.max_rows()}, true});
     account_grid_.SetProperty(terminal::dispid::kGridMaxRows, std::int64_t{0});
   }
   if (const int mode = FindComboText(combos_[kModeComboId], s.Mode); mode >= 0) Select(combos_[kModeComboId], mode);
@@ -610,7 +611,7 @@ void StrategyEditorDlg::ShowByName(std::string name, bool ask_to_save) {
 }
 
 TradepilotView* StrategyEditorDlg::MainForm() const {
-  const winport::HWND manager = winport::GetParent(hwnd());
+  const winport::HWND manager = parent();
   if (!manager) return nullptr;
   return dynamic_cast<TradepilotView*>(winport::FromHandle(winport::GetParent(manager)));
 }

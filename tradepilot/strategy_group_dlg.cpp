@@ -303,7 +303,7 @@ void StrategyGroupDlg::ReloadStrategyEditor() {
 }
 
 bool StrategyGroupDlg::MainFormSending() const {
-  const winport::HWND manager = winport::GetParent(hwnd());
+  const winport::HWND manager = parent();
   const auto* view = manager ? dynamic_cast<TradepilotView*>(winport::FromHandle(winport::GetParent(manager))) : nullptr;
   return view && view->sending();
 }

@@ -1,6 +1,8 @@
 // The started screen: the send toggle, the tab with its save question, the
 // layout rule, the colour refresh, the exports and the shutdown.
 #include "page_command.h"
+#include "strategy_name_dlg.h"
+#include "terminal/userstore/config_data.h"
 #include "screen_fixture.h"
 #include "terminal/logbook/logbook.h"
 #include "terminal/utilbox/util.h"
@@ -96,6 +98,46 @@ TEST_F(StartedScreenTest, ButtonsOpenScreensAndTabsShowOnePage) {
       EXPECT_EQ((winport::GetWindowStyle(pages[i]->hwnd()) & winport::WS_VISIBLE) != 0, i == index);
     }
   }
+}
+
+// While automatic orders are being sent, the pages store nothing that the
+// sending reads.
+TEST_F(StartedScreenTest, PagesRefuseToSaveWhileSending) {
+  const terminal::CConfigData& config = terminal::CConfigData::Instance();
+  ASSERT_EQ(terminal::CUserDataMng::Instance().AddGroup("G1", cp949(u8"코스피선물"), "1", config.GetSecurities(),
+                                                        config.GetUserId()),
+            1);
+  StrategyEditorDlg& editor = *view_->strategy_manager()->strategy_editor();
+  winport::SendMessage(editor.hwnd(), UM_PAGE_COMMAND, kPageReload, 0);
+  responder_->ScriptDialog(StrategyNameDlg::kTemplateId, [](winport::Dialog& dialog) {
+    auto& name = static_cast<StrategyNameDlg&>(dialog);
+    name.name_edit().set_text("S1");
+    name.add_button().UserClick();
+  });
+  editor.add_button().UserClick();
+  editor.code().set_text("101W3000");
+  editor.combo(StrategyEditorDlg::kGroupComboId)->UserSelect(0);
+
+  view_->send_button().UserClick();
+  ASSERT_TRUE(view_->sending());
+  responder_->Clear();
+  editor.save_button().UserClick();
+  EXPECT_EQ(winport::SendMessage(view_->strategy_manager()->group_editor()->hwnd(), UM_PAGE_COMMAND, kPageSave,
+                                 reinterpret_cast<winport::LPARAM>("SAVEGROUP")),
+            0);
+  view_->config_dlg()->delete_button().UserClick();
+  const auto boxes = responder_->boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const auto& box : boxes) EXPECT_EQ(box.text, cp949(u8"자동주문 전송중입니다."));
+  EXPECT_EQ(boxes[0].type, winport::MB_ICONWARNING);
+  EXPECT_TRUE(responder_->dialogs().empty()) << "no notice before a refused save";
+  EXPECT_EQ(editor.modified(), 1);
+
+  view_->send_button().UserClick();  // stopped: the same click saves
+  responder_->Clear();
+  editor.save_button().UserClick();
+  EXPECT_EQ(responder_->dialogs(), std::vector<winport::UINT>{SymbolNoticeDlg::kTemplateId});
+  EXPECT_EQ(terminal::CStrategyList::Instance().GetStrategy("S1")->Group, "G1");
 }
 
 // The strategy tab is left while its editor holds changes.

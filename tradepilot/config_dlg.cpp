@@ -102,10 +102,7 @@ void ConfigDlg::Save() {
 
   TP_LOG(u8"[환경설정]");
   if (config.GetBatchSquare() != 0) {
-    const auto& items = price_type_.items();
-    const std::string text =
-        price_type >= 0 && price_type < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(price_type)] : "";
-    TP_LOG(u8"[환경설정] 일괄청산 가격 :[%s]", text.c_str());
+    TP_LOG(u8"[환경설정] 일괄청산 가격 :[%s]", price_type_.selected_text().c_str());
   } else {
     TP_LOG(u8"[환경설정] 일괄청산 가격 설정 안함");
   }

@@ -40,13 +40,6 @@ const char* const kEditorCaption = reinterpret_cast<const char*>(u8"전략편집
 std::string Securities() { return terminal::CConfigData::Instance().GetSecurities(); }
 std::string UserId() { return terminal::CConfigData::Instance().GetUserId(); }
 
-// The selected item's text, "" when none is selected.
-std::string ComboText(const terminal::VQCombo& combo) {
-  const int selected = combo.selected();
-  if (selected < 0 || selected >= static_cast<int>(combo.items().size())) return {};
-  return combo.items()[static_cast<std::size_t>(selected)];
-}
-
 void Select(terminal::VQCombo& combo, int index) {
   combo.SetProperty(terminal::dispid::kComboSelSet, std::int64_t{index});
 }
@@ -232,7 +225,7 @@ void StrategyEditorDlg::ShowStrategy(int row) {
 }
 
 void StrategyEditorDlg::ShowGroupAccounts() {
-  const std::string group = ComboText(combos_[kGroupComboId]);
+  const std::string group = combos_[kGroupComboId].selected_text();
   if (group.empty()) return;
   terminal::CAccountData accounts;
   terminal::CUserDataMng::Instance().GetGroupAccountList(accounts, group, Securities(), UserId());
@@ -355,15 +348,15 @@ int StrategyEditorDlg::FindGridName(const std::string& name) {
 }
 
 void StrategyEditorDlg::ReadOrderSettings(terminal::CStrategyData& record) {
-  record.MarketOrderType = ComboText(combos_[kMarketOrderTypeId]);
+  record.MarketOrderType = combos_[kMarketOrderTypeId].selected_text();
   record.MarketBuyDelta = edits_[kMarketBuyId].text();
   record.MarketSellDelta = edits_[kMarketSellId].text();
-  record.StopOrderType = ComboText(combos_[kStopOrderTypeId]);
-  record.StopPriceType = ComboText(combos_[kStopPriceTypeId]);
+  record.StopOrderType = combos_[kStopOrderTypeId].selected_text();
+  record.StopPriceType = combos_[kStopPriceTypeId].selected_text();
   record.StopBuyDelta = edits_[kStopBuyId].text();
   record.StopSellDelta = edits_[kStopSellId].text();
-  record.LimitOrderType = ComboText(combos_[kLimitOrderTypeId]);
-  record.LimitPriceType = ComboText(combos_[kLimitPriceTypeId]);
+  record.LimitOrderType = combos_[kLimitOrderTypeId].selected_text();
+  record.LimitPriceType = combos_[kLimitPriceTypeId].selected_text();
   record.LimitBuyDelta = edits_[kLimitBuyId].text();
   record.LimitSellDelta = edits_[kLimitSellId].text();
 }
@@ -459,7 +452,7 @@ bool StrategyEditorDlg::ValidateStrategy() {
       return Refuse(u8"강제청산 분을 입력하십시요.", kSquareMinuteId);
     }
   }
-  if (winport::Trim(ComboText(combos_[kGroupComboId])).empty()) {
+  if (winport::Trim(combos_[kGroupComboId].selected_text()).empty()) {
     return Refuse(u8"계좌그룹을 선택하십시요.", kGroupComboId);
   }
   return true;
@@ -474,8 +467,8 @@ void StrategyEditorDlg::SaveStrategy(int row) {
 }
 
 void StrategyEditorDlg::SaveStrategyGroup(const std::string& name) {
-  const std::string group = ComboText(combos_[kGroupComboId]);
-  const std::string mode = ComboText(combos_[kModeComboId]);
+  const std::string group = combos_[kGroupComboId].selected_text();
+  const std::string mode = combos_[kModeComboId].selected_text();
   terminal::CUserDataMng::Instance().ModifyStrategyGroup(name, group, mode, Securities(), UserId());
   TP_LOG(u8"[전략편집 저장]");
   TP_LOG(u8"[전략편집 저장] 전략명:[%s] 계좌그룹:[%s], Action:[%s]", name.c_str(), group.c_str(), mode.c_str());
@@ -492,10 +485,10 @@ void StrategyEditorDlg::SaveStrategyFields(const std::string& name) {
   s.ReOrderOn = CheckState(checks_[kReOrderCheckId]);
   s.ReOrderNewWait = edits_[kNewWaitId].text();
   s.ReOrderModifyWait = edits_[kModifyWaitId].text();
-  s.ModifyOrderType = ComboText(combos_[kModifyOrderTypeId]);
-  s.FinalOrderType = ComboText(combos_[kFinalOrderTypeId]);
-  s.ModifyPriceType = ComboText(combos_[kModifyPriceTypeId]);
-  s.FinalPriceType = ComboText(combos_[kFinalPriceTypeId]);
+  s.ModifyOrderType = combos_[kModifyOrderTypeId].selected_text();
+  s.FinalOrderType = combos_[kFinalOrderTypeId].selected_text();
+  s.ModifyPriceType = combos_[kModifyPriceTypeId].selected_text();
+  s.FinalPriceType = combos_[kFinalPriceTypeId].selected_text();
   s.SignalWaitOn = CheckState(checks_[kSignalWaitCheckId]);
   s.SignalWait = edits_[kSignalWaitId].text();
   s.ForcedSquareOn = CheckState(checks_[kSquareCheckId]);

@@ -26,12 +26,6 @@ constexpr int kGroupColumns = 4;  // number, name, type, multiplier
 std::string Securities() { return terminal::CConfigData::Instance().GetSecurities(); }
 std::string UserId() { return terminal::CConfigData::Instance().GetUserId(); }
 
-std::string ComboText(const terminal::VQCombo& combo) {
-  const int selected = combo.selected();
-  if (selected < 0 || selected >= static_cast<int>(combo.items().size())) return {};
-  return combo.items()[static_cast<std::size_t>(selected)];
-}
-
 int ActiveRow(terminal::VQGrid& grid) {
   return static_cast<int>(winport::VariantToInt(grid.GetProperty(terminal::dispid::kGridActiveRow)));
 }
@@ -87,7 +81,7 @@ void StrategyGroupDlg::LoadGroups() {
 }
 
 void StrategyGroupDlg::ShowGroup() {
-  const std::string name = winport::Trim(ComboText(group_combo_));
+  const std::string name = winport::Trim(group_combo_.selected_text());
   for (int i = 0; i < groups_.GetGroupCount(); ++i) {
     if (groups_.GetGroupName(i) != name) continue;
     group_type_label_.set_text(groups_.GetGroupType(i));
@@ -224,7 +218,7 @@ void StrategyGroupDlg::AddGroupByDialog() {
 }
 
 void StrategyGroupDlg::DeleteGroup() {
-  const std::string name = winport::TrimLeft(ComboText(group_combo_));
+  const std::string name = winport::TrimLeft(group_combo_.selected_text());
   if (name.empty()) return;
   const std::string question = cp949(u8"[") + name + cp949(u8"]그룹을 삭제하시겠습니까?");
   if (winport::MessageBox(hwnd(), question, cp949(u8"그룹삭제"), winport::MB_YESNO | winport::MB_ICONINFORMATION) !=
@@ -241,7 +235,7 @@ void StrategyGroupDlg::DeleteGroup() {
 }
 
 void StrategyGroupDlg::SaveByButton() {
-  const std::string name = ComboText(group_combo_);
+  const std::string name = group_combo_.selected_text();
   if (name.empty()) {
     Tell(u8"선택된 그룹정보가 없습니다. 그룹을 먼저 선택하십시요.");
   } else if (MainFormSending()) {
@@ -342,7 +336,7 @@ void StrategyGroupDlg::OnControlEvent(winport::UINT control_id, int dispid, std:
   }
   if (dispid == terminal::dispid::kComboSelChanged) {
     if (control_id == kGroupComboId) ShowGroup();
-    if (control_id == kTypeComboId) LoadAccountGrid(ComboText(type_combo_));
+    if (control_id == kTypeComboId) LoadAccountGrid(type_combo_.selected_text());
     return;
   }
   if (dispid != terminal::dispid::kClick) return;
@@ -378,7 +372,7 @@ winport::LRESULT StrategyGroupDlg::OnPageCommand(winport::WPARAM command, const 
     Tell(u8"자동주문 전송중입니다.", true);
     return 0;
   }
-  const std::string name = ComboText(group_combo_);
+  const std::string name = group_combo_.selected_text();
   if (name.empty()) {
     Tell(u8"선택된 그룹정보가 없습니다. 그룹을 먼저 선택하십시요.");
     return 0;

@@ -4,18 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 
 #include "page_command.h"
-#include "terminal/linkboard/linkboard.h"
+#include "page_fixture.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/request_order.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/window_registry.h"
-#include "winport/testing/recording_window.h"
-#include "winport/testing/scoped_responder.h"
-#include "winport/testing/temp_sandbox.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -24,28 +20,14 @@ namespace {
 using winport::cp949;
 using Dlg = ConfigDlg;
 
-constexpr const char* kSecurities = "Velcor";
-constexpr const char* kUser = "trader01";
+using testing::kSecurities;
+using testing::kUser;
 
-class ConfigDlgTest : public winport::testing::TempSandboxTest {
+class ConfigDlgTest : public testing::PageTest {
  protected:
-  void SetUp() override {
-    TempSandboxTest::SetUp();
-    std::filesystem::create_directories(root() / "C" / "Terminal");
-    terminal::SetRunTimePath("C:\\Terminal");
-    terminal::CConfigData::Instance().SetSecurities(kSecurities);
-    terminal::CConfigData::Instance().SetUserId(kUser);
-    ASSERT_EQ(terminal::CUserDataMng::Instance().Init("TSAutoOrder_QZ"), 1);
-    ASSERT_TRUE(parent_.CreateTopLevel());
-  }
-
   void TearDown() override {
     page_.reset();
-    terminal::CUserDataMng::DestroyInstance();
-    terminal::CConfigData::Instance().ResetSettings();
-    terminal::CConfigData::Instance().SetSecurities("");
-    terminal::CConfigData::Instance().SetUserId("");
-    TempSandboxTest::TearDown();
+    PageTest::TearDown();
   }
 
   void OpenPage() {
@@ -55,17 +37,9 @@ class ConfigDlgTest : public winport::testing::TempSandboxTest {
 
   // The settings as the next start of the screen reads them.
   static terminal::CConfigData& Reread() {
-    terminal::CUserDataMng::DestroyInstance();
-    terminal::CConfigData::Instance().ResetSettings();
-    EXPECT_EQ(terminal::CUserDataMng::Instance().Init("TSAutoOrder_QZ"), 1);
+    ReopenStore();
     terminal::CUserDataMng::Instance().LoadOrderConfigData();
     return terminal::CConfigData::Instance();
-  }
-
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : responder_->boxes()) texts.push_back(box.text);
-    return texts;
   }
 
   static int LogEntries() {
@@ -74,8 +48,6 @@ class ConfigDlgTest : public winport::testing::TempSandboxTest {
                                                           "", "", "");
   }
 
-  winport::testing::ScopedResponder responder_;
-  winport::testing::RecordingWindow parent_;
   std::optional<Dlg> page_;
 };
 

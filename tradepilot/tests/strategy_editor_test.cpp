@@ -4,20 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "page_command.h"
+#include "page_fixture.h"
 #include "strategy_name_dlg.h"
-#include "terminal/linkboard/linkboard.h"
 #include "terminal/userstore/account_data.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/sise_data.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/testing/recording_window.h"
-#include "winport/testing/scoped_responder.h"
-#include "winport/testing/temp_sandbox.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -26,38 +22,24 @@ namespace {
 using winport::cp949;
 using Dlg = StrategyEditorDlg;
 
-constexpr const char* kSecurities = "Velcor";
-constexpr const char* kUser = "trader01";
+using testing::kSecurities;
+using testing::kUser;
 
 // Public: the table-driven cases reach the page through the fixture.
-class StrategyEditorTest : public winport::testing::TempSandboxTest {
+class StrategyEditorTest : public testing::PageTest {
  public:
   void SetUp() override {
-    TempSandboxTest::SetUp();
-    std::filesystem::create_directories(root() / "C" / "Terminal");
-    terminal::SetRunTimePath("C:\\Terminal");
-    terminal::CConfigData::Instance().SetSecurities(kSecurities);
-    terminal::CConfigData::Instance().SetUserId(kUser);
-    OpenStore();
+    PageTest::SetUp();
     auto& store = terminal::CUserDataMng::Instance();
     ASSERT_EQ(store.AddGroup("G1", "F", "1", kSecurities, kUser), 1);
     terminal::CAccountData accounts;
     accounts.AddAccount("00112345678", "Kim", "", "F", "", "", "", "", "", "3");
     ASSERT_EQ(store.SaveGroupAccount("G1", accounts, kSecurities, kUser), 1);
-    ASSERT_TRUE(parent_.CreateTopLevel());
   }
 
   void TearDown() override {
     editor_.reset();
-    terminal::CUserDataMng::DestroyInstance();
-    terminal::CConfigData::Instance().SetSecurities("");
-    terminal::CConfigData::Instance().SetUserId("");
-    TempSandboxTest::TearDown();
-  }
-
-  static void OpenStore() {
-    ASSERT_EQ(terminal::CUserDataMng::Instance().Init("TSAutoOrder_QZ"), 1);
-    ASSERT_EQ(terminal::CUserDataMng::Instance().LoadStrategyList(kSecurities, kUser), 1);
+    PageTest::TearDown();
   }
 
   void OpenEditor() {
@@ -67,8 +49,7 @@ class StrategyEditorTest : public winport::testing::TempSandboxTest {
 
   // The store as the next start of the screen reads it.
   static const terminal::CStrategyData* Reopened(const std::string& name) {
-    terminal::CUserDataMng::DestroyInstance();
-    OpenStore();
+    ReopenStore();
     return terminal::CStrategyList::Instance().GetStrategy(name);
   }
 
@@ -99,23 +80,12 @@ class StrategyEditorTest : public winport::testing::TempSandboxTest {
     editor_->combo(Dlg::kGroupComboId)->UserSelect(0);
   }
 
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : responder_->boxes()) texts.push_back(box.text);
-    return texts;
-  }
-
-  std::string Selected(winport::UINT id) {
-    const terminal::VQCombo* box = editor_->combo(id);
-    return box->selected() < 0 ? "" : box->items()[static_cast<std::size_t>(box->selected())];
-  }
+  std::string Selected(winport::UINT id) { return editor_->combo(id)->selected_text(); }
 
   winport::LRESULT Page(winport::WPARAM command, const char* text) {
     return winport::SendMessage(editor_->hwnd(), UM_PAGE_COMMAND, command, reinterpret_cast<winport::LPARAM>(text));
   }
 
-  winport::testing::ScopedResponder responder_;
-  winport::testing::RecordingWindow parent_;
   std::unique_ptr<Dlg> editor_;
 };
 

@@ -4,17 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "group_add_dlg.h"
 #include "page_command.h"
-#include "terminal/linkboard/linkboard.h"
+#include "page_fixture.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/testing/recording_window.h"
-#include "winport/testing/scoped_responder.h"
-#include "winport/testing/temp_sandbox.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -23,34 +19,25 @@ namespace {
 using winport::cp949;
 using Dlg = StrategyGroupDlg;
 
-constexpr const char* kSecurities = "Velcor";
-constexpr const char* kUser = "trader01";
+using testing::kSecurities;
+using testing::kUser;
 
-class StrategyGroupTest : public winport::testing::TempSandboxTest {
+class StrategyGroupTest : public testing::PageTest {
  protected:
   void SetUp() override {
-    TempSandboxTest::SetUp();
-    std::filesystem::create_directories(root() / "C" / "Terminal");
-    terminal::SetRunTimePath("C:\\Terminal");
-    terminal::CConfigData::Instance().SetSecurities(kSecurities);
-    terminal::CConfigData::Instance().SetUserId(kUser);
-    ASSERT_EQ(terminal::CUserDataMng::Instance().Init("TSAutoOrder_QZ"), 1);
+    PageTest::SetUp();
     auto& mine = terminal::CAccountData::s_InstanceAccount;
     const std::string futures = cp949(u8"코스피선물");
     mine.AddAccount("00112345678", "Kim", "", futures, "", "", "", "", "", "");
     mine.AddAccount("00212345678", "Lee", "", futures, "", "", "", "", "", "");
     mine.AddAccount("12345678", "Park", "", futures, "", "", "", "", "###-#####", "");
     mine.AddAccount("00412345678", "Choi", "", cp949(u8"위탁"), "", "", "", "", "", "");
-    ASSERT_TRUE(parent_.CreateTopLevel());
   }
 
   void TearDown() override {
     page_.reset();
     terminal::CAccountData::s_InstanceAccount.Clear();
-    terminal::CUserDataMng::DestroyInstance();
-    terminal::CConfigData::Instance().SetSecurities("");
-    terminal::CConfigData::Instance().SetUserId("");
-    TempSandboxTest::TearDown();
+    PageTest::TearDown();
   }
 
   void OpenPage() {
@@ -78,12 +65,6 @@ class StrategyGroupTest : public winport::testing::TempSandboxTest {
                          static_cast<winport::LPARAM>(page_->multiplier_edit().hwnd()));
   }
 
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : responder_->boxes()) texts.push_back(box.text);
-    return texts;
-  }
-
   std::vector<std::pair<std::string, std::string>> StoredAccounts(const std::string& group) {
     terminal::CAccountData accounts;
     terminal::CUserDataMng::Instance().GetGroupAccountList(accounts, group, kSecurities, kUser);
@@ -103,8 +84,6 @@ class StrategyGroupTest : public winport::testing::TempSandboxTest {
     page_->group_grid().SetCellText(4, 3, "3");
   }
 
-  winport::testing::ScopedResponder responder_;
-  winport::testing::RecordingWindow parent_;
   std::unique_ptr<Dlg> page_;
 };
 

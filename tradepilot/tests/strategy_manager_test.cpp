@@ -4,16 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "page_command.h"
-#include "terminal/linkboard/linkboard.h"
+#include "page_fixture.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/window_registry.h"
-#include "winport/testing/recording_window.h"
-#include "winport/testing/scoped_responder.h"
-#include "winport/testing/temp_sandbox.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -21,26 +16,15 @@ namespace {
 
 using winport::cp949;
 
-class StrategyManagerTest : public winport::testing::TempSandboxTest {
+class StrategyManagerTest : public testing::PageTest {
  protected:
   void SetUp() override {
-    TempSandboxTest::SetUp();
-    std::filesystem::create_directories(root() / "C" / "Terminal");
-    terminal::SetRunTimePath("C:\\Terminal");
-    ASSERT_EQ(terminal::CUserDataMng::Instance().Init("TSAutoOrder_QZ"), 1);
-    ASSERT_TRUE(parent_.CreateTopLevel());
+    PageTest::SetUp();
     ASSERT_TRUE(manager_.CreatePage(parent_.hwnd(), winport::RECT{0, 0, 800, 500}));
-  }
-
-  void TearDown() override {
-    terminal::CUserDataMng::DestroyInstance();
-    TempSandboxTest::TearDown();
   }
 
   bool Visible(winport::Window* page) { return (winport::GetWindowStyle(page->hwnd()) & winport::WS_VISIBLE) != 0; }
 
-  winport::testing::ScopedResponder responder_;
-  winport::testing::RecordingWindow parent_;
   StrategyManager manager_;
 };
 

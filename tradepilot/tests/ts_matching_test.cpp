@@ -4,14 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "terminal/linkboard/linkboard.h"
+#include "page_fixture.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/testing/recording_window.h"
-#include "winport/testing/scoped_responder.h"
-#include "winport/testing/temp_sandbox.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -19,18 +14,13 @@ namespace {
 
 using winport::cp949;
 
-constexpr const char* kSecurities = "Velcor";
-constexpr const char* kUser = "trader01";
+using testing::kSecurities;
+using testing::kUser;
 
-class TSMatchingTest : public winport::testing::TempSandboxTest {
+class TSMatchingTest : public testing::PageTest {
  protected:
   void SetUp() override {
-    TempSandboxTest::SetUp();
-    std::filesystem::create_directories(root() / "C" / "Terminal");
-    terminal::SetRunTimePath("C:\\Terminal");
-    terminal::CConfigData::Instance().SetSecurities(kSecurities);
-    terminal::CConfigData::Instance().SetUserId(kUser);
-    OpenStore();
+    PageTest::SetUp();
     auto& store = terminal::CUserDataMng::Instance();
     for (const char* name : {"S1", "S2"}) {
       ASSERT_EQ(store.InsertStrategy(terminal::CStrategyData(name), "", cp949(u8"자동"), kSecurities, kUser), 1);
@@ -39,30 +29,13 @@ class TSMatchingTest : public winport::testing::TempSandboxTest {
     terminal::CStrategyData s2 = *terminal::CStrategyList::Instance().GetStrategy("S2");
     s2.LinkMode = cp949(u8"신규연결");
     ASSERT_EQ(terminal::CStrategyList::Instance().UpdateStrategy("S2", s2), 1);
-    ASSERT_TRUE(parent_.CreateTopLevel());
-  }
-
-  void TearDown() override {
-    terminal::CUserDataMng::DestroyInstance();
-    terminal::CConfigData::Instance().SetSecurities("");
-    terminal::CConfigData::Instance().SetUserId("");
-    TempSandboxTest::TearDown();
-  }
-
-  static void OpenStore() {
-    ASSERT_EQ(terminal::CUserDataMng::Instance().Init("TSAutoOrder_QZ"), 1);
-    ASSERT_EQ(terminal::CUserDataMng::Instance().LoadStrategyList(kSecurities, kUser), 1);
   }
 
   static std::string StoredMode(const char* name) {
-    terminal::CUserDataMng::DestroyInstance();
-    OpenStore();
+    ReopenStore();
     const terminal::CStrategyData* strategy = terminal::CStrategyList::Instance().GetStrategy(name);
     return strategy ? strategy->LinkMode : "(missing)";
   }
-
-  winport::testing::ScopedResponder responder_;
-  winport::testing::RecordingWindow parent_;
 };
 
 TEST_F(TSMatchingTest, ShowsEachModeAndStoresTheChosenOnes) {

@@ -1,12 +1,13 @@
 // The started screen: the send toggle, the tab with its save question, the
 // layout rule, the colour refresh, the exports and the shutdown.
 #include "page_command.h"
-#include "strategy_name_dlg.h"
-#include "terminal/userstore/config_data.h"
 #include "screen_fixture.h"
+#include "strategy_name_dlg.h"
 #include "terminal/logbook/logbook.h"
+#include "terminal/userstore/config_data.h"
 #include "terminal/utilbox/util.h"
 #include "terminal/utilbox/window_registry.h"
+#include "ts_matching_dlg.h"
 #include "winport/text.h"
 
 namespace tradepilot::testing {
@@ -98,6 +99,20 @@ TEST_F(StartedScreenTest, ButtonsOpenScreensAndTabsShowOnePage) {
       EXPECT_EQ((winport::GetWindowStyle(pages[i]->hwnd()) & winport::WS_VISIBLE) != 0, i == index);
     }
   }
+}
+
+TEST_F(StartedScreenTest, TheLinkButtonAndTheLinkCheckShowTheLinkModeDialog) {
+  auto* button = dynamic_cast<terminal::VQButton*>(
+      winport::FromHandle(winport::GetDlgItem(view_->hwnd(), kTSMatchingButtonId)));
+  ASSERT_NE(button, nullptr);
+  responder_->ScriptDialog(TSMatchingDlg::kTemplateId,
+                           [](winport::Dialog& d) { static_cast<TSMatchingDlg&>(d).cancel_button().UserClick(); });
+  button->UserClick();  // whatever the setting
+  view_->ShowTSMatching();  // the setting is off
+  terminal::CConfigData::Instance().SetTSMatching(1);
+  view_->ShowTSMatching();
+  terminal::CConfigData::Instance().SetTSMatching(0);
+  EXPECT_EQ(responder_->dialogs(), (std::vector<winport::UINT>{TSMatchingDlg::kTemplateId, TSMatchingDlg::kTemplateId}));
 }
 
 // While automatic orders are being sent, the pages store nothing that the

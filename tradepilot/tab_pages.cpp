@@ -7,7 +7,10 @@ TabPage::~TabPage() {
 }
 
 bool TabPage::CreatePage(winport::HWND parent, const winport::RECT& rect) {
-  return Create("#32770", "", winport::WS_CHILD, rect, parent, template_id_);
+  if (!Create("#32770", "", winport::WS_CHILD, rect, parent, template_id_)) return false;
+  if (OnCreatePage()) return true;
+  winport::DestroyWindow(hwnd());
+  return false;
 }
 
 }  // namespace tradepilot

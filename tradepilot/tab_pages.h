@@ -1,10 +1,10 @@
-// The three pages of the view's tab: OrderLogManager (order progress),
-// StrategyManager (strategies and account groups) and ConfigDlg (settings).
+// The pages of the view's tab: TabPage, what they share, and OrderLogManager
+// (order progress); StrategyManager (strategies and account groups) and
+// ConfigDlg (settings) are tab pages too.
 //
 // Each is a child window of the view, made from its dialog template, that the
-// view creates, shows, hides, lays out and destroys.  They hold what the view
-// asks of them: the colour refresh and, for StrategyManager, which editor
-// shows and whether it has unsaved changes.  The view owns the pages.  UI thread only.
+// view creates, shows, hides, lays out and destroys; StrategyManager and
+// ConfigDlg live in strategy_manager.h and config_dlg.h.  The view owns the pages.  UI thread only.
 #ifndef TRADEPILOT_TAB_PAGES_H_
 #define TRADEPILOT_TAB_PAGES_H_
 
@@ -24,6 +24,10 @@ class TabPage : public winport::Window {
   // Calls the colour-refresh method of the page's terminal controls.
   virtual void RefreshColors() {}
 
+ protected:
+  // Makes what the page holds once its window exists; false fails the creation.
+  virtual bool OnCreatePage() { return true; }
+
  private:
   const winport::UINT template_id_;
 };
@@ -32,33 +36,6 @@ class OrderLogManager : public TabPage {
  public:
   static constexpr winport::UINT kTemplateId = 14009;
   OrderLogManager() : TabPage(kTemplateId) {}
-};
-
-class StrategyManager : public TabPage {
- public:
-  static constexpr winport::UINT kTemplateId = 14010;
-  static constexpr int kStrategyEditor = 1;
-  static constexpr int kGroupEditor = 2;
-  StrategyManager() : TabPage(kTemplateId) {}
-
-  // Which editor shows (kStrategyEditor, else the account-group editor) and
-  // whether it holds changes not yet saved; the editors report both.
-  int editor_selector() const { return editor_selector_; }
-  bool editor_changed() const { return editor_changed_; }
-  void SetEditorState(int selector, bool changed) {
-    editor_selector_ = selector;
-    editor_changed_ = changed;
-  }
-
- private:
-  int editor_selector_ = kStrategyEditor;
-  bool editor_changed_ = false;
-};
-
-class ConfigDlg : public TabPage {
- public:
-  static constexpr winport::UINT kTemplateId = 14011;
-  ConfigDlg() : TabPage(kTemplateId) {}
 };
 
 }  // namespace tradepilot

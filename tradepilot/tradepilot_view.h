@@ -35,6 +35,8 @@
 
 #include "forced_square_dlg.h"
 #include "order_records.h"
+#include "config_dlg.h"
+#include "strategy_manager.h"
 #include "tab_pages.h"
 #include "terminal/commgate/tr_records.h"
 #include "terminal/controls/ts_order.h"

@@ -6,6 +6,7 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/utilbox/window_registry.h"
 #include "tradepilot_view.h"
+#include "ts_matching_dlg.h"
 #include "winport/message_box.h"
 
 namespace tradepilot {
@@ -39,8 +40,7 @@ void TradepilotView::OnManualOrder() { OpenScreen(hwnd(), "0520"); }
 
 void TradepilotView::OnAccountStatus() { OpenScreen(hwnd(), "0548"); }
 
-// The button opens no dialog in this screen.
-void TradepilotView::OnTSMatchingButton() {}
+void TradepilotView::OnTSMatchingButton() { TSMatchingDlg(hwnd()).DoModal(); }
 
 void TradepilotView::ShowTSMatching() {
   if (terminal::CConfigData::Instance().GetTSMatching() != 0) OnTSMatchingButton();

@@ -2,9 +2,12 @@
 // layout rule, the colour refresh, the exports and the shutdown.
 #include "page_command.h"
 #include "screen_fixture.h"
+#include "strategy_name_dlg.h"
 #include "terminal/logbook/logbook.h"
+#include "terminal/userstore/config_data.h"
 #include "terminal/utilbox/util.h"
 #include "terminal/utilbox/window_registry.h"
+#include "ts_matching_dlg.h"
 #include "winport/text.h"
 
 namespace tradepilot::testing {
@@ -98,6 +101,60 @@ TEST_F(StartedScreenTest, ButtonsOpenScreensAndTabsShowOnePage) {
   }
 }
 
+TEST_F(StartedScreenTest, TheLinkButtonAndTheLinkCheckShowTheLinkModeDialog) {
+  auto* button = dynamic_cast<terminal::VQButton*>(
+      winport::FromHandle(winport::GetDlgItem(view_->hwnd(), kTSMatchingButtonId)));
+  ASSERT_NE(button, nullptr);
+  responder_->ScriptDialog(TSMatchingDlg::kTemplateId,
+                           [](winport::Dialog& d) { static_cast<TSMatchingDlg&>(d).cancel_button().UserClick(); });
+  button->UserClick();  // whatever the setting
+  view_->ShowTSMatching();  // the setting is off
+  terminal::CConfigData::Instance().SetTSMatching(1);
+  view_->ShowTSMatching();
+  terminal::CConfigData::Instance().SetTSMatching(0);
+  EXPECT_EQ(responder_->dialogs(), (std::vector<winport::UINT>{TSMatchingDlg::kTemplateId, TSMatchingDlg::kTemplateId}));
+}
+
+// While automatic orders are being sent, the pages store nothing that the
+// sending reads.
+TEST_F(StartedScreenTest, PagesRefuseToSaveWhileSending) {
+  const terminal::CConfigData& config = terminal::CConfigData::Instance();
+  ASSERT_EQ(terminal::CUserDataMng::Instance().AddGroup("G1", cp949(u8"코스피선물"), "1", config.GetSecurities(),
+                                                        config.GetUserId()),
+            1);
+  StrategyEditorDlg& editor = *view_->strategy_manager()->strategy_editor();
+  winport::SendMessage(editor.hwnd(), UM_PAGE_COMMAND, kPageReload, 0);
+  responder_->ScriptDialog(StrategyNameDlg::kTemplateId, [](winport::Dialog& dialog) {
+    auto& name = static_cast<StrategyNameDlg&>(dialog);
+    name.name_edit().set_text("S1");
+    name.add_button().UserClick();
+  });
+  editor.add_button().UserClick();
+  editor.code().set_text("101W3000");
+  editor.combo(StrategyEditorDlg::kGroupComboId)->UserSelect(0);
+
+  view_->send_button().UserClick();
+  ASSERT_TRUE(view_->sending());
+  responder_->Clear();
+  editor.save_button().UserClick();
+  EXPECT_EQ(winport::SendMessage(view_->strategy_manager()->group_editor()->hwnd(), UM_PAGE_COMMAND, kPageSave,
+                                 reinterpret_cast<winport::LPARAM>("SAVEGROUP")),
+            0);
+  view_->config_dlg()->delete_button().UserClick();
+  const auto boxes = responder_->boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const auto& box : boxes) EXPECT_EQ(box.text, cp949(u8"자동주문 전송중입니다."));
+  EXPECT_EQ(boxes[0].type, winport::MB_ICONWARNING);
+  EXPECT_TRUE(responder_->dialogs().empty()) << "no notice before a refused save";
+  EXPECT_EQ(editor.modified(), 1);
+
+  view_->send_button().UserClick();  // stopped: the same click saves
+  responder_->Clear();
+  editor.save_button().UserClick();
+  EXPECT_EQ(responder_->dialogs(), std::vector<winport::UINT>{SymbolNoticeDlg::kTemplateId});
+  EXPECT_EQ(terminal::CStrategyList::Instance().GetStrategy("S1")->Group, "G1");
+}
+
 // The strategy tab is left while its editor holds changes.
 class TabSaveQuestionTest : public StartedScreenTest {
  protected:
@@ -117,6 +174,22 @@ class TabSaveQuestionTest : public StartedScreenTest {
     terminal::FRegWindow(kStrategyGroupName, &group_editor_);
     view_->tab().UserSelect(1);
     view_->tab().ClearCalls();
+  }
+
+  // Shows the manager's page `selector` and makes an edit there, as the user does.
+  void MarkChanged(int selector) {
+    StrategyManager& manager = *view_->strategy_manager();
+    winport::SendMessage(manager.strategy_editor()->hwnd(), UM_PAGE_COMMAND, kPageReload, 0);
+    winport::SendMessage(manager.group_editor()->hwnd(), UM_PAGE_COMMAND, kPageShow, 0);
+    if (selector == StrategyManager::kStrategyEditor) {
+      manager.editor_radio().UserClick();
+      manager.strategy_editor()->check(StrategyEditorDlg::kReOrderCheckId)->UserClick();
+    } else {
+      manager.group_radio().UserClick();
+      manager.group_editor()->group_grid().UserClick(1, 1);
+    }
+    ASSERT_EQ(manager.editor_selector(), selector);
+    ASSERT_TRUE(manager.editor_changed());
   }
 
   struct Command {
@@ -155,7 +228,7 @@ TEST_F(TabSaveQuestionTest, AnswersSaveDiscardOrStay) {
     commands_.clear();
     responder_->Clear();
     save_result_ = c.save_result;
-    view_->strategy_manager()->SetEditorState(c.selector, true);
+    MarkChanged(c.selector);
     responder_->QueueAnswer(c.answer);
     view_->tab().UserSelect(0);
     const auto boxes = responder_->boxes();
@@ -171,7 +244,7 @@ TEST_F(TabSaveQuestionTest, AnswersSaveDiscardOrStay) {
 
 TEST_F(TabSaveQuestionTest, WithoutChangesOrFromAnotherTabNothingIsAsked) {
   view_->tab().UserSelect(0);  // unchanged editor
-  view_->strategy_manager()->SetEditorState(StrategyManager::kStrategyEditor, true);
+  MarkChanged(StrategyManager::kStrategyEditor);
   view_->tab().UserSelect(2);  // from tab 0
   EXPECT_TRUE(responder_->boxes().empty());
   EXPECT_TRUE(commands_.empty());

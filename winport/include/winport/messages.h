@@ -87,8 +87,9 @@ constexpr WPARAM SIZE_MAXIMIZED = 2;
 // WM_SYSCOMMAND codes.
 constexpr WPARAM SC_CLOSE = 0xF060;
 
-// Notification codes of buttons in WM_COMMAND.
+// Notification codes of buttons and edit boxes in WM_COMMAND.
 constexpr WORD BN_CLICKED = 0;
+constexpr WORD EN_CHANGE = 0x0300;
 
 // Window styles the layer looks at.
 constexpr DWORD WS_CHILD = 0x40000000;

@@ -44,6 +44,8 @@ constexpr int kComboAddItem = 55;       // combo: method (text)
 constexpr int kComboClear = 56;         // combo: method, removes every item
 constexpr int kComboSelChanged = 9;     // combo: event (index)
 constexpr int kAccountComboSelChanged = 6;  // account combo: event (index)
+constexpr int kCodeComboFilter = 60;    // item-code control: filter text (kept only)
+constexpr int kCodeComboField = 61;     // item-code control: field value (kept only)
 }  // namespace dispid
 
 class VQButton : public winport::Control {
@@ -98,6 +100,11 @@ class VQCombo : public winport::Control {
  public:
   const std::vector<std::string>& items() const { return items_; }
   int selected() const { return selected_; }
+  // The selected item's text, "" when none is selected.
+  std::string selected_text() const {
+    return selected_ >= 0 && selected_ < static_cast<int>(items_.size()) ? items_[static_cast<std::size_t>(selected_)]
+                                                                         : std::string();
+  }
   void AddItem(std::string text) { items_.push_back(std::move(text)); }
   void Clear();
   // The user picks an item: the selection event with its index.

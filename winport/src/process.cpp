@@ -310,13 +310,29 @@ bool SameProgramName(std::string_view a, std::string_view b) {
   return !stem(a).empty() && EqualsNoCase(stem(a), stem(b));
 }
 
+// The arguments of a process that runs a program.  One caught just after its
+// start has its program but not yet its arguments and environment: the
+// kernel lets the starter go on before it lays them out.  They are read again
+// until they are there (a program with none at all is read a bounded number
+// of times).
+std::string ArgumentsOf(const fs::path& proc_entry) {
+  constexpr int kTries = 10000;
+  for (int tries = 0;; ++tries) {
+    FileResult<std::string> cmdline = GetFileSystem().ReadWholeFile(proc_entry / "cmdline", FileMode::kShared);
+    if (!cmdline.ok()) return std::string();  // it has ended
+    if (!cmdline->empty() || tries == kTries) return *std::move(cmdline);
+    std::this_thread::yield();
+  }
+}
+
 // The executable's file name and argv[0]'s file name of a process.
 std::pair<std::string, std::string> ProgramNamesOf(const fs::path& proc_entry) {
   std::error_code error;
   std::string exe = fs::read_symlink(proc_entry / "exe", error).filename().string();
+  if (exe.empty()) return {};  // a kernel thread or an ended process
   constexpr std::string_view kDeleted = " (deleted)";
   if (exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
-  const std::string cmdline = GetFileSystem().ReadWholeFile(proc_entry / "cmdline", FileMode::kShared).value_or("");
+  const std::string cmdline = ArgumentsOf(proc_entry);
   return {exe, std::string(BaseName(cmdline.c_str()))};
 }
 

@@ -11,6 +11,8 @@ std::string CurrentTimeText() {
                          now.wSecond);
 }
 
+std::string TodayText() { return CurrentTimeText().substr(0, 8); }
+
 void CRequest::SetRequestMsg(std::string message) { m_strMessage = winport::Trim(message); }
 
 CRequestOrder::CRequestOrder() { m_strAutoType = winport::cp949(u8"수동"); }

@@ -16,17 +16,11 @@ std::string CStrategyList::GetStrategyName(int index) const {
   return strategies_[static_cast<std::size_t>(index)]->Name;
 }
 
-namespace {
-
-std::string Today() { return CurrentTimeText().substr(0, 8); }
-
-}  // namespace
-
 CStrategyData* CStrategyList::GetStrategy(std::string_view name) const {
   for (const auto& strategy : strategies_) {
     if (strategy->Name != name) continue;
     const auto day = squared_days_.find(name);
-    if (strategy->SquaredToday != 0 && (day == squared_days_.end() || day->second != Today())) {
+    if (strategy->SquaredToday != 0 && (day == squared_days_.end() || day->second != TodayText())) {
       strategy->SquaredToday = 0;
       if (day != squared_days_.end()) squared_days_.erase(day);
     }
@@ -39,7 +33,7 @@ void CStrategyList::NoteMark(const CStrategyData& record, bool was_marked) {
   if (record.SquaredToday == 0) {
     squared_days_.erase(record.Name);
   } else if (!was_marked || !squared_days_.contains(record.Name)) {
-    squared_days_[record.Name] = Today();
+    squared_days_[record.Name] = TodayText();
   }
 }
 

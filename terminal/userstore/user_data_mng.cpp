@@ -18,8 +18,6 @@
 namespace terminal {
 namespace {
 
-std::string Today() { return CurrentTimeText().substr(0, 8); }
-
 // Column list and placeholders of the strategy table's field columns.
 std::string StrategyColumnList() {
   std::string names;
@@ -158,7 +156,7 @@ int CUserDataMng::LoadStrategyList(std::string_view securities, std::string_view
     CStrategyList::Instance().Reset({});
     return 0;
   }
-  const std::string today = Today();
+  const std::string today = TodayText();
   std::vector<CStrategyData> strategies;
   for (const SqlRow& row : rows) {
     CStrategyData s = StrategyFromRow(row, 1);
@@ -177,7 +175,7 @@ int CUserDataMng::InsertStrategy(const CStrategyData& record, std::string_view g
   CStrategyData stored = record;
   stored.Group = std::string(group);
   stored.Mode = std::string(mode);
-  const std::string today = Today();
+  const std::string today = TodayText();
   std::vector<SqlValue> values{securities, user_id, today};
   BindStrategy(stored, values);
   std::string marks;
@@ -251,7 +249,7 @@ int CUserDataMng::StoreStrategy(const CStrategyData& record) {
     assignments += std::string(assignments.empty() ? "" : ", ") + c.name + " = ?";
   }
   // The day of a forced-square mark, so the mark counts for that day only.
-  const std::string squared_day = record.SquaredToday ? Today() : std::string();
+  const std::string squared_day = record.SquaredToday ? TodayText() : std::string();
   const std::string securities = config.GetSecurities();
   const std::string user = config.GetUserId();
   std::vector<SqlValue> values{squared_day};

@@ -116,6 +116,8 @@ class CRequestData {
 
 // The current local time of winport's clock as "%Y%m%d%H%M%S".
 std::string CurrentTimeText();
+// Today's date of winport's clock as "%Y%m%d".
+std::string TodayText();
 
 }  // namespace terminal
 

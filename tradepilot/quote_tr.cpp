@@ -1,5 +1,6 @@
 #include "quote_tr.h"
 
+#include <algorithm>
 #include <array>
 
 #include "terminal/userstore/sise_data.h"
@@ -9,6 +10,14 @@
 #include "winport/text.h"
 
 namespace tradepilot {
+
+std::string CodeBuffer(std::string_view code) {
+  constexpr std::size_t kCodeBufferSize = 21;
+  std::string buffer(kCodeBufferSize, '\0');
+  code = code.substr(0, std::min(code.find('\0'), kCodeBufferSize - 1));
+  buffer.replace(0, code.size(), code);
+  return buffer;
+}
 
 namespace {
 

@@ -18,16 +18,6 @@ namespace {
 
 using winport::cp949;
 
-// Item codes travel in 21-byte zero-filled buffers of at most 20 characters.
-constexpr std::size_t kCodeBufferSize = 21;
-
-std::string CodeBuffer(std::string_view code) {
-  std::string buffer(kCodeBufferSize, '\0');
-  code = code.substr(0, std::min(code.find('\0'), kCodeBufferSize - 1));
-  buffer.replace(0, code.size(), code);
-  return buffer;
-}
-
 std::unique_ptr<terminal::RealRegistration> Registration(std::string kind, std::string key) {
   auto registration = std::make_unique<terminal::RealRegistration>();
   registration->kinds = {std::move(kind)};

@@ -1,8 +1,7 @@
 #include "strategy_editor_dlg.h"
 
-#include <cstring>
-
 #include "page_command.h"
+#include "quote_tr.h"
 #include "screen_log.h"
 #include "strategy_name_dlg.h"
 #include "terminal/userstore/account_data.h"
@@ -555,9 +554,7 @@ void StrategyEditorDlg::ChangeStrategySymbol(const std::string& name, const std:
     }
   }
   if (cache.AddSiseData(new_code) == 1 && view) {
-    std::string code(21, '\0');  // the request's zero-filled code field
-    std::memcpy(code.data(), new_code.data(), std::min<std::size_t>(new_code.size(), 20));
-    view->RequestQuotes({code});
+    view->RequestQuotes({CodeBuffer(new_code)});
   }
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 
+#include "balance_desk.h"
 #include "consent_reply.h"
 #include "order_reply.h"
 #include "quote_desk.h"
@@ -34,6 +35,8 @@ TradingServer::TradingServer(std::uint16_t port)
   handlers_[kOrderTrCode] = OrderDesk::Create()->Handler();
   // The quote snapshot: a book without quotes, so every request gets no rows.
   handlers_[kQuoteTrCode] = QuoteDesk::Create()->Handler();
+  // The balance query: a book without balances, so every account has none.
+  handlers_[kBalanceTrCode] = BalanceDesk::Create()->Handler();
   peer_.Listen(port);
 }
 

@@ -2,8 +2,9 @@
 // library, on an ephemeral port of 127.0.0.1.
 //
 // It answers every TR request with the reply scripted for its TR code (or the
-// default reply: accepted, no rows; its own desks answer the order, consent
-// and quote TRs until a test replaces them), records every request it receives, can
+// default reply: accepted, no rows; its own desks answer the order, consent,
+// balance and quote TRs until a test replaces them), records every request it
+// receives, can
 // push real-time records to every connected client, and can be told to delay,
 // drop, cut short or refuse its next reply.  Delays run on winport's clock, so
 // a test with a manual clock moves them on by advancing it.

@@ -1,0 +1,86 @@
+#include "balance_tr.h"
+
+#include "terminal/userstore/account_data.h"
+#include "tr_request_builder.h"
+#include "winport/bytes.h"
+
+namespace tradepilot {
+
+namespace {
+
+using winport::Field;
+
+constexpr Field kBodyMark{0, 1};
+constexpr Field kBodyQueryNumber{1, 10};
+constexpr Field kBodyVersion{11, 4};
+constexpr Field kBodyZero{31, 1};
+constexpr Field kBodyFlag{32, 1};
+constexpr Field kBodyLength{114, 5};
+constexpr int kQueryNumber = 8511;
+constexpr char kValueMark = 0x7F;
+constexpr char kFieldMark = 0x1F;
+
+}  // namespace
+
+std::string BalanceAccount(std::string_view account) {
+  std::string value = terminal::AccountWithoutDashes(account);
+  if (value.size() == 8) value += "31";
+  return value;
+}
+
+std::string BuildBalanceBody(const BalanceQuery& query, std::string_view account) {
+  std::string input(query.input_id);
+  input += kValueMark;
+  input += account;
+  std::string output;
+  for (std::string_view id : query.output_ids) {
+    output += kFieldMark;
+    output += id;
+  }
+  std::string body(kBalanceHeaderSize, ' ');
+  winport::PutText(body, kBodyMark, "$");
+  winport::PutDigits(body, kBodyQueryNumber, kQueryNumber);
+  winport::PutText(body, kBodyVersion, "0100");
+  winport::PutText(body, kBodyZero, "0");
+  winport::PutText(body, kBodyFlag, "\x40");
+  const std::size_t length = output.size() + (query.length_counts_input ? input.size() : 0);
+  winport::PutDigits(body, kBodyLength, static_cast<std::int64_t>(length));
+  body += input;
+  body += output;
+  body += '\0';
+  return body;
+}
+
+std::unique_ptr<terminal::TR_REQUEST_INFO> BuildBalanceRequest(winport::HWND window, winport::BYTE window_id,
+                                                               const BalanceQuery& query, std::string_view account) {
+  auto info = NewTrRequest(TrHead{.request_type = terminal::kRequestTypeInquiry,
+                                  .options = {query.option1, 2, 0},
+                                  .window_id = window_id,
+                                  .request_kind = query.request_kind,
+                                  .tr_code = kBalanceTrCode});
+  info->reply_windows = {window};
+  std::string body = BuildBalanceBody(query, account);
+  info->body_length = static_cast<winport::DWORD>(body.size() - 1);
+  info->body = std::move(body);
+  return info;
+}
+
+std::string BalanceRow::Field(std::string_view id) const {
+  const auto found = fields.find(id);
+  return found == fields.end() ? std::string() : found->second;
+}
+
+std::vector<BalanceRow> ReadBalanceRows(const terminal::TR_REPLY_INFO& reply, const BalanceQuery& query) {
+  std::vector<BalanceRow> rows;
+  rows.reserve(reply.rows.size());
+  for (const std::vector<std::string>& texts : reply.rows) {
+    BalanceRow& row = rows.emplace_back();
+    row.complete = texts.size() >= query.output_ids.size();
+    for (std::size_t i = 0; i < texts.size() && i < query.output_ids.size(); ++i) {
+      row.fields.emplace(std::string(query.output_ids[i]), texts[i]);
+    }
+  }
+  return rows;
+}
+
+}  // namespace tradepilot

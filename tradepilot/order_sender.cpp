@@ -55,9 +55,10 @@ OrderTrHeaderFields CurrentOrderTrHeader() {
 }
 
 std::unique_ptr<terminal::TR_REQUEST_INFO> BuildOrderTrRequest(winport::HWND window, winport::BYTE window_id,
-                                                               const std::vector<std::string>& records) {
+                                                               const std::vector<std::string>& records,
+                                                               std::int32_t param1) {
   auto request = NewTrRequest({terminal::kRequestTypeTran, {1, 1, 1}, window_id, kOrderRequestKind, kOrderTr,
-                               10000, 2});
+                               param1, 2});
   const auto length = static_cast<std::int16_t>(OrderTrBodyLength(records.size()));
   request->reply_windows = {window, window};
   request->list2 = {0, 0};
@@ -96,7 +97,7 @@ char TradepilotView::CommOrderFO(int count, const std::vector<std::string>& reco
   std::unique_ptr<terminal::TR_REQUEST_INFO> request;
   {
     const terminal::LinkSnapshot header_tags;  // the header's tags from one read of their file
-    request = BuildOrderTrRequest(hwnd(), terminal::VQLink_GetNewMajorID(hwnd()), batch);
+    request = BuildOrderTrRequest(hwnd(), terminal::VQLink_GetNewMajorID(hwnd()), batch, kAutoOrderTrParam);
   }
   TP_LOG(u8"데이터 갯수: [%d]", static_cast<int>(batch.size()));
   for (std::size_t i = 0; i < batch.size(); ++i) {

@@ -7,6 +7,7 @@
 #ifndef TRADEPILOT_ORDER_SENDER_H_
 #define TRADEPILOT_ORDER_SENDER_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,9 +31,15 @@ std::string BuildReadyOrderRecord(const CRequestOrder& order, std::string_view m
 // The header fields from the link tags of "SharedMainKey" and the media code.
 OrderTrHeaderFields CurrentOrderTrHeader();
 
+// The descriptor's first parameter: the automatic orders' sender uses
+// 10000, the batch dialogs 30.
+constexpr std::int32_t kAutoOrderTrParam = 10000;
+constexpr std::int32_t kBatchOrderTrParam = 30;
+
 // The order TR descriptor for `records` (at most 15), replies to `window`.
 std::unique_ptr<terminal::TR_REQUEST_INFO> BuildOrderTrRequest(winport::HWND window, winport::BYTE window_id,
-                                                               const std::vector<std::string>& records);
+                                                               const std::vector<std::string>& records,
+                                                               std::int32_t param1);
 
 }  // namespace tradepilot
 

@@ -145,7 +145,10 @@ void TradepilotView::OnDestroy() {
     winport::KillTimer(hwnd(), static_cast<std::uintptr_t>(timer_id));
   }
   m_mapSignalWait.clear();
-  forced_square_dialogs_.clear();
+  for (winport::HWND window : forced_square_windows_) {
+    if (winport::IsWindow(window)) winport::DestroyWindow(window);
+  }
+  forced_square_windows_.clear();
   terminal::CUserDataMng::DestroyInstance();
   m_pOrderLogManager.reset();
   m_pConfigDlg.reset();

@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "forced_square_dlg.h"
+#include "batch_square_all_dlg.h"
 #include "order_records.h"
 #include "config_dlg.h"
 #include "strategy_manager.h"
@@ -170,7 +170,8 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   const terminal::FilledOrderSignal* waiting_signal(int timer_id) const;
   int signal_timer_id() const { return m_nSignalTimerID; }
   int reorder_timer_id() const { return m_nReOrderTimerID; }
-  const std::vector<std::unique_ptr<ForcedSquareDlg>>& forced_square_dialogs() const { return forced_square_dialogs_; }
+  // The forced-square dialogs still open (they delete themselves).
+  std::vector<CBatchSquareAllDlg*> forced_square_dialogs() const;
   const std::string& last_message() const { return m_strLastMsg; }
   const std::string& quick_action() const { return m_strQuickAction; }
   OrderLogManager* order_log_manager() const { return m_pOrderLogManager.get(); }
@@ -245,7 +246,7 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   int m_nCurrentTab = -1;
   int m_nTSMatchingTimer = -1;
   std::string m_strTimerText;
-  std::vector<std::unique_ptr<ForcedSquareDlg>> forced_square_dialogs_;
+  std::vector<winport::HWND> forced_square_windows_;
   bool auto_order_started_ = false;
 };
 

@@ -1,7 +1,7 @@
 // The view's timers: the daily forced square, the replay of waiting signals,
 // the one-shot link-mode check and the automatic re-order steps of a batch
 // (a modify to a fresh price, then a final one).
-#include "forced_square_dlg.h"
+#include "batch_square_all_dlg.h"
 #include "order_sender.h"
 #include "order_util.h"
 #include "screen_log.h"
@@ -67,6 +67,14 @@ void TradepilotView::OnTimer(std::uintptr_t timer_id) {
   }
 }
 
+std::vector<CBatchSquareAllDlg*> TradepilotView::forced_square_dialogs() const {
+  std::vector<CBatchSquareAllDlg*> open;
+  for (winport::HWND window : forced_square_windows_) {
+    if (auto* dialog = dynamic_cast<CBatchSquareAllDlg*>(winport::FromHandle(window))) open.push_back(dialog);
+  }
+  return open;
+}
+
 void TradepilotView::CheckForcedSquare(const std::string& now) {
   terminal::CStrategyList& strategies = terminal::CStrategyList::Instance();
   for (int i = 0; i < strategies.GetCount(); ++i) {
@@ -78,12 +86,17 @@ void TradepilotView::CheckForcedSquare(const std::string& now) {
     TP_LOG(u8"데이트레이딩용 강제청산 [%d] strCurTime[%s] , strSquareTime[%s]", i, now.c_str(), square_time.c_str());
     if (winport::ToInt(square_time) > winport::ToInt(now)) continue;
     const std::string caption = winport::Format("%s - %d:%d", cp949(u8"데이트레이딩용 강제청산").c_str(), hour, minute);
-    auto dialog = std::make_unique<ForcedSquareDlg>(hwnd(), strategy->Name, caption);
+    // The dialog deletes itself once its window is gone.
+    auto* dialog = new CBatchSquareAllDlg(hwnd(), strategy->Name, caption);
     // Marked only once the dialog is up, so a square that did not open is
     // tried again at the next check.
-    if (!dialog->CreateModeless()) continue;
+    if (!dialog->CreateModeless()) {
+      delete dialog;
+      continue;
+    }
     winport::ShowWindow(dialog->hwnd(), winport::SW_SHOW);
-    forced_square_dialogs_.push_back(std::move(dialog));
+    std::erase_if(forced_square_windows_, [](winport::HWND window) { return !winport::IsWindow(window); });
+    forced_square_windows_.push_back(dialog->hwnd());
     terminal::CStrategyData marked = *strategy;
     marked.SquaredToday = 1;
     strategies.UpdateStrategy(marked.Name, marked);

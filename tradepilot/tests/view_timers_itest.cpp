@@ -39,7 +39,7 @@ TEST_F(ForcedSquareTest, OpensAtItsMinuteOncePerDay) {
   EXPECT_EQ(Dialogs(), 0u);
   RunUntil(0, 9, 5, 9);
   ASSERT_EQ(Dialogs(), 1u);
-  const ForcedSquareDlg& dialog = *view_->forced_square_dialogs()[0];
+  const CBatchSquareAllDlg& dialog = *view_->forced_square_dialogs()[0];
   EXPECT_EQ(dialog.strategy(), "tt");
   EXPECT_EQ(dialog.caption(), cp949(u8"데이트레이딩용 강제청산 - 9:5"));
   EXPECT_EQ(dialog.template_id(), 14023u);

@@ -60,7 +60,8 @@ ReceivedOrder ReadRecord(std::string_view record, std::size_t index, std::vector
   if (order.price_type != '1' && order.price_type != '3') field.Problem("price type", record.substr(50, 1));
   order.price_hundredths = field.Number(51, 9, "price");
   order.quantity = field.Number(60, 6, "quantity");
-  if (order.quantity <= 0) field.Problem("quantity", field.Text(60, 6));
+  // A cancel may leave its quantity 0; every other order needs one.
+  if (order.quantity <= 0 && order.action != '4') field.Problem("quantity", field.Text(60, 6));
   order.media_code = std::string(field.Text(66, 2));
   order.original_order = field.Number(68, 7, "original order");
   field.Expect(75, std::string(20, ' '), "tail");
@@ -158,10 +159,15 @@ ScriptedReply OrderDesk::Answer(const std::string& body) {
   const bool refuse_all = std::exchange(refuse_next_, false);
   std::vector<std::string> records;
   for (ReceivedOrder& order : received) {
-    const bool refused = refuse_all || refused_keys_.erase(order.key) > 0;
+    // A modify or cancel names the order it changes.
+    const bool no_original = (order.action == '3' || order.action == '4') && order.original_order <= 0;
+    const bool refused = refuse_all || refused_keys_.erase(order.key) > 0 || no_original;
     if (!refused) order.order_number = winport::ZeroFill(++next_number_, 7);
+    const char8_t* message = no_original ? u8"원주문번호가 없습니다."
+                             : refused   ? u8"주문이 거부되었습니다."
+                                         : u8"정상처리되었습니다.";
     records.push_back(OrderReplyRecord(order.key, order.order_number, refused ? "0701" : "0000", refused,
-                                       winport::cp949(refused ? u8"주문이 거부되었습니다." : u8"정상처리되었습니다.")));
+                                       winport::cp949(message)));
     orders_.push_back(order);
   }
   if (std::exchange(short_next_, false)) records.resize(std::min(records.size(), short_kept_));

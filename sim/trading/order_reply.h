@@ -5,7 +5,9 @@
 // tail), checks every field's format, and answers with the reply block:
 // 250-byte header (error flag at 165), the count, and one 138-byte record per
 // order with the key, a new order number, the error code, the result flag and
-// a message.  A request that breaks the layout is refused whole and its
+// a message.  A modify or cancel without an original order number is
+// refused by its record's flag; a cancel may carry quantity 0.  A request
+// that breaks the layout is refused whole and its
 // problems are kept for the test that sent it (Problems()).  Tests can make
 // the next reply refuse every order, refuse single keys, or hold fewer
 // records than its count says.  Delays and lost or cut replies are the

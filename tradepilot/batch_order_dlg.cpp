@@ -177,14 +177,21 @@ void BatchOrderDlg::SendBatch(const std::vector<std::string>& records) {
     request = BuildOrderTrRequest(hwnd(), window_id_, records, kBatchOrderTrParam);
   }
   const char* name = log_name_.c_str();
-  TP_LOG(u8"Count: [%d]", static_cast<int>(records.size()));
+  // The square dialogs frame the TR's lines with a title; the cancel and
+  // modify dialogs log the records alone.
+  const bool titled = !send_title_.empty();
+  if (titled) {
+    TP_LOG(u8"%s", send_title_.c_str());
+    TP_LOG(u8"Count: [%d]", static_cast<int>(records.size()));
+  }
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto field = [&records, i](ready_field::Field f) { return std::string(ReadyOrderField(records[i], f)); };
     const int index = static_cast<int>(i);
+    if (titled) TP_LOG(u8"%s CommRQOrder: [%d]", name, index);
     // The password field is left out on purpose.
-    TP_LOG(u8"%s CommRQOrder [%d], id :[%s] 계좌 :[%s] code :[%s] 주문가격 :[%s]", name, index,
-           field(ready_field::kKey).c_str(), field(ready_field::kAccount).c_str(), field(ready_field::kCode).c_str(),
-           field(ready_field::kPrice).c_str());
+    TP_LOG(u8"%s %s [%d], id :[%s] 계좌 :[%s] code :[%s] 주문가격 :[%s]", name, titled ? "ommRQOrder" : "CommRQOrder",
+           index, field(ready_field::kKey).c_str(), field(ready_field::kAccount).c_str(),
+           field(ready_field::kCode).c_str(), field(ready_field::kPrice).c_str());
     TP_LOG(u8"%s CommRQOrder 주문수량 :[%s] 원주문번호 :[%s] 주문유형 :[%s] 매체구분 :[%s]", name,
            field(ready_field::kQuantity).c_str(), field(ready_field::kOriginalOrder).c_str(),
            field(ready_field::kPriceType).c_str(), field(ready_field::kMediaCode).c_str());
@@ -192,7 +199,12 @@ void BatchOrderDlg::SendBatch(const std::vector<std::string>& records) {
   terminal::TrRequestList requests;
   requests.push_back(std::move(request));
   const char result = terminal::CommRequestData(hwnd(), std::move(requests), 0, 0, -1, 1);
-  TP_LOG(u8"%s order RT: [%d]", name, result);
+  if (titled) {
+    TP_LOG(u8"%s order RT: [%d]", name, result);
+    TP_LOG(u8"%s end", send_title_.c_str());
+  } else {
+    TP_LOG(u8"%s: CommRequestData [%d]", name, result);
+  }
 }
 
 std::string BatchOrderDlg::ReplyMessage(const OrderReplyRecord& record, std::string_view) const {

@@ -101,6 +101,7 @@ class BatchOrderDlg : public winport::Dialog, public winport::ControlEventSink {
   virtual std::string ReplyMessage(const OrderReplyRecord& record, std::string_view raw) const;
 
   const std::string log_name_;
+  std::string send_title_;  // CP949; frames the order TR's log lines when set
   const int key_column_;
   winport::BYTE window_id_ = 0;
   std::string media_code_;

@@ -37,6 +37,7 @@ CBatchSquareAllDlg::CBatchSquareAllDlg(winport::HWND parent, std::string strateg
     : BatchOrderDlg(kTemplateId, parent, "CBatchSquareAllDlg", kKeyColumn),
       strategy_(std::move(strategy)),
       caption_(std::move(caption)) {
+  send_title_ = cp949(u8"CBatchSquareAllDlg 강제일괄청산");
   set_caption(caption_);
 }
 

@@ -27,6 +27,7 @@ std::optional<int> BatchSquareQuoteKind(int price_type, const std::string& side)
 
 CSquareAllDlg::CSquareAllDlg(winport::HWND parent, std::vector<SquareRow> rows)
     : BatchOrderDlg(kTemplateId, parent, "CSquareAllDlg", kKeyColumn), rows_(std::move(rows)) {
+  send_title_ = cp949(u8"Multi잔고 일괄청산");
   set_caption(cp949(u8"일괄청산"));
 }
 

@@ -162,6 +162,25 @@ TEST_F(BatchDialogTest, ARefusedSquareShowsItsFailureAndLeavesTheOrderList) {
   Close(dialog->hwnd());
 }
 
+TEST_F(BatchDialogTest, RepliesForRowsReloadedMeanwhileStillSettleTheirOrders) {
+  balances_->SetBalances("1234567831", {MakeBalance("101S3000", u8"매도", "2")});
+  balances_->SetBalances("1111111131", {MakeBalance("201S3250", u8"매수", "3")});
+  SpyDlg* dialog = OpenForcedSquare(2);
+  ASSERT_NE(dialog, nullptr);
+  dialog->square_button().UserClick();
+  dialog->fetch_button().UserClick();  // the rows with the keys are gone before the send
+  PumpUntilAnswered(1);
+  ASSERT_TRUE(PumpUntilPatient([&] { return BalanceRows(*dialog) == 2 && balances_->Queries().size() == 4; }));
+  EXPECT_EQ(desk_->Orders().size(), 2u);
+  EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 2);
+  EXPECT_EQ(OrderLog().size(), 2u);
+  for (int row = 3; row <= 4; ++row) {
+    EXPECT_EQ(dialog->grid().CellText(Col::kOrderNumberColumn, row), "") << row;
+    EXPECT_EQ(dialog->grid().CellText(Col::kStatusColumn, row), "") << row;
+  }
+  Close(dialog->hwnd());
+}
+
 TEST_F(BatchDialogTest, TwentyRowsLeaveInBatchesOfFifteen) {
   std::vector<sim::Balance> many;
   for (int i = 0; i < 20; ++i) many.push_back(MakeBalance(winport::Format("1%02dS3000", i).c_str(), u8"매도", "1"));

@@ -10,6 +10,7 @@
 #include "cross_process.h"
 #include "thread_queue.h"
 #include "winport/message_loop.h"
+#include "winport/rect.h"
 #include "winport/text.h"
 
 namespace winport {
@@ -29,6 +30,8 @@ struct WindowRecord {
   bool enabled = true;
   bool destroying = false;
   std::vector<HWND> children;
+  RECT update;  // client coordinates; empty when there is nothing to paint
+  bool erase = false;
 };
 
 }  // namespace
@@ -150,6 +153,7 @@ LRESULT Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   if (message == WM_CLOSE) DestroyWindow(hwnd);
+  if (message == WM_PAINT) BeginPaint(hwnd);
   return 0;
 }
 
@@ -405,6 +409,47 @@ RECT GetClientRect(HWND hwnd) {
 bool IsOwnedByCurrentThread(HWND hwnd) {
   auto queue = internal::QueueOfWindow(hwnd);
   return queue && queue->IsCurrentThread();
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  bool was_clean = false;
+  bool added = false;
+  if (!WriteRecord(hwnd, [&](WindowRecord& r) {
+        const RECT client{0, 0, r.rect.Width(), r.rect.Height()};
+        const RECT area = rect != nullptr ? IntersectRect(*rect, client) : client;
+        if (IsRectEmpty(area)) return;
+        was_clean = IsRectEmpty(r.update);
+        added = true;
+        r.update = UnionRect(r.update, area);
+        r.erase = r.erase || erase != FALSE;
+      })) {
+    return FALSE;
+  }
+  if (added && was_clean) PostMessage(hwnd, WM_PAINT);
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT* rect) {
+  const RECT update = ReadRecord<RECT>(hwnd, RECT{}, [](const WindowRecord& r) { return r.update; });
+  if (rect != nullptr) *rect = update;
+  return IsRectEmpty(update) ? FALSE : TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  if (!IsWindow(hwnd)) return FALSE;
+  if (GetUpdateRect(hwnd, nullptr)) SendMessage(hwnd, WM_PAINT);
+  return TRUE;
+}
+
+PAINTSTRUCT BeginPaint(HWND hwnd) {
+  PAINTSTRUCT paint;
+  WriteRecord(hwnd, [&](WindowRecord& r) {
+    paint.rcPaint = r.update;
+    paint.fErase = r.erase ? TRUE : FALSE;
+    r.update = RECT{};
+    r.erase = false;
+  });
+  return paint;
 }
 
 }  // namespace winport

@@ -8,6 +8,7 @@
 #include "winport/clock.h"
 #include "winport/debug_output.h"
 #include "winport/message_loop.h"
+#include "winport/rect.h"
 #include "winport/sync.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
@@ -136,6 +137,61 @@ TEST(WindowTest, VisibilityEnablingAndGeometry) {
 
   SetWindowText(child.hwnd(), "text");
   EXPECT_EQ(GetWindowText(child.hwnd()), "text");
+}
+
+TEST(WindowTest, InvalidationsGatherIntoOneAreaPaintedOnceLater) {
+  RecordingWindow w;  // 100 x 100
+  ASSERT_TRUE(w.CreateTopLevel());
+  EXPECT_FALSE(GetUpdateRect(w.hwnd(), nullptr));
+  const RECT first{10, 10, 20, 20};
+  const RECT second{50, -5, 60, 30};
+  const RECT outside{200, 200, 300, 300};
+  EXPECT_TRUE(InvalidateRect(w.hwnd(), &first, FALSE));
+  // Another thread's invalidation joins the same area (Join handles no posted message).
+  Thread other;
+  ASSERT_TRUE(other.Start([&] { InvalidateRect(w.hwnd(), &second, FALSE); }));
+  other.Join();
+  EXPECT_TRUE(InvalidateRect(w.hwnd(), &outside, TRUE)) << "cut to nothing: adds nothing, erases nothing";
+  RECT update;
+  EXPECT_TRUE(GetUpdateRect(w.hwnd(), &update));
+  EXPECT_EQ(update, (RECT{10, 0, 60, 30}));
+  PumpPending();
+  EXPECT_EQ(w.Count(WM_PAINT), 1u) << "one paint for every invalidation before it";
+  EXPECT_FALSE(GetUpdateRect(w.hwnd(), nullptr)) << "the default procedure validates";
+
+  // UpdateWindow paints at once; the paint posted meanwhile finds nothing.
+  w.handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_PAINT) return std::nullopt;
+    const PAINTSTRUCT paint = BeginPaint(w.hwnd());
+    if (!IsRectEmpty(paint.rcPaint)) {
+      EXPECT_EQ(paint.rcPaint, (RECT{0, 0, 100, 100}));
+      EXPECT_TRUE(paint.fErase);
+    }
+    return 0;
+  };
+  EXPECT_TRUE(InvalidateRect(w.hwnd(), nullptr, TRUE));
+  EXPECT_TRUE(UpdateWindow(w.hwnd()));
+  EXPECT_EQ(w.Count(WM_PAINT), 2u);
+  EXPECT_TRUE(UpdateWindow(w.hwnd()));
+  EXPECT_EQ(w.Count(WM_PAINT), 2u) << "nothing to paint, no message";
+  PumpPending();
+  EXPECT_EQ(w.Count(WM_PAINT), 3u);
+  EXPECT_EQ(BeginPaint(w.hwnd()).fErase, FALSE);
+  EXPECT_FALSE(InvalidateRect(0x7FFFFFF0, nullptr, FALSE));
+}
+
+TEST(WindowTest, RectangleArithmetic) {
+  constexpr RECT a{0, 0, 10, 10};
+  constexpr RECT b{5, -5, 20, 5};
+  static_assert(IntersectRect(a, b) == RECT{5, 0, 10, 5});
+  static_assert(IntersectRect(a, RECT{10, 0, 20, 10}) == RECT{}, "touching edges share no pixel");
+  static_assert(UnionRect(a, b) == RECT{0, -5, 20, 10});
+  static_assert(UnionRect(RECT{3, 3, 3, 9}, b) == b, "an empty rectangle adds nothing");
+  static_assert(NormalizeRect(RECT{10, 9, 2, 1}) == RECT{2, 1, 10, 9});
+  static_assert(InflateRect(a, 2, -1) == RECT{-2, 1, 12, 9});
+  static_assert(OffsetRect(a, -1, 3) == RECT{-1, 3, 9, 13});
+  static_assert(PtInRect(a, POINT{9, 0}) && !PtInRect(a, POINT{10, 0}));
+  static_assert(IsRectEmpty(RECT{5, 5, 5, 6}) && IsRectEmpty(RECT{5, 5, 4, 6}));
 }
 
 TEST(MessageTest, SendFromSecondThreadRunsOnOwnerThread) {

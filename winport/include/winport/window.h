@@ -144,6 +144,30 @@ RECT GetClientRect(HWND hwnd);
 // The thread that owns the window.
 bool IsOwnedByCurrentThread(HWND hwnd);
 
+// Painting.  A window collects the parts of its client area that need
+// painting again (its update area, kept as one bounding rectangle) until it
+// paints them; nothing is drawn on a screen, so painting means drawing
+// wherever the window keeps its pixels.  The first invalidation of a window
+// that had nothing to paint posts it one WM_PAINT (wParam 0), so painting
+// happens later on the window's thread whichever thread invalidated; the
+// default window procedure validates the window on WM_PAINT.
+struct PAINTSTRUCT {
+  RECT rcPaint;          // client coordinates; empty when nothing needs painting
+  BOOL fErase = FALSE;   // some invalidation asked for the background to be erased
+};
+// Adds `rect` (client coordinates; null: the whole client area), cut to the
+// client area, to the update area.  Any thread.  FALSE when the window does
+// not exist.
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+// The update area's bounding rectangle in `*rect` (when not null); FALSE
+// when there is nothing to paint.
+BOOL GetUpdateRect(HWND hwnd, RECT* rect);
+// Sends WM_PAINT (wParam 0) at once when there is something to paint.
+BOOL UpdateWindow(HWND hwnd);
+// Takes the update area for painting: the window has nothing left to paint.
+// There is no surface to release, so no EndPaint follows.
+PAINTSTRUCT BeginPaint(HWND hwnd);
+
 }  // namespace winport
 
 #endif  // WINPORT_WINDOW_H_

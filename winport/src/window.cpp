@@ -32,6 +32,8 @@ struct WindowRecord {
   std::vector<HWND> children;
   RECT update;  // client coordinates; empty when there is nothing to paint
   bool erase = false;
+  DWORD ex_style = 0;
+  SCROLLINFO bars[2];  // SB_HORZ, SB_VERT
 };
 
 }  // namespace
@@ -79,6 +81,16 @@ bool WriteRecord(HWND hwnd, F write) {
   if (!record) return false;
   write(*record);
   return true;
+}
+
+// The bar of SB_HORZ or SB_VERT, or null.
+SCROLLINFO* BarOf(WindowRecord& record, int bar) {
+  return bar == SB_HORZ || bar == SB_VERT ? &record.bars[bar] : nullptr;
+}
+
+int ClampedPosition(const SCROLLINFO& bar, int position) {
+  const int last = std::max(bar.nMin, bar.nMax - std::max(static_cast<int>(bar.nPage) - 1, 0));
+  return std::clamp(position, bar.nMin, last);
 }
 
 void Unlink(WindowTable& table, HWND hwnd) {
@@ -450,6 +462,69 @@ PAINTSTRUCT BeginPaint(HWND hwnd) {
     r.erase = false;
   });
   return paint;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags) {
+  RECT rect;
+  if (!WriteRecord(hwnd, [&](WindowRecord& r) {
+        if (insert_after == HWND_TOPMOST) r.ex_style |= WS_EX_TOPMOST;
+        if (insert_after == HWND_NOTOPMOST) r.ex_style &= ~WS_EX_TOPMOST;
+        rect = r.rect;
+      })) {
+    return FALSE;
+  }
+  if ((flags & SWP_NOMOVE) == 0) rect = OffsetRect(rect, x - rect.left, y - rect.top);
+  if ((flags & SWP_NOSIZE) == 0) rect = {rect.left, rect.top, rect.left + width, rect.top + height};
+  if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE)) return TRUE;
+  return MoveWindow(hwnd, rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+DWORD GetWindowExStyle(HWND hwnd) {
+  return ReadRecord<DWORD>(hwnd, 0, [](const WindowRecord& r) { return r.ex_style; });
+}
+
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& info) {
+  int position = 0;
+  WriteRecord(hwnd, [&](WindowRecord& r) {
+    SCROLLINFO* kept = BarOf(r, bar);
+    if (kept == nullptr) return;
+    if ((info.fMask & SIF_RANGE) != 0) {
+      kept->nMin = info.nMin;
+      kept->nMax = info.nMax;
+    }
+    if ((info.fMask & SIF_PAGE) != 0) kept->nPage = info.nPage;
+    if ((info.fMask & SIF_POS) != 0) kept->nPos = info.nPos;
+    kept->nPos = position = ClampedPosition(*kept, kept->nPos);
+  });
+  return position;
+}
+
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
+  bool found = false;
+  WriteRecord(hwnd, [&](WindowRecord& r) {
+    if (const SCROLLINFO* kept = BarOf(r, bar)) {
+      *info = *kept;
+      info->fMask = SIF_ALL;
+      found = true;
+    }
+  });
+  return found ? TRUE : FALSE;
+}
+
+int SetScrollPos(HWND hwnd, int bar, int position) {
+  int before = 0;
+  WriteRecord(hwnd, [&](WindowRecord& r) {
+    if (SCROLLINFO* kept = BarOf(r, bar)) {
+      before = kept->nPos;
+      kept->nPos = ClampedPosition(*kept, position);
+    }
+  });
+  return before;
+}
+
+int GetScrollPos(HWND hwnd, int bar) {
+  SCROLLINFO info;
+  return GetScrollInfo(hwnd, bar, &info) ? info.nPos : 0;
 }
 
 }  // namespace winport

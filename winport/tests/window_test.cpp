@@ -180,6 +180,42 @@ TEST(WindowTest, InvalidationsGatherIntoOneAreaPaintedOnceLater) {
   EXPECT_FALSE(InvalidateRect(0x7FFFFFF0, nullptr, FALSE));
 }
 
+TEST(WindowTest, TopmostMarkAndPlacement) {
+  RecordingWindow w;  // (0, 0, 100, 100)
+  ASSERT_TRUE(w.CreateTopLevel());
+  EXPECT_EQ(GetWindowExStyle(w.hwnd()), 0u);
+  ASSERT_TRUE(SetWindowPos(w.hwnd(), HWND_TOPMOST, 50, 60, 300, 200, SWP_NOMOVE));
+  EXPECT_EQ(GetWindowExStyle(w.hwnd()), WS_EX_TOPMOST);
+  EXPECT_EQ(GetWindowRect(w.hwnd()), (RECT{0, 0, 300, 200})) << "sized, not moved";
+  ASSERT_TRUE(SetWindowPos(w.hwnd(), 0, 5, 6, 0, 0, SWP_NOSIZE));
+  EXPECT_EQ(GetWindowRect(w.hwnd()), (RECT{5, 6, 305, 206}));
+  EXPECT_EQ(GetWindowExStyle(w.hwnd()), WS_EX_TOPMOST) << "another window to follow keeps the mark";
+  const std::size_t moves = w.Count(WM_MOVE);
+  ASSERT_TRUE(SetWindowPos(w.hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  EXPECT_EQ(GetWindowExStyle(w.hwnd()), 0u);
+  EXPECT_EQ(w.Count(WM_MOVE), moves);
+  EXPECT_FALSE(SetWindowPos(0x7FFFFFF0, HWND_TOPMOST, 0, 0, 0, 0, 0));
+}
+
+TEST(WindowTest, ScrollBarsKeepTheirPositionWithinRangeAndPage) {
+  RecordingWindow w;
+  ASSERT_TRUE(w.CreateTopLevel());
+  EXPECT_EQ(SetScrollInfo(w.hwnd(), SB_HORZ, {.fMask = SIF_RANGE, .nMin = 0, .nMax = 100}), 0);
+  EXPECT_EQ(SetScrollPos(w.hwnd(), SB_HORZ, 250), 0);
+  EXPECT_EQ(GetScrollPos(w.hwnd(), SB_HORZ), 100) << "without a page the last position is the maximum";
+  // A page of 111 in 0-200 leaves 90 as the last position.
+  EXPECT_EQ(SetScrollInfo(w.hwnd(), SB_HORZ, {.fMask = SIF_RANGE | SIF_PAGE, .nMin = 0, .nMax = 200, .nPage = 111}), 90);
+  EXPECT_EQ(SetScrollPos(w.hwnd(), SB_HORZ, -4), 90);
+  SCROLLINFO info;
+  ASSERT_TRUE(GetScrollInfo(w.hwnd(), SB_HORZ, &info));
+  EXPECT_EQ(info, (SCROLLINFO{.fMask = SIF_ALL, .nMin = 0, .nMax = 200, .nPage = 111, .nPos = 0}));
+  EXPECT_EQ(SetScrollInfo(w.hwnd(), SB_VERT, {.nMin = 10, .nMax = 20, .nPage = 0, .nPos = 15}), 15);
+  EXPECT_EQ(GetScrollPos(w.hwnd(), SB_VERT), 15);
+  EXPECT_EQ(GetScrollPos(w.hwnd(), SB_HORZ), 0) << "the bars are apart";
+  EXPECT_FALSE(GetScrollInfo(w.hwnd(), 3, &info));
+  EXPECT_FALSE(GetScrollInfo(0x7FFFFFF0, SB_VERT, &info));
+}
+
 TEST(WindowTest, RectangleArithmetic) {
   constexpr RECT a{0, 0, 10, 10};
   constexpr RECT b{5, -5, 20, 5};

@@ -1,6 +1,5 @@
 #include "board_dialog.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "board_geometry.h"
@@ -29,37 +28,28 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 // Posted to the view: the current tool drops what it was doing.
 constexpr UINT kCancelToolMessage = WM_USER + 1;
 
-// One scroll bar: the position stays within [minimum, maximum - page + 1].
-struct ScrollBar {
-  int minimum = 0;
-  int maximum = 0;
-  int page = 0;
-  int position = 0;
-
-  int Last() const { return std::max(minimum, maximum - page + 1); }
-  // The new position for a request; `thumb` is the thumb's position.
-  int Requested(int request, int thumb) const {
-    switch (request) {
-      case SB_LINEUP:
-        return position - 1;
-      case SB_LINEDOWN:
-        return position + 1;
-      case SB_PAGEUP:
-        return position - page;
-      case SB_PAGEDOWN:
-        return position + page;
-      case SB_THUMBPOSITION:
-        return thumb;
-      case SB_TOP:
-        return minimum;
-      case SB_BOTTOM:
-        return maximum;
-      default:
-        // Thumb tracking is not followed: the view scrolls on release.
-        return position;
-    }
+// The position a scroll request asks for; `thumb` is the thumb's position.
+int RequestedPosition(const SCROLLINFO& bar, int request, int thumb) {
+  switch (request) {
+    case SB_LINEUP:
+      return bar.nPos - 1;
+    case SB_LINEDOWN:
+      return bar.nPos + 1;
+    case SB_PAGEUP:
+      return bar.nPos - static_cast<int>(bar.nPage);
+    case SB_PAGEDOWN:
+      return bar.nPos + static_cast<int>(bar.nPage);
+    case SB_THUMBPOSITION:
+      return thumb;
+    case SB_TOP:
+      return bar.nMin;
+    case SB_BOTTOM:
+      return bar.nMax;
+    default:
+      // Thumb tracking is not followed: the view scrolls on release.
+      return bar.nPos;
   }
-};
+}
 
 }  // namespace
 
@@ -82,9 +72,9 @@ class BoardDialog::View : public Window, public ToolTarget {
     if (hwnd() != 0) DestroyWindow(hwnd());
   }
 
-  // Under the board's lock.
+  // Under the board's lock (the scroll positions change under it).
   POINT offset() const {
-    return {horizontal_.position * kBoardPixelsPerColumn, vertical_.position * kBoardPixelsPerRow};
+    return {GetScrollPos(hwnd(), SB_HORZ) * kBoardPixelsPerColumn, GetScrollPos(hwnd(), SB_VERT) * kBoardPixelsPerRow};
   }
   const Bitmap& pixels() const { return pixels_; }
   int tool() const { return tool_; }
@@ -121,10 +111,10 @@ class BoardDialog::View : public Window, public ToolTarget {
         return 0;
       }
       case WM_HSCROLL:
-        Scroll(horizontal_, wParam, kBoardPixelsPerColumn, 0);
+        Scroll(SB_HORZ, wParam, kBoardPixelsPerColumn, 0);
         return 0;
       case WM_VSCROLL:
-        Scroll(vertical_, wParam, 0, kBoardPixelsPerRow);
+        Scroll(SB_VERT, wParam, 0, kBoardPixelsPerRow);
         return 0;
       case WM_LBUTTONDOWN:
         button_down_ = true;
@@ -177,14 +167,15 @@ class BoardDialog::View : public Window, public ToolTarget {
   }
 
   // Moves the painted pixels with the view and asks for the strip uncovered.
-  void Scroll(ScrollBar& bar, WPARAM wParam, int column_pixels, int row_pixels) {
+  void Scroll(int bar, WPARAM wParam, int column_pixels, int row_pixels) {
     std::lock_guard lock(board_.mutex_);
-    const int wanted = bar.Requested(LOWORD(wParam), static_cast<std::int16_t>(HIWORD(wParam)));
-    const int position = std::clamp(wanted, bar.minimum, bar.Last());
-    if (position == bar.position) return;
-    const int dx = (bar.position - position) * column_pixels;
-    const int dy = (bar.position - position) * row_pixels;
-    bar.position = position;
+    SCROLLINFO info;
+    GetScrollInfo(hwnd(), bar, &info);
+    SetScrollPos(hwnd(), bar, RequestedPosition(info, LOWORD(wParam), static_cast<std::int16_t>(HIWORD(wParam))));
+    const int units = info.nPos - GetScrollPos(hwnd(), bar);
+    if (units == 0) return;
+    const int dx = units * column_pixels;
+    const int dy = units * row_pixels;
     const PAINTSTRUCT waiting = BeginPaint(hwnd());  // moves with the pixels
     Bitmap moved(pixels_.width(), pixels_.height(), kWhite);
     DeviceContext(moved).BitBlt(dx, dy, pixels_.width(), pixels_.height(), pixels_, 0, 0);
@@ -209,8 +200,6 @@ class BoardDialog::View : public Window, public ToolTarget {
   DrawTools tools_;
   int tool_ = kClickTool;
   bool button_down_ = false;
-  ScrollBar horizontal_{0, 200, 111, 0};  // guarded by the board's lock
-  ScrollBar vertical_{0, 266, 120, 0};    // guarded by the board's lock
 };
 
 BoardDialog::BoardDialog() = default;
@@ -221,12 +210,26 @@ void BoardDialog::Create(DWORD size) {
   width_ = LOWORD(size);
   height_ = HIWORD(size);
   pointer_ = LoadIcon(IDI_BOARD_POINTER);
+  // Centred first, then made topmost at its size, then put at the bottom
+  // left of the screen with 4 pixels more each way.
   popup_ = std::make_unique<Popup>();
-  const int y = GetSystemMetrics(SM_CYSCREEN) - height_ - kBottomGap;
-  popup_->Create("#32770", "Board", WS_POPUP, {1, y, 1 + width_ + 4, y + height_ + 4});
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+  const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+  const int left = (screen_width - width_) / 2;
+  const int top = (screen_height - height_) / 2;
+  popup_->Create("#32770", "Board", WS_POPUP, {left, top, left + width_, top + height_});
+  SetWindowPos(popup_->hwnd(), HWND_TOPMOST, 0, 0, width_, height_, SWP_NOMOVE);
+  const RECT dialog_client = GetClientRect(popup_->hwnd());
+  MoveWindow(popup_->hwnd(), 1, screen_height - dialog_client.Height() - kBottomGap, dialog_client.Width() + 4,
+             dialog_client.Height() + 4);
+
   view_ = std::make_unique<View>(*this);
-  const RECT client = GetClientRect(popup_->hwnd());
-  view_->Create("BoardView", "", WS_CHILD | WS_VISIBLE, client, popup_->hwnd(), kBoardViewId);
+  view_->Create("BoardView", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL,
+                GetClientRect(popup_->hwnd()), popup_->hwnd(), kBoardViewId);
+  const HWND view = view_->hwnd();
+  SetScrollInfo(view, SB_HORZ, {.fMask = SIF_RANGE, .nMin = 0, .nMax = 100});
+  SetScrollInfo(view, SB_HORZ, {.fMask = SIF_RANGE | SIF_PAGE, .nMin = 0, .nMax = 200, .nPage = 111});
+  SetScrollInfo(view, SB_VERT, {.fMask = SIF_RANGE | SIF_PAGE, .nMin = 0, .nMax = 266, .nPage = 120});
 }
 
 void BoardDialog::Show() {

@@ -3,13 +3,13 @@
 // view inside it (child id 3335) that draws the broadcaster's shapes.
 //
 // The creation size holds the height in its high 16 bits and the width in
-// its low 16 bits (680 x 570 until then).  The popup sits at x = 1 with its
-// bottom 40 pixels above the bottom of the screen, its client area plus 4
-// pixels each way.  Closing it hides it; the control destroys it.  The view
-// scrolls by line, page, thumb position, top and bottom, 6 pixels per
-// horizontal unit (range 0-200, page 111) and 5 per vertical unit (range
-// 0-266, page 120); scrolling moves the pixels already painted and asks for
-// the uncovered strip only.
+// its low 16 bits (680 x 570 until then).  The popup is topmost and sits at
+// x = 1 with its bottom 40 pixels above the bottom of the screen, its client
+// area plus 4 pixels each way.  Closing it hides it; the control destroys
+// it.  The view has both scroll bars and scrolls by line, page, thumb
+// position, top and bottom, 6 pixels per horizontal unit (range 0-200, page
+// 111) and 5 per vertical unit (range 0-266, page 120); scrolling moves the
+// pixels already painted and asks for the uncovered strip only.
 //
 // The view never paints at once: a change asks for its area (window
 // coordinates) to be painted again, and the view's WM_PAINT draws that area

@@ -128,6 +128,14 @@ TEST_F(BoardToolsTest, ShapeToolsMakeTheirShapeByDraggingItsSecondCorner) {
   Click(30, 30);
   EXPECT_EQ(board_.shape_count(), 0u);
   EXPECT_EQ(board_.Snapshot(), winport::Bitmap(kViewWidth, kViewHeight, kWhite));
+
+  // An id without a tool takes no mouse at all.
+  board_.SetTool(1);
+  Down(10, 10);
+  EXPECT_EQ(winport::GetCapture(), 0u);
+  Move(30, 30);
+  Up(30, 30);
+  EXPECT_EQ(board_.shape_count(), 0u);
 }
 
 TEST_F(BoardToolsTest, SelectToolSelectsKeepsWithShiftMovesAndResizes) {

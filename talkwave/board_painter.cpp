@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "board_geometry.h"
+#include "winport/rect.h"
 #include "winport/text.h"
 
 namespace talkwave {
@@ -57,7 +59,7 @@ void DrawText(DeviceContext& dc, const BoardShape& shape) {
   dc.SetBkMode(winport::TRANSPARENT);
   dc.SetTextColor(shape.record.pen.colour);
   dc.SelectFont({.face = "Arial cyr", .height = 18, .weight = 40});
-  RECT box = shape.text_box;
+  RECT box = TextBox(shape);
   dc.DrawText(winport::cp949_from_cp1252(shape.record.text), box, winport::DT_EXPANDTABS | winport::DT_WORDBREAK);
 }
 
@@ -111,6 +113,16 @@ void DrawShape(DeviceContext& dc, const BoardShape& shape) {
   }
 }
 
+// Inverted squares, so the handles show on every colour.
+void DrawHandles(DeviceContext& dc, const BoardShape& shape) {
+  for (int handle = 1; handle <= HandleCount(shape); ++handle) {
+    const RECT square = HandleSquare(HandlePoint(shape, handle));
+    for (int y = square.top; y < square.bottom; ++y) {
+      for (int x = square.left; x < square.right; ++x) dc.SetPixel(x, y, dc.GetPixel(x, y) ^ kWhite);
+    }
+  }
+}
+
 // One coordinate's ends: `w` is the pen's width along it.  A coordinate
 // that does not change along the line stays where it is.
 std::pair<int, int> PulledIn(int first, int second, int w) {
@@ -127,18 +139,28 @@ std::pair<POINT, POINT> LineEnds(const ShapeRecord& line) {
   return {{x0, y0}, {x1, y1}};
 }
 
-void DrawBoard(DeviceContext& dc, const ShapeList& shapes, POINT scroll_offset, const winport::Icon& pointer) {
+void DrawBoard(DeviceContext& dc, const ShapeList& shapes, POINT scroll_offset, const winport::Icon& pointer,
+               const RECT& area) {
   const POINT origin = dc.origin();
   dc.SetOrigin({origin.x - scroll_offset.x, origin.y - scroll_offset.y});
+  const RECT board_area = winport::OffsetRect(area, scroll_offset.x, scroll_offset.y);
+  const winport::SIZE pointer_size{pointer.colour.width(), pointer.colour.height()};
+  const auto in_area = [&](const BoardShape& shape) {
+    return !winport::IsRectEmpty(winport::IntersectRect(ShapeArea(shape, pointer_size), board_area));
+  };
   const BoardShape* active_icon = nullptr;
   for (const BoardShape& shape : shapes.shapes()) {
-    if (shape.record.tag != kTagIcon) {
+    if (shape.record.tag == kTagIcon) {
+      if (shape.active) active_icon = &shape;
+    } else if (in_area(shape)) {
+      if (shape.selected) DrawHandles(dc, shape);
       DrawShape(dc, shape);
-    } else if (shape.active) {
-      active_icon = &shape;
     }
   }
-  if (active_icon != nullptr) winport::DrawIcon(dc, active_icon->record.rect.left, active_icon->record.rect.top, pointer);
+  if (active_icon != nullptr && in_area(*active_icon)) {
+    if (active_icon->selected) DrawHandles(dc, *active_icon);
+    winport::DrawIcon(dc, active_icon->record.rect.left, active_icon->record.rect.top, pointer);
+  }
   dc.SetOrigin(origin);
 }
 
@@ -146,7 +168,7 @@ winport::Bitmap RenderBoard(const ShapeList& shapes, winport::SIZE view, POINT s
                             const winport::Icon& pointer) {
   winport::Bitmap pixels(view.cx, view.cy, kWhite);
   DeviceContext dc(pixels);
-  DrawBoard(dc, shapes, scroll_offset, pointer);
+  DrawBoard(dc, shapes, scroll_offset, pointer, {0, 0, view.cx, view.cy});
   return pixels;
 }
 

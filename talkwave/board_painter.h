@@ -8,6 +8,8 @@
 // colour, transparently, with word breaks and expanded tabs; a picture
 // draws unscaled at the top-left of the intersection of its two rectangles;
 // the active pointer icon draws at its rectangle's top-left, above the rest.
+// A selected shape has its handles (board_geometry.h) drawn as inverted
+// squares first.
 //
 // Callers draw on their own bitmaps: any thread, one bitmap at a time.
 #ifndef TALKWAVE_BOARD_PAINTER_H_
@@ -28,9 +30,11 @@ namespace talkwave {
 // does not change stays.
 std::pair<winport::POINT, winport::POINT> LineEnds(const ShapeRecord& line);
 
-// Every shape but icons in list order, then the active icon on top.
+// Every shape but icons in list order, then the active icon on top.  Only
+// what may fall in `area` (view coordinates) is drawn: callers paint that
+// part of the view alone.
 void DrawBoard(winport::DeviceContext& dc, const ShapeList& shapes, winport::POINT scroll_offset,
-               const winport::Icon& pointer);
+               const winport::Icon& pointer, const winport::RECT& area);
 
 // The view's pixels: white, with the board drawn on it.
 winport::Bitmap RenderBoard(const ShapeList& shapes, winport::SIZE view, winport::POINT scroll_offset,

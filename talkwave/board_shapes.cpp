@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "board_geometry.h"
 #include "jpeg_picture.h"
+#include "winport/rect.h"
 
 namespace talkwave {
 
@@ -18,7 +20,6 @@ BoardShape MakeBoardShape(ShapeRecord record) {
   if (record.tag == kTagText || record.tag == kTagText2) {
     winport::RECT& rect = record.rect;
     rect = {rect.left - 5, rect.top + 5, rect.right + 5, rect.bottom - 5};
-    shape.text_box = {rect.left - 4, rect.top - 4, rect.right + 4, rect.bottom + 4};
   } else if (record.tag == kTagPicture || record.tag == kTagPicture2) {
     shape.picture = DecodeJpeg(record.jpeg);
     record.jpeg.clear();  // decoded once; the bytes are not needed again
@@ -28,25 +29,44 @@ BoardShape MakeBoardShape(ShapeRecord record) {
   return shape;
 }
 
-void ShapeList::Add(BoardShape shape) {
+winport::RECT TextBox(const BoardShape& text) { return winport::InflateRect(text.record.rect, 4, 4); }
+
+std::uint64_t ShapeList::Add(BoardShape shape) {
   if (IsIcon(shape)) {
     for (BoardShape& other : shapes_) other.active = false;
     shape.active = true;
   }
+  shape.serial = next_serial_++;
   shapes_.push_back(std::move(shape));
+  return shapes_.back().serial;
 }
 
-winport::RECT ShapeList::RemoveLast() {
-  if (shapes_.empty()) return {};
-  const BoardShape removed = std::move(shapes_.back());
-  shapes_.pop_back();
+winport::RECT ShapeList::RemoveLast() { return shapes_.empty() ? winport::RECT{} : RemoveAt(shapes_.end() - 1); }
+
+winport::RECT ShapeList::Remove(std::uint64_t serial) {
+  const auto at = std::find_if(shapes_.begin(), shapes_.end(), [&](const BoardShape& s) { return s.serial == serial; });
+  return at == shapes_.end() ? winport::RECT{} : RemoveAt(at);
+}
+
+winport::RECT ShapeList::RemoveAt(std::vector<BoardShape>::iterator at) {
+  const BoardShape removed = std::move(*at);
+  const auto index = at - shapes_.begin();
+  shapes_.erase(at);
   if (IsIcon(removed) && removed.active) {
-    const auto previous = std::find_if(shapes_.rbegin(), shapes_.rend(), IsIcon);
-    if (previous != shapes_.rend()) previous->active = true;
+    const auto before = std::find_if(std::make_reverse_iterator(shapes_.begin() + index), shapes_.rend(), IsIcon);
+    if (before != shapes_.rend()) before->active = true;
   }
-  const winport::RECT& r = removed.record.rect;
-  return {std::min(r.left, r.right) - 20, std::min(r.top, r.bottom) - 20, std::max(r.left, r.right) + 20,
-          std::max(r.top, r.bottom) + 20};
+  return winport::InflateRect(winport::NormalizeRect(removed.record.rect), 20, 20);
+}
+
+BoardShape* ShapeList::Find(std::uint64_t serial) {
+  const auto at = std::find_if(shapes_.begin(), shapes_.end(), [&](const BoardShape& s) { return s.serial == serial; });
+  return at == shapes_.end() ? nullptr : &*at;
+}
+
+BoardShape* ShapeList::HitTest(winport::POINT point) {
+  const auto at = std::find_if(shapes_.begin(), shapes_.end(), [&](const BoardShape& s) { return HitsShape(s, point); });
+  return at == shapes_.end() ? nullptr : &*at;
 }
 
 }  // namespace talkwave

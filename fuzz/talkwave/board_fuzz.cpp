@@ -1,7 +1,7 @@
 // Feeds arbitrary board fragments to the joiner, and every message it hands
 // out (and the input itself, as one message) to the record reader, the
-// shapes and their drawing, JPEG pictures included, as a hostile broadcaster
-// would send them.  The input is a run of fragments, each preceded by its
+// shapes and their drawing with their handles, JPEG pictures included, as a
+// hostile broadcaster would send them.  The input is a run of fragments, each preceded by its
 // length (2 bytes, little-endian).  A message never passes its bound, and a
 // shape's points, text and JPEG never pass their message.
 #include <cstddef>
@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view fragment = fragments.Bytes(std::min<std::size_t>(length, fragments.left()));
     if (auto message = stream.Append(fragment)) Board(*message, list);
   }
-  // Drawn on a small view, scrolled, so far-off coordinates are clipped.
+  // Drawn selected (with their handles) on a small view, scrolled, so
+  // far-off coordinates are clipped.
+  for (talkwave::BoardShape& shape : list.shapes()) shape.selected = true;
   talkwave::RenderBoard(list, {64, 48}, {6, 5}, {});
   return 0;
 }

@@ -30,9 +30,18 @@ TEST(BoardDialogTest, OpensHiddenAtTheBottomLeftAndCloseOnlyHides) {
   board.Create(winport::MAKELONG(680, 470));
   ASSERT_NE(board.hwnd(), 0u);
   EXPECT_FALSE(winport::IsWindowVisible(board.hwnd()));
-  const int screen_height = winport::GetSystemMetrics(winport::SM_CYSCREEN);
-  EXPECT_EQ(winport::GetWindowRect(board.hwnd()), (winport::RECT{1, screen_height - 470 - 40, 685, screen_height - 40 + 4}));
+  // Topmost, at the bottom left of the 1280 x 1024 screen, 40 pixels above its bottom.
+  EXPECT_EQ(winport::GetWindowExStyle(board.hwnd()), winport::WS_EX_TOPMOST);
+  EXPECT_EQ(winport::GetWindowRect(board.hwnd()), (winport::RECT{1, 1024 - 470 - 40, 1 + 684, 1024 - 470 - 40 + 474}));
   EXPECT_EQ(winport::GetDlgCtrlID(board.view()), static_cast<int>(kBoardViewId));
+  EXPECT_EQ(winport::GetWindowRect(board.view()), winport::GetWindowRect(board.hwnd()));
+  constexpr winport::DWORD kScrolled = winport::WS_HSCROLL | winport::WS_VSCROLL;
+  EXPECT_EQ(winport::GetWindowStyle(board.view()) & kScrolled, kScrolled);
+  winport::SCROLLINFO bar;
+  ASSERT_TRUE(winport::GetScrollInfo(board.view(), winport::SB_HORZ, &bar));
+  EXPECT_EQ(bar, (winport::SCROLLINFO{.nMin = 0, .nMax = 200, .nPage = 111, .nPos = 0}));
+  ASSERT_TRUE(winport::GetScrollInfo(board.view(), winport::SB_VERT, &bar));
+  EXPECT_EQ(bar, (winport::SCROLLINFO{.nMin = 0, .nMax = 266, .nPage = 120, .nPos = 0}));
 
   board.Show();
   EXPECT_TRUE(winport::IsWindowVisible(board.hwnd()));
@@ -72,6 +81,10 @@ TEST(BoardDialogTest, ScrollsByLinePageThumbTopAndBottom) {
   for (const Case& test : cases) {
     winport::SendMessage(board.view(), test.message, winport::MAKELONG(test.request, test.thumb));
     EXPECT_EQ(board.scroll_offset(), test.offset) << test.message << " " << test.request;
+    const int bar = test.message == winport::WM_HSCROLL ? winport::SB_HORZ : winport::SB_VERT;
+    const int unit = test.message == winport::WM_HSCROLL ? kBoardPixelsPerColumn : kBoardPixelsPerRow;
+    const int offset = test.message == winport::WM_HSCROLL ? test.offset.x : test.offset.y;
+    EXPECT_EQ(winport::GetScrollPos(board.view(), bar) * unit, offset);
   }
 }
 

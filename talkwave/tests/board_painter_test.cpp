@@ -123,7 +123,7 @@ TEST(BoardPainterTest, PolylinesPenEraserAndMarker) {
 TEST(BoardPainterTest, TextBoxIsMadeFromTheRecordsRectangle) {
   const talkwave::BoardShape text =
       Shape({.tag = 8, .left = 100, .top = 100, .right = 200, .bottom = 150, .text = "x"});
-  EXPECT_EQ(text.text_box, (winport::RECT{91, 101, 209, 149}));
+  EXPECT_EQ(TextBox(text), (winport::RECT{91, 101, 209, 149}));
   EXPECT_EQ(text.record.rect, (winport::RECT{95, 105, 205, 145}));
 
   // Windows-1252 text draws in the pen's colour, transparently.

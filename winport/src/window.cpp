@@ -10,6 +10,7 @@
 #include "cross_process.h"
 #include "thread_queue.h"
 #include "winport/message_loop.h"
+#include "winport/rect.h"
 #include "winport/text.h"
 
 namespace winport {
@@ -29,6 +30,10 @@ struct WindowRecord {
   bool enabled = true;
   bool destroying = false;
   std::vector<HWND> children;
+  RECT update;  // client coordinates; empty when there is nothing to paint
+  bool erase = false;
+  DWORD ex_style = 0;
+  SCROLLINFO bars[2];  // SB_HORZ, SB_VERT
 };
 
 }  // namespace
@@ -76,6 +81,16 @@ bool WriteRecord(HWND hwnd, F write) {
   if (!record) return false;
   write(*record);
   return true;
+}
+
+// The bar of SB_HORZ or SB_VERT, or null.
+SCROLLINFO* BarOf(WindowRecord& record, int bar) {
+  return bar == SB_HORZ || bar == SB_VERT ? &record.bars[bar] : nullptr;
+}
+
+int ClampedPosition(const SCROLLINFO& bar, int position) {
+  const int last = std::max(bar.nMin, bar.nMax - std::max(static_cast<int>(bar.nPage) - 1, 0));
+  return std::clamp(position, bar.nMin, last);
 }
 
 void Unlink(WindowTable& table, HWND hwnd) {
@@ -150,6 +165,7 @@ LRESULT Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   if (message == WM_CLOSE) DestroyWindow(hwnd);
+  if (message == WM_PAINT) BeginPaint(hwnd);
   return 0;
 }
 
@@ -405,6 +421,110 @@ RECT GetClientRect(HWND hwnd) {
 bool IsOwnedByCurrentThread(HWND hwnd) {
   auto queue = internal::QueueOfWindow(hwnd);
   return queue && queue->IsCurrentThread();
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  bool was_clean = false;
+  bool added = false;
+  if (!WriteRecord(hwnd, [&](WindowRecord& r) {
+        const RECT client{0, 0, r.rect.Width(), r.rect.Height()};
+        const RECT area = rect != nullptr ? IntersectRect(*rect, client) : client;
+        if (IsRectEmpty(area)) return;
+        was_clean = IsRectEmpty(r.update);
+        added = true;
+        r.update = UnionRect(r.update, area);
+        r.erase = r.erase || erase != FALSE;
+      })) {
+    return FALSE;
+  }
+  if (added && was_clean) PostMessage(hwnd, WM_PAINT);
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT* rect) {
+  const RECT update = ReadRecord<RECT>(hwnd, RECT{}, [](const WindowRecord& r) { return r.update; });
+  if (rect != nullptr) *rect = update;
+  return IsRectEmpty(update) ? FALSE : TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  if (!IsWindow(hwnd)) return FALSE;
+  if (GetUpdateRect(hwnd, nullptr)) SendMessage(hwnd, WM_PAINT);
+  return TRUE;
+}
+
+PAINTSTRUCT BeginPaint(HWND hwnd) {
+  PAINTSTRUCT paint;
+  WriteRecord(hwnd, [&](WindowRecord& r) {
+    paint.rcPaint = r.update;
+    paint.fErase = r.erase ? TRUE : FALSE;
+    r.update = RECT{};
+    r.erase = false;
+  });
+  return paint;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags) {
+  RECT rect;
+  if (!WriteRecord(hwnd, [&](WindowRecord& r) {
+        if (insert_after == HWND_TOPMOST) r.ex_style |= WS_EX_TOPMOST;
+        if (insert_after == HWND_NOTOPMOST) r.ex_style &= ~WS_EX_TOPMOST;
+        rect = r.rect;
+      })) {
+    return FALSE;
+  }
+  if ((flags & SWP_NOMOVE) == 0) rect = OffsetRect(rect, x - rect.left, y - rect.top);
+  if ((flags & SWP_NOSIZE) == 0) rect = {rect.left, rect.top, rect.left + width, rect.top + height};
+  if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE)) return TRUE;
+  return MoveWindow(hwnd, rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+DWORD GetWindowExStyle(HWND hwnd) {
+  return ReadRecord<DWORD>(hwnd, 0, [](const WindowRecord& r) { return r.ex_style; });
+}
+
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& info) {
+  int position = 0;
+  WriteRecord(hwnd, [&](WindowRecord& r) {
+    SCROLLINFO* kept = BarOf(r, bar);
+    if (kept == nullptr) return;
+    if ((info.fMask & SIF_RANGE) != 0) {
+      kept->nMin = info.nMin;
+      kept->nMax = info.nMax;
+    }
+    if ((info.fMask & SIF_PAGE) != 0) kept->nPage = info.nPage;
+    if ((info.fMask & SIF_POS) != 0) kept->nPos = info.nPos;
+    kept->nPos = position = ClampedPosition(*kept, kept->nPos);
+  });
+  return position;
+}
+
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
+  bool found = false;
+  WriteRecord(hwnd, [&](WindowRecord& r) {
+    if (const SCROLLINFO* kept = BarOf(r, bar)) {
+      *info = *kept;
+      info->fMask = SIF_ALL;
+      found = true;
+    }
+  });
+  return found ? TRUE : FALSE;
+}
+
+int SetScrollPos(HWND hwnd, int bar, int position) {
+  int before = 0;
+  WriteRecord(hwnd, [&](WindowRecord& r) {
+    if (SCROLLINFO* kept = BarOf(r, bar)) {
+      before = kept->nPos;
+      kept->nPos = ClampedPosition(*kept, position);
+    }
+  });
+  return before;
+}
+
+int GetScrollPos(HWND hwnd, int bar) {
+  SCROLLINFO info;
+  return GetScrollInfo(hwnd, bar, &info) ? info.nPos : 0;
 }
 
 }  // namespace winport

@@ -8,6 +8,7 @@
 #include "winport/clock.h"
 #include "winport/debug_output.h"
 #include "winport/message_loop.h"
+#include "winport/rect.h"
 #include "winport/sync.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
@@ -136,6 +137,97 @@ TEST(WindowTest, VisibilityEnablingAndGeometry) {
 
   SetWindowText(child.hwnd(), "text");
   EXPECT_EQ(GetWindowText(child.hwnd()), "text");
+}
+
+TEST(WindowTest, InvalidationsGatherIntoOneAreaPaintedOnceLater) {
+  RecordingWindow w;  // 100 x 100
+  ASSERT_TRUE(w.CreateTopLevel());
+  EXPECT_FALSE(GetUpdateRect(w.hwnd(), nullptr));
+  const RECT first{10, 10, 20, 20};
+  const RECT second{50, -5, 60, 30};
+  const RECT outside{200, 200, 300, 300};
+  EXPECT_TRUE(InvalidateRect(w.hwnd(), &first, FALSE));
+  // Another thread's invalidation joins the same area (Join handles no posted message).
+  Thread other;
+  ASSERT_TRUE(other.Start([&] { InvalidateRect(w.hwnd(), &second, FALSE); }));
+  other.Join();
+  EXPECT_TRUE(InvalidateRect(w.hwnd(), &outside, TRUE)) << "cut to nothing: adds nothing, erases nothing";
+  RECT update;
+  EXPECT_TRUE(GetUpdateRect(w.hwnd(), &update));
+  EXPECT_EQ(update, (RECT{10, 0, 60, 30}));
+  PumpPending();
+  EXPECT_EQ(w.Count(WM_PAINT), 1u) << "one paint for every invalidation before it";
+  EXPECT_FALSE(GetUpdateRect(w.hwnd(), nullptr)) << "the default procedure validates";
+
+  // UpdateWindow paints at once; the paint posted meanwhile finds nothing.
+  w.handler = [&](UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_PAINT) return std::nullopt;
+    const PAINTSTRUCT paint = BeginPaint(w.hwnd());
+    if (!IsRectEmpty(paint.rcPaint)) {
+      EXPECT_EQ(paint.rcPaint, (RECT{0, 0, 100, 100}));
+      EXPECT_TRUE(paint.fErase);
+    }
+    return 0;
+  };
+  EXPECT_TRUE(InvalidateRect(w.hwnd(), nullptr, TRUE));
+  EXPECT_TRUE(UpdateWindow(w.hwnd()));
+  EXPECT_EQ(w.Count(WM_PAINT), 2u);
+  EXPECT_TRUE(UpdateWindow(w.hwnd()));
+  EXPECT_EQ(w.Count(WM_PAINT), 2u) << "nothing to paint, no message";
+  PumpPending();
+  EXPECT_EQ(w.Count(WM_PAINT), 3u);
+  EXPECT_EQ(BeginPaint(w.hwnd()).fErase, FALSE);
+  EXPECT_FALSE(InvalidateRect(0x7FFFFFF0, nullptr, FALSE));
+}
+
+TEST(WindowTest, TopmostMarkAndPlacement) {
+  RecordingWindow w;  // (0, 0, 100, 100)
+  ASSERT_TRUE(w.CreateTopLevel());
+  EXPECT_EQ(GetWindowExStyle(w.hwnd()), 0u);
+  ASSERT_TRUE(SetWindowPos(w.hwnd(), HWND_TOPMOST, 50, 60, 300, 200, SWP_NOMOVE));
+  EXPECT_EQ(GetWindowExStyle(w.hwnd()), WS_EX_TOPMOST);
+  EXPECT_EQ(GetWindowRect(w.hwnd()), (RECT{0, 0, 300, 200})) << "sized, not moved";
+  ASSERT_TRUE(SetWindowPos(w.hwnd(), 0, 5, 6, 0, 0, SWP_NOSIZE));
+  EXPECT_EQ(GetWindowRect(w.hwnd()), (RECT{5, 6, 305, 206}));
+  EXPECT_EQ(GetWindowExStyle(w.hwnd()), WS_EX_TOPMOST) << "another window to follow keeps the mark";
+  const std::size_t moves = w.Count(WM_MOVE);
+  ASSERT_TRUE(SetWindowPos(w.hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  EXPECT_EQ(GetWindowExStyle(w.hwnd()), 0u);
+  EXPECT_EQ(w.Count(WM_MOVE), moves);
+  EXPECT_FALSE(SetWindowPos(0x7FFFFFF0, HWND_TOPMOST, 0, 0, 0, 0, 0));
+}
+
+TEST(WindowTest, ScrollBarsKeepTheirPositionWithinRangeAndPage) {
+  RecordingWindow w;
+  ASSERT_TRUE(w.CreateTopLevel());
+  EXPECT_EQ(SetScrollInfo(w.hwnd(), SB_HORZ, {.fMask = SIF_RANGE, .nMin = 0, .nMax = 100}), 0);
+  EXPECT_EQ(SetScrollPos(w.hwnd(), SB_HORZ, 250), 0);
+  EXPECT_EQ(GetScrollPos(w.hwnd(), SB_HORZ), 100) << "without a page the last position is the maximum";
+  // A page of 111 in 0-200 leaves 90 as the last position.
+  EXPECT_EQ(SetScrollInfo(w.hwnd(), SB_HORZ, {.fMask = SIF_RANGE | SIF_PAGE, .nMin = 0, .nMax = 200, .nPage = 111}), 90);
+  EXPECT_EQ(SetScrollPos(w.hwnd(), SB_HORZ, -4), 90);
+  SCROLLINFO info;
+  ASSERT_TRUE(GetScrollInfo(w.hwnd(), SB_HORZ, &info));
+  EXPECT_EQ(info, (SCROLLINFO{.fMask = SIF_ALL, .nMin = 0, .nMax = 200, .nPage = 111, .nPos = 0}));
+  EXPECT_EQ(SetScrollInfo(w.hwnd(), SB_VERT, {.nMin = 10, .nMax = 20, .nPage = 0, .nPos = 15}), 15);
+  EXPECT_EQ(GetScrollPos(w.hwnd(), SB_VERT), 15);
+  EXPECT_EQ(GetScrollPos(w.hwnd(), SB_HORZ), 0) << "the bars are apart";
+  EXPECT_FALSE(GetScrollInfo(w.hwnd(), 3, &info));
+  EXPECT_FALSE(GetScrollInfo(0x7FFFFFF0, SB_VERT, &info));
+}
+
+TEST(WindowTest, RectangleArithmetic) {
+  constexpr RECT a{0, 0, 10, 10};
+  constexpr RECT b{5, -5, 20, 5};
+  static_assert(IntersectRect(a, b) == RECT{5, 0, 10, 5});
+  static_assert(IntersectRect(a, RECT{10, 0, 20, 10}) == RECT{}, "touching edges share no pixel");
+  static_assert(UnionRect(a, b) == RECT{0, -5, 20, 10});
+  static_assert(UnionRect(RECT{3, 3, 3, 9}, b) == b, "an empty rectangle adds nothing");
+  static_assert(NormalizeRect(RECT{10, 9, 2, 1}) == RECT{2, 1, 10, 9});
+  static_assert(InflateRect(a, 2, -1) == RECT{-2, 1, 12, 9});
+  static_assert(OffsetRect(a, -1, 3) == RECT{-1, 3, 9, 13});
+  static_assert(PtInRect(a, POINT{9, 0}) && !PtInRect(a, POINT{10, 0}));
+  static_assert(IsRectEmpty(RECT{5, 5, 5, 6}) && IsRectEmpty(RECT{5, 5, 4, 6}));
 }
 
 TEST(MessageTest, SendFromSecondThreadRunsOnOwnerThread) {

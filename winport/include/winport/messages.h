@@ -46,8 +46,9 @@ constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
-// Mouse messages' key state (wParam): the left button is held.
+// Mouse messages' key state (wParam): the left button, the Shift key is held.
 constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
@@ -96,6 +97,13 @@ constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_DISABLED = 0x08000000;
 constexpr DWORD WS_POPUP = 0x80000000;
+// Kept and reported, nothing drawn: scroll bars (window.h keeps their
+// state), children clipped out of the parent's painting.
+constexpr DWORD WS_HSCROLL = 0x00100000;
+constexpr DWORD WS_VSCROLL = 0x00200000;
+constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+// Extended styles: above every window that is not topmost.
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 
 // The block of WM_COPYDATA.  The data is valid only during the call.
 struct COPYDATASTRUCT {

@@ -144,6 +144,67 @@ RECT GetClientRect(HWND hwnd);
 // The thread that owns the window.
 bool IsOwnedByCurrentThread(HWND hwnd);
 
+// Z-order.  Only the topmost mark is kept (GetWindowExStyle shows it as
+// WS_EX_TOPMOST): HWND_TOPMOST sets it, HWND_NOTOPMOST clears it, any other
+// `insert_after` leaves it.  The rest moves and sizes as MoveWindow does,
+// unless SWP_NOMOVE or SWP_NOSIZE keeps that part.
+inline constexpr HWND HWND_TOPMOST = static_cast<HWND>(-1);
+inline constexpr HWND HWND_NOTOPMOST = static_cast<HWND>(-2);
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags);
+DWORD GetWindowExStyle(HWND hwnd);
+
+// Scroll bars: each window keeps a horizontal and a vertical bar's range,
+// page and position, the position held within [min, max - page + 1] (max
+// for a page of 0).  Nothing is drawn; the window scrolls itself on
+// WM_HSCROLL and WM_VSCROLL.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr UINT SIF_RANGE = 0x0001;
+constexpr UINT SIF_PAGE = 0x0002;
+constexpr UINT SIF_POS = 0x0004;
+constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS;
+struct SCROLLINFO {
+  UINT fMask = SIF_ALL;  // which fields SetScrollInfo takes
+  int nMin = 0;
+  int nMax = 0;
+  UINT nPage = 0;
+  int nPos = 0;
+  friend bool operator==(const SCROLLINFO&, const SCROLLINFO&) = default;
+};
+// Returns the position after the change (0 when the window does not exist).
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& info);
+// All fields, fMask SIF_ALL; FALSE when the window does not exist.
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+// Returns the position before the change.
+int SetScrollPos(HWND hwnd, int bar, int position);
+int GetScrollPos(HWND hwnd, int bar);
+
+// Painting.  A window collects the parts of its client area that need
+// painting again (its update area, kept as one bounding rectangle) until it
+// paints them; nothing is drawn on a screen, so painting means drawing
+// wherever the window keeps its pixels.  The first invalidation of a window
+// that had nothing to paint posts it one WM_PAINT (wParam 0), so painting
+// happens later on the window's thread whichever thread invalidated; the
+// default window procedure validates the window on WM_PAINT.
+struct PAINTSTRUCT {
+  RECT rcPaint;          // client coordinates; empty when nothing needs painting
+  BOOL fErase = FALSE;   // some invalidation asked for the background to be erased
+};
+// Adds `rect` (client coordinates; null: the whole client area), cut to the
+// client area, to the update area.  Any thread.  FALSE when the window does
+// not exist.
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+// The update area's bounding rectangle in `*rect` (when not null); FALSE
+// when there is nothing to paint.
+BOOL GetUpdateRect(HWND hwnd, RECT* rect);
+// Sends WM_PAINT (wParam 0) at once when there is something to paint.
+BOOL UpdateWindow(HWND hwnd);
+// Takes the update area for painting: the window has nothing left to paint.
+// There is no surface to release, so no EndPaint follows.
+PAINTSTRUCT BeginPaint(HWND hwnd);
+
 }  // namespace winport
 
 #endif  // WINPORT_WINDOW_H_

@@ -381,10 +381,17 @@ TEST_F(BatchDialogTest, ClosingMidFlightNeverFreezesTheQueue) {
       winport::PumpPending();  // the queue's call on the dialog, which sends
       ASSERT_TRUE(server_.WaitForRequests(server_requests + 1, 10000));
     }
+    const std::string dialog_keys[] = {dialog->grid().CellText(Col::kKeyColumn, 3),
+                                       dialog->grid().CellText(Col::kKeyColumn, 4)};
     Close(dialog->hwnd());
     Fire(Signal());
     // The queue lets go of a gone window's entries and batch at its next send.
     ASSERT_TRUE(PumpUntilPatient([&] { return QueueIdle() && desk_->Orders().size() == orders_before + 2; }));
+    for (const std::string& key : dialog_keys) {
+      ASSERT_FALSE(key.empty());
+      // Unsent orders leave the order list; sent ones stay for a late reply.
+      EXPECT_EQ(terminal::COrderListManager::Instance().GetOrder(key) != nullptr, c.sent_before_close) << key;
+    }
     const auto requests = OrderRequests();
     ASSERT_EQ(requests.size(), requests_before + (c.sent_before_close ? 2 : 1)) << "nothing of the dialog is resent";
     // The automatic orders: "Buy 2" for each account of the group.

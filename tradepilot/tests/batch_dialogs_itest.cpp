@@ -401,6 +401,39 @@ TEST_F(BatchDialogTest, ClosingMidFlightNeverFreezesTheQueue) {
   }
 }
 
+TEST_F(BatchDialogTest, AShortLateReplyOfASquareLeavesTheAutomaticBatchInFlightAlone) {
+  balances_->SetBalances("1234567831", {MakeBalance("101S3000", u8"매도", "2")});
+  balances_->SetBalances("1111111131", {MakeBalance("201S3250", u8"매수", "3")});
+  SpyDlg* dialog = OpenForcedSquare(2);
+  ASSERT_NE(dialog, nullptr);
+  terminal::LogCapture log;
+  terminal::CReadyOrderInfoManager& queue = terminal::CReadyOrderInfoManager::Instance();
+  // The square's reply holds only its header and comes after its time-out.
+  AnswerFirstWithItsHeaderOnly();
+  server_.DelayNextReply(40000);
+  SendAndAwaitRequest([&] { dialog->square_button().UserClick(); });
+  clock_->Advance(terminal::CReadyOrderInfoManager::kDefaultReplyTimeoutMs);
+  ASSERT_TRUE(PumpUntilPatient([] { return QueueIdle(); }));
+
+  // The automatic orders' batch is in flight when the square's reply comes,
+  // and a second one waits for it.
+  server_.DelayNextReply(20000);
+  SendAndAwaitRequest([&] { Fire(Signal()); });
+  Fire(Signal());
+  winport::PumpPending();
+  clock_->Advance(10000);
+  ASSERT_TRUE(PumpUntilPatient([&] { return Logged(log, "HALCYONHEADER_st"); }));
+  winport::PumpPending();
+  EXPECT_EQ(queue.IsWorking(), 1) << "the automatic batch is still in flight";
+  EXPECT_EQ(OrderRequests().size(), 2u) << "the second automatic batch waits";
+
+  clock_->Advance(10000);
+  PumpUntilAnswered(3);
+  EXPECT_EQ(desk_->Orders().size(), 4u);
+  EXPECT_EQ(dialog->grid().CellText(Col::kStatusColumn, 3), "") << "the square's orders stay unconfirmed";
+  Close(dialog->hwnd());
+}
+
 // A picked unfilled order in the order list, as the order-status page has it.
 void AddUnfilled(const char* key, const char* number, const char* account) {
   auto order = std::make_unique<CRequestOrder>();

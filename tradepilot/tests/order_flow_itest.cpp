@@ -213,26 +213,16 @@ TEST_F(OrderFlowTest, AShortLateReplyOfATimedOutBatchLeavesTheBatchInFlightNowAl
   terminal::LogCapture log;
   terminal::CReadyOrderInfoManager& queue = terminal::CReadyOrderInfoManager::Instance();
   // The first batch is answered by a reply of only its header, 40 s late.
-  auto first = std::make_shared<std::atomic<bool>>(true);
-  server_.SetHandler(sim::kOrderTrCode, [desk = desk_, first](const terminal::TrRequestFrame& request) {
-    if (first->exchange(false)) return sim::ScriptedReply{{{std::string(250, ' ')}}, "", "0000", false};
-    return desk->Answer(request.body);
-  });
+  AnswerFirstWithItsHeaderOnly();
   server_.DelayNextReply(40000);
-  std::size_t before = server_.Requests().size();
-  Fire(Signal());
-  winport::PumpPending();  // the queue's call to send
-  ASSERT_TRUE(server_.WaitForRequests(before + 1, 10000));
+  SendAndAwaitRequest([&] { Fire(Signal()); });
   clock_->Advance(terminal::CReadyOrderInfoManager::kDefaultReplyTimeoutMs);
   ASSERT_TRUE(PumpUntilPatient([] { return QueueIdle(); }));
 
   // The second batch's reply comes 20 s after it, within its time-out; a
   // third batch waits for it.
   server_.DelayNextReply(20000);
-  before = server_.Requests().size();
-  Fire(Signal());
-  winport::PumpPending();
-  ASSERT_TRUE(server_.WaitForRequests(before + 1, 10000));
+  SendAndAwaitRequest([&] { Fire(Signal()); });
   Fire(Signal());
   winport::PumpPending();
   clock_->Advance(10000);  // the first batch's late reply arrives

@@ -32,9 +32,10 @@ std::string BatchItemName(const std::string& code) {
 
 namespace {
 
-void ReleaseQueue() {
+// Settles batch `batch` and lets the queue go on.
+void ReleaseQueue(std::uint32_t batch) {
   terminal::CReadyOrderInfoManager& queue = terminal::CReadyOrderInfoManager::Instance();
-  queue.SetWorking(0);
+  queue.ReleaseBatch(batch);
   queue.SendReadyOrder();
 }
 
@@ -163,7 +164,7 @@ void BatchOrderDlg::SendQueuedOrders() {
   }
   // A turn that sends nothing must not keep the queue busy.
   if (batch.empty()) {
-    ReleaseQueue();
+    ReleaseQueue(terminal::CReadyOrderInfoManager::Instance().BatchInFlight());
   } else {
     SendBatch(batch);
   }
@@ -176,6 +177,8 @@ void BatchOrderDlg::SendBatch(const std::vector<std::string>& records) {
     const terminal::LinkSnapshot header_tags;  // the header's tags from one read of their file
     request = BuildOrderTrRequest(hwnd(), window_id_, records, kBatchOrderTrParam);
   }
+  // The reply names the queue's batch it answers (OnOrderReply releases by it).
+  request->caller_tag = terminal::CReadyOrderInfoManager::Instance().BatchInFlight();
   const char* name = log_name_.c_str();
   // The square dialogs frame the TR's lines with a title; the cancel and
   // modify dialogs log the records alone.
@@ -220,7 +223,7 @@ void BatchOrderDlg::OnOrderReply(const terminal::TR_REPLY_INFO& reply) {
   const std::optional<OrderReply> decoded = DecodeOrderReply(block);
   if (!decoded) {
     TP_LOG(u8"%s:: HALCYONHEADER_st 사이즈 작음", log_name_.c_str());
-    ReleaseQueue();
+    ReleaseQueue(reply.caller_tag);
     return;
   }
   terminal::CUserDataMng::Instance().Batch([&] {
@@ -230,7 +233,7 @@ void BatchOrderDlg::OnOrderReply(const terminal::TR_REPLY_INFO& reply) {
       ApplyReplyRecord(decoded->records[i], raw);
     }
   });
-  ReleaseQueue();
+  ReleaseQueue(reply.caller_tag);
 }
 
 void BatchOrderDlg::ApplyReplyRecord(const OrderReplyRecord& record, std::string_view raw) {

@@ -5,14 +5,17 @@
 // data store's ready-order queue under this window, and calls SendReadyOrder
 // once.  When the queue calls on the window (UM_PAGE_COMMAND 7) it sends the
 // first 15 of its waiting records as one order TR "pibofwng" (30 in the
-// descriptor's first parameter); the reply settles each order by its key,
-// writes its result into the row that holds the key, and releases the queue.
+// descriptor's first parameter, the queue's batch number as its caller tag);
+// the reply settles each order by its key, writes its result into the row
+// that holds the key, and releases the batch its tag names.
 //
 // A send turn that finds no record releases the queue at once.  A reply
-// record of a key the queue is not waiting to hear of changes nothing.  A
-// dialog closed while its orders wait or fly leaves the queue to the queue's
-// own rules: entries of a destroyed window leave it and a batch whose window
-// is gone is released.  Passwords go only into the ready-order records.
+// record of a key the queue is not waiting to hear of changes nothing, and a
+// late reply of a batch released by its time-out does not release the batch
+// in flight now.  A dialog closed while its orders wait or fly leaves the
+// queue to the queue's own rules: entries of a destroyed window leave it (and
+// their orders the order list) and a batch whose window is gone is released.
+// Passwords go only into the ready-order records.
 // UI thread only.
 #ifndef TRADEPILOT_BATCH_ORDER_DLG_H_
 #define TRADEPILOT_BATCH_ORDER_DLG_H_

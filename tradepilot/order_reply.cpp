@@ -1,6 +1,7 @@
 // The order TR's reply: each answered order gets its number or its refusal,
-// in the order and in the order log, and the queue is released.  A record
-// settles only an order the queue is waiting to hear of; a record of any
+// in the order and in the order log, and the batch the reply answers (the
+// tag of its TR) is released; a late reply of a batch released by its
+// time-out releases nothing.  A record settles only an order the queue is waiting to hear of; a record of any
 // other key, or a second record of an order this reply already settled, is
 // logged and ignored.
 #include <algorithm>
@@ -20,9 +21,11 @@ namespace tradepilot {
 
 namespace {
 
-void ReleaseQueue() {
+// Settles the batch the reply answers (the tag its TR was sent with) and
+// lets the queue go on; a late reply of a batch released before ends nothing.
+void ReleaseQueue(const terminal::TR_REPLY_INFO* reply) {
   terminal::CReadyOrderInfoManager& queue = terminal::CReadyOrderInfoManager::Instance();
-  queue.SetWorking(0);
+  if (reply) queue.ReleaseBatch(reply->caller_tag);
   queue.SendReadyOrder();
 }
 
@@ -81,7 +84,7 @@ void TradepilotView::SetOrder(const terminal::TR_REPLY_INFO* reply) {
   block = block.substr(0, std::min<std::size_t>(block.size(), reply ? reply->data_length : 0));
   const std::optional<OrderReply> decoded = DecodeOrderReply(block);
   if (!decoded) {
-    ReleaseQueue();
+    ReleaseQueue(reply);
     TP_LOG(u8"SetOrder:: HALCYONHEADER_st 사이즈 작음");
     return;
   }
@@ -94,7 +97,7 @@ void TradepilotView::SetOrder(const terminal::TR_REPLY_INFO* reply) {
   terminal::CUserDataMng::Instance().Batch([&] {
     for (const OrderReplyRecord& record : decoded->records) ApplyReplyRecord(record, settled);
   });
-  ReleaseQueue();
+  ReleaseQueue(reply);
   TP_LOG(u8"[주문확인끝] SetOrder End");
 }
 

@@ -99,6 +99,8 @@ char TradepilotView::CommOrderFO(int count, const std::vector<std::string>& reco
     const terminal::LinkSnapshot header_tags;  // the header's tags from one read of their file
     request = BuildOrderTrRequest(hwnd(), terminal::VQLink_GetNewMajorID(hwnd()), batch, kAutoOrderTrParam);
   }
+  // The reply names the queue's batch it answers (SetOrder releases by it).
+  request->caller_tag = terminal::CReadyOrderInfoManager::Instance().BatchInFlight();
   TP_LOG(u8"데이터 갯수: [%d]", static_cast<int>(batch.size()));
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const auto field = [&batch, i](ready_field::Field f) { return std::string(ReadyOrderField(batch[i], f)); };

@@ -89,7 +89,7 @@ bool TradingLink::Send(const TR_REQUEST_INFO& request) {
   frame.texts = request.texts;
   frame.body = request.body.substr(0, request.body_length);
 
-  Pending pending{{}, request.request_kind, request.window_id, frame.tr_code};
+  Pending pending{{}, request.request_kind, request.window_id, frame.tr_code, request.caller_tag};
   // The order TR names its window twice; a window gets each reply once.
   for (HWND window : request.reply_windows) {
     if (std::find(pending.windows.begin(), pending.windows.end(), window) == pending.windows.end()) {
@@ -219,6 +219,7 @@ void TradingLink::Deliver(const Answer& answer) {
   reply.tr_code = answer.request.tr_code;
   reply.window_id = answer.request.window_id;
   reply.request_kind = answer.request.request_kind;
+  reply.caller_tag = answer.request.caller_tag;
   if (!frame.refused) {
     reply.rows = frame.rows;
     for (const auto& row : reply.rows) {

@@ -43,6 +43,7 @@ class TradingLink : public winport::Window {
     BYTE request_kind = 0;
     BYTE window_id = 0;
     std::string tr_code;
+    std::uint32_t caller_tag = 0;
   };
   struct Answer {
     Pending request;

@@ -42,6 +42,7 @@ std::unique_ptr<RealRegistration> Registration(std::vector<std::string> kinds, s
 // What a window saw of its TR replies, copied while the records were valid.
 struct ReplyLog {
   std::vector<BYTE> kinds;
+  std::vector<std::uint32_t> tags;
   std::vector<WPARAM> flags;
   std::vector<TextRows> rows;
   std::vector<std::string> messages;
@@ -51,6 +52,7 @@ struct ReplyLog {
       if (message == UM_TRDATA) {
         const auto* reply = reinterpret_cast<const TR_REPLY_INFO*>(lParam);
         kinds.push_back(reply->request_kind);
+        tags.push_back(reply->caller_tag);
         flags.push_back(wParam);
         rows.push_back(reply->rows);
       } else if (message == UM_TRMSG) {
@@ -84,12 +86,15 @@ TEST_F(CommgateTest, ReplyReachesEveryWindowOfTheFirstListAfterTheRequestReturne
   first_log.Attach(first_);
   second_log.Attach(second_);
 
-  EXPECT_EQ(Request(Descriptor("PIIO3724", 5, {first_.hwnd(), second_.hwnd()})), kCommSent);
+  auto request = Descriptor("PIIO3724", 5, {first_.hwnd(), second_.hwnd()});
+  request->caller_tag = 0x12345678;
+  EXPECT_EQ(Request(std::move(request)), kCommSent);
   EXPECT_EQ(first_.Count(UM_TRDATA), 0u) << "delivered inside CommRequestData";
 
   ASSERT_TRUE(WaitFor([&] { return first_log.kinds.size() == 1 && second_log.kinds.size() == 1; }));
   for (const ReplyLog* log : {&first_log, &second_log}) {
     EXPECT_EQ(log->kinds[0], 5);
+    EXPECT_EQ(log->tags[0], 0x12345678u);
     EXPECT_EQ(log->flags[0], 0u);
     EXPECT_EQ(log->rows[0], (TextRows{{"1"}}));
   }

@@ -51,21 +51,25 @@ class ReadyOrderTest : public SandboxTest {
     return n;
   }
 
-  // What a window does on wParam 7 and on its reply: take the batch, then
-  // delete the keys the reply answers and release the queue.  Reply gives
-  // how many of those keys the queue was waiting to hear of.
+  // What a window does on wParam 7 and on its reply: take the batch (and
+  // the number its TR is tagged with), then delete the keys the reply
+  // answers and release the batch the reply names (the last one taken
+  // unless told).  Reply gives how many of those keys the queue was waiting
+  // to hear of.
   std::vector<int> TakeBatch(HWND window) {
     std::vector<int> keys;
     std::map<int, CReadyOrderInfo*> entries;
     const int count = queue().GetReadyOrderList(window, keys, entries);
     EXPECT_EQ(static_cast<std::size_t>(count), keys.size());
     keys.resize(std::min<std::size_t>(keys.size(), CReadyOrderInfoManager::kMaxBatch));
+    taken_batch_ = queue().BatchInFlight();
     return keys;
   }
-  int Reply(const std::vector<int>& answered) {
+  int Reply(const std::vector<int>& answered) { return Reply(answered, taken_batch_); }
+  int Reply(const std::vector<int>& answered, std::uint32_t batch) {
     int settled = 0;
     for (int key : answered) settled += queue().DeleteReadyOrder(key);
-    queue().SetWorking(0);
+    queue().ReleaseBatch(batch);
     queue().SendReadyOrder();
     return settled;
   }
@@ -73,6 +77,7 @@ class ReadyOrderTest : public SandboxTest {
   static CReadyOrderInfoManager& queue() { return CReadyOrderInfoManager::Instance(); }
   static COrderListManager& orders() { return COrderListManager::Instance(); }
 
+  std::uint32_t taken_batch_ = 0;
   ScopedManualClock clock_;
   RecordingWindow first_{kTestWindowClass};
   RecordingWindow second_{kTestWindowClass};
@@ -111,6 +116,7 @@ TEST_F(ReadyOrderTest, ABatchHoldsFifteenAndTheSixteenthGoesNext) {
   std::vector<int> keys;
   std::map<int, CReadyOrderInfo*> entries;
   EXPECT_EQ(queue().GetReadyOrderList(first_.hwnd(), keys, entries), 16);
+  taken_batch_ = queue().BatchInFlight();
   EXPECT_EQ(entries.size(), 16u);
   EXPECT_EQ(keys.front(), 1);
   EXPECT_EQ(keys.back(), 16);
@@ -211,6 +217,8 @@ TEST_F(ReadyOrderTest, WaitingEntriesOfAClosedWindowAreNeverOffered) {
   PumpPending();
   EXPECT_EQ(SendCalls(second_), 1u);
   EXPECT_EQ(queue().GetCount(), 1);
+  EXPECT_EQ(orders().GetOrder("1"), nullptr) << "never sent, so nothing will answer it";
+  EXPECT_NE(orders().GetOrder("2"), nullptr);
 }
 
 TEST_F(ReadyOrderTest, ABatchWithoutReplyIsReleasedUnconfirmedAndItsLateReplyFreesNothingElse) {
@@ -220,6 +228,7 @@ TEST_F(ReadyOrderTest, ABatchWithoutReplyIsReleasedUnconfirmedAndItsLateReplyFre
   queue().SendReadyOrder();
   PumpPending();
   ASSERT_EQ(TakeBatch(first_.hwnd()), std::vector<int>{1});
+  const std::uint32_t first_batch = taken_batch_;
 
   clock_->Advance(29000);
   PumpPending();
@@ -231,7 +240,7 @@ TEST_F(ReadyOrderTest, ABatchWithoutReplyIsReleasedUnconfirmedAndItsLateReplyFre
   EXPECT_EQ(orders().GetOrder("1")->m_strData5, winport::cp949(u8"주문전송"));
   ASSERT_EQ(TakeBatch(second_.hwnd()), std::vector<int>{2});
 
-  EXPECT_EQ(Reply({1}), 1) << "the late reply of the first batch still settles its order";
+  EXPECT_EQ(Reply({1}, first_batch), 1) << "the late reply of the first batch still settles its order";
   EXPECT_EQ(queue().IsWorking(), 1) << "the second batch is still in flight";
   EXPECT_EQ(queue().DeleteReadyOrder(1), 0) << "answered once already";
   Reply({2});
@@ -257,18 +266,39 @@ TEST_F(ReadyOrderTest, AReplyRecordOfAnyKeyButTheBatchsChangesNothing) {
   EXPECT_EQ(queue().GetCount(), 0);
 }
 
-TEST_F(ReadyOrderTest, ABatchAnsweredOnlyByKeysOfOtherOrdersStaysInFlight) {
+TEST_F(ReadyOrderTest, OnlyTheReplyOfTheBatchInFlightReleasesIt) {
   Queue(1, first_.hwnd());
-  Queue(2, second_.hwnd());
+  Queue(2, first_.hwnd());
+  Queue(3, second_.hwnd());
   queue().SendReadyOrder();
   PumpPending();
-  ASSERT_EQ(TakeBatch(first_.hwnd()), std::vector<int>{1});
-  EXPECT_EQ(Reply({2}), 0);
-  EXPECT_EQ(queue().IsWorking(), 1);
-  EXPECT_EQ(SendCalls(second_), 0u);
-  EXPECT_EQ(Reply({1}), 1);
+  ASSERT_EQ(TakeBatch(first_.hwnd()), (std::vector<int>{1, 2}));
+  const std::uint32_t timed_out = taken_batch_;
+  clock_->Advance(CReadyOrderInfoManager::kDefaultReplyTimeoutMs);
   PumpPending();
-  EXPECT_EQ(SendCalls(second_), 1u);
+  ASSERT_EQ(TakeBatch(second_.hwnd()), std::vector<int>{3});
+  ASSERT_NE(taken_batch_, timed_out);
+
+  struct Case {
+    const char* name;
+    std::vector<int> answered;
+    std::uint32_t batch;
+  };
+  const Case kCases[] = {
+      {"short late reply of the batch that timed out", {}, timed_out},
+      {"late reply with a record of its own", {1}, timed_out},
+      {"a number no batch had", {}, taken_batch_ + 1},
+      {"no number", {}, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Reply(c.answered, c.batch);
+    EXPECT_EQ(queue().IsWorking(), 1);
+    EXPECT_NE(orders().GetOrder("3"), nullptr) << "order 3 still awaits its reply";
+  }
+  EXPECT_EQ(Reply({3}), 1);
+  EXPECT_EQ(queue().IsWorking(), 0);
+  EXPECT_EQ(Reply({2}, timed_out), 1) << "the other late order is still settled by its record";
 }
 
 TEST_F(ReadyOrderTest, AClosedStoreStartsItsOrderKeysAgain) {

@@ -64,11 +64,9 @@ int CReadyOrderInfoManager::GetReadyOrderList(winport::HWND window, std::vector<
 int CReadyOrderInfoManager::DeleteReadyOrder(int key) {
   if (in_flight_.erase(key) > 0) {
     std::erase_if(entries_, [&](const Entry& e) { return e.key == key; });
-    ++answered_in_batch_;
     return 1;
   }
   // Anything else answers no order of this batch: a queued entry stays queued.
-  if (busy_) ++answered_elsewhere_;
   return unconfirmed_.erase(key) > 0 ? 1 : 0;
 }
 
@@ -78,12 +76,13 @@ void CReadyOrderInfoManager::SetWorking(int working) {
     return;
   }
   if (!busy_) return;
-  // A reply that answered only keys of no batch in flight belongs to a batch
-  // released by its time-out; the batch in flight now waits for its own.
-  if (answered_in_batch_ == 0 && answered_elsewhere_ > 0) {
-    answered_elsewhere_ = 0;
-    return;
-  }
+  SettleBatch(true);
+  Release();
+}
+
+void CReadyOrderInfoManager::ReleaseBatch(std::uint32_t batch) {
+  // The reply of a batch released before comes too late to end this one.
+  if (!busy_ || batch != batch_) return;
   SettleBatch(true);
   Release();
 }
@@ -100,17 +99,24 @@ void CReadyOrderInfoManager::PurgeDeadWindows() {
     SettleBatch(false);
     Release();
   }
-  std::erase_if(entries_, [](const Entry& e) { return !winport::IsWindow(e.info->m_hWnd); });
+  // What is left of a gone window was never sent: nothing will answer it.
+  COrderListManager& orders = COrderListManager::Instance();
+  std::erase_if(entries_, [&](const Entry& e) {
+    if (winport::IsWindow(e.info->m_hWnd)) return false;
+    const std::string key_text = std::to_string(e.key);
+    orders.RemoveOrder(key_text);
+    CAutoReOrderManager::Instance().DeleteReOrder(key_text);
+    return true;
+  });
 }
 
 void CReadyOrderInfoManager::MakeBusy(winport::HWND window) {
   busy_ = true;
   busy_window_ = window;
   busy_since_ms_ = winport::GetClock().NowMs();
+  batch_ = batch_ == UINT32_MAX ? 1 : batch_ + 1;  // 0 stands for no batch
   in_flight_.clear();
   batch_taken_ = false;
-  answered_in_batch_ = 0;
-  answered_elsewhere_ = 0;
   StartTimer();
 }
 
@@ -119,8 +125,6 @@ void CReadyOrderInfoManager::Release() {
   busy_window_ = 0;
   in_flight_.clear();
   batch_taken_ = false;
-  answered_in_batch_ = 0;
-  answered_elsewhere_ = 0;
   StopTimer();
 }
 

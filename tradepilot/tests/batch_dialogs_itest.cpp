@@ -381,10 +381,18 @@ TEST_F(BatchDialogTest, ClosingMidFlightNeverFreezesTheQueue) {
       winport::PumpPending();  // the queue's call on the dialog, which sends
       ASSERT_TRUE(server_.WaitForRequests(server_requests + 1, 10000));
     }
+    const std::string dialog_keys[] = {dialog->grid().CellText(Col::kKeyColumn, 3),
+                                       dialog->grid().CellText(Col::kKeyColumn, 4)};
     Close(dialog->hwnd());
     Fire(Signal());
     // The queue lets go of a gone window's entries and batch at its next send.
     ASSERT_TRUE(PumpUntilPatient([&] { return QueueIdle() && desk_->Orders().size() == orders_before + 2; }));
+    for (const std::string& key : dialog_keys) {
+      ASSERT_FALSE(key.empty());
+      if (!c.sent_before_close) {
+        EXPECT_EQ(terminal::COrderListManager::Instance().GetOrder(key), nullptr) << key << " was never sent";
+      }
+    }
     const auto requests = OrderRequests();
     ASSERT_EQ(requests.size(), requests_before + (c.sent_before_close ? 2 : 1)) << "nothing of the dialog is resent";
     // The automatic orders: "Buy 2" for each account of the group.
@@ -392,6 +400,39 @@ TEST_F(BatchDialogTest, ClosingMidFlightNeverFreezesTheQueue) {
     EXPECT_EQ(RecordOf(requests.back(), 0).substr(38, 8), "101S3000");
     EXPECT_EQ(RecordOf(requests.back(), 1).substr(60, 6), "000002");
   }
+}
+
+TEST_F(BatchDialogTest, AShortLateReplyOfASquareLeavesTheAutomaticBatchInFlightAlone) {
+  balances_->SetBalances("1234567831", {MakeBalance("101S3000", u8"매도", "2")});
+  balances_->SetBalances("1111111131", {MakeBalance("201S3250", u8"매수", "3")});
+  SpyDlg* dialog = OpenForcedSquare(2);
+  ASSERT_NE(dialog, nullptr);
+  terminal::LogCapture log;
+  terminal::CReadyOrderInfoManager& queue = terminal::CReadyOrderInfoManager::Instance();
+  // The square's reply holds only its header and comes after its time-out.
+  AnswerFirstWithItsHeaderOnly();
+  server_.DelayNextReply(40000);
+  SendAndAwaitRequest([&] { dialog->square_button().UserClick(); });
+  clock_->Advance(terminal::CReadyOrderInfoManager::kDefaultReplyTimeoutMs);
+  ASSERT_TRUE(PumpUntilPatient([] { return QueueIdle(); }));
+
+  // The automatic orders' batch is in flight when the square's reply comes,
+  // and a second one waits for it.
+  server_.DelayNextReply(20000);
+  SendAndAwaitRequest([&] { Fire(Signal()); });
+  Fire(Signal());
+  winport::PumpPending();
+  clock_->Advance(10000);
+  ASSERT_TRUE(PumpUntilPatient([&] { return Logged(log, "HALCYONHEADER_st"); }));
+  winport::PumpPending();
+  EXPECT_EQ(queue.IsWorking(), 1) << "the automatic batch is still in flight";
+  EXPECT_EQ(OrderRequests().size(), 2u) << "the second automatic batch waits";
+
+  clock_->Advance(10000);
+  PumpUntilAnswered(3);
+  EXPECT_EQ(desk_->Orders().size(), 4u);
+  EXPECT_EQ(dialog->grid().CellText(Col::kStatusColumn, 3), "") << "the square's orders stay unconfirmed";
+  Close(dialog->hwnd());
 }
 
 // A picked unfilled order in the order list, as the order-status page has it.

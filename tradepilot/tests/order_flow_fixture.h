@@ -5,6 +5,7 @@
 #define TRADEPILOT_TESTS_ORDER_FLOW_FIXTURE_H_
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +138,25 @@ class OrderFlowTest : public ScreenTest {
       for (const std::string& record : extra) block += record;
       return reply;
     });
+  }
+
+  // The desk answers every order TR but the first, whose reply holds only
+  // the 250-byte header.
+  void AnswerFirstWithItsHeaderOnly() {
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    server_.SetHandler(sim::kOrderTrCode, [desk = desk_, first](const terminal::TrRequestFrame& request) {
+      if (first->exchange(false)) return sim::ScriptedReply{{{std::string(250, ' ')}}, "", "0000", false};
+      return desk->Answer(request.body);
+    });
+  }
+
+  // Runs `send` and the queue's call it posts, and waits until the server
+  // has the request.
+  void SendAndAwaitRequest(const std::function<void()>& send) {
+    const std::size_t before = server_.Requests().size();
+    send();
+    winport::PumpPending();
+    ASSERT_TRUE(server_.WaitForRequests(before + 1, 10000));
   }
 
   // Pumps until `requests` order TRs were answered and the queue is idle.

@@ -208,6 +208,42 @@ TEST_F(OrderFlowTest, ALostReplyReleasesTheQueueAfterTheTimeOutAndNothingIsSentT
   EXPECT_EQ(keys.size(), 6u);
 }
 
+TEST_F(OrderFlowTest, AShortLateReplyOfATimedOutBatchLeavesTheBatchInFlightNowAlone) {
+  AddStrategy(u8"자동");
+  terminal::LogCapture log;
+  terminal::CReadyOrderInfoManager& queue = terminal::CReadyOrderInfoManager::Instance();
+  // The first batch is answered by a reply of only its header, 40 s late.
+  AnswerFirstWithItsHeaderOnly();
+  server_.DelayNextReply(40000);
+  SendAndAwaitRequest([&] { Fire(Signal()); });
+  clock_->Advance(terminal::CReadyOrderInfoManager::kDefaultReplyTimeoutMs);
+  ASSERT_TRUE(PumpUntilPatient([] { return QueueIdle(); }));
+
+  // The second batch's reply comes 20 s after it, within its time-out; a
+  // third batch waits for it.
+  server_.DelayNextReply(20000);
+  SendAndAwaitRequest([&] { Fire(Signal()); });
+  Fire(Signal());
+  winport::PumpPending();
+  clock_->Advance(10000);  // the first batch's late reply arrives
+  ASSERT_TRUE(PumpUntilPatient([&] { return Logged(log, cp949(u8"SetOrder:: HALCYONHEADER_st 사이즈 작음")); }));
+  winport::PumpPending();
+  EXPECT_EQ(queue.IsWorking(), 1) << "the second batch is still in flight";
+  EXPECT_EQ(OrderRequests().size(), 2u) << "the third batch waits for the second's reply";
+  for (const char* key : {"4", "5", "6"}) {
+    EXPECT_NE(terminal::COrderListManager::Instance().GetOrder(key), nullptr) << key << " still awaits its reply";
+  }
+
+  clock_->Advance(10000);  // the second batch's reply
+  PumpUntilAnswered(3);
+  EXPECT_EQ(desk_->Orders().size(), 6u) << "the second and third batches";
+  for (const char* key : {"4", "5", "6"}) {
+    const CRequestOrder* order = terminal::COrderListManager::Instance().GetOrder(key);
+    ASSERT_NE(order, nullptr) << key;
+    EXPECT_FALSE(order->m_strOrderNo.empty()) << key << " got its number";
+  }
+}
+
 TEST_F(OrderFlowTest, ARefusedTrShowsItsMessageAndReleasesTheQueue) {
   AddStrategy(u8"자동");
   const std::string reason = cp949(u8"주문가능시간이 아닙니다.") + std::string(100, '!');

@@ -54,6 +54,9 @@ struct TR_REQUEST_INFO {
   std::vector<std::int16_t> list5;
   DWORD body_length = 0;        // bytes of `body` that are sent
   std::string body;             // at least body_length bytes
+  // The sender's own number for this request; never sent, handed back in
+  // the reply (TR_REPLY_INFO::caller_tag) so a reply names what it answers.
+  std::uint32_t caller_tag = 0;
 
   void SetTrCode(std::string_view code);
   std::string TrCode() const;   // the code without trailing zero bytes
@@ -73,6 +76,7 @@ struct TR_REPLY_INFO {
   // order TR: the whole reply data block).
   std::vector<std::vector<std::string>> rows;
   BYTE request_kind = 0;        // copied from the descriptor
+  std::uint32_t caller_tag = 0; // copied from the descriptor
 };
 
 // TR_MSG_INFO: lParam of UM_TRMSG (the original's 32-bit text pointer at

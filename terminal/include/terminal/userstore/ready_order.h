@@ -2,13 +2,16 @@
 // keeps one order TR of the whole screen in flight at a time.
 //
 // Cycle: senders queue entries (AddReadyOrder) and call SendReadyOrder; when
-// the queue is not busy it becomes busy and posts UM_PAGE_COMMAND wParam 7 to
-// the window of the oldest waiting entry.  That window takes its waiting
-// entries (GetReadyOrderList, oldest first); the first 15 of them become the
-// batch in flight, which is never handed out again.  The window sends them as
-// one order TR; for each order of the reply it calls DeleteReadyOrder, then
-// SetWorking(0) and SendReadyOrder, which settles the batch and releases the
-// queue for the next one.
+// the queue is not busy it becomes busy with a new batch number and posts
+// UM_PAGE_COMMAND wParam 7 to the window of the oldest waiting entry.  That
+// window takes its waiting entries (GetReadyOrderList, oldest first); the
+// first 15 of them become the batch in flight, which is never handed out
+// again.  The window sends them as one order TR tagged with the batch number
+// (BatchInFlight, carried back by the reply); for each order of the reply it
+// calls DeleteReadyOrder, then ReleaseBatch with the reply's tag and
+// SendReadyOrder, which settles that batch and releases the queue for the
+// next one.  A reply of a batch released before (its late reply, short or
+// not) thus never releases the batch in flight now.
 //
 // A reply record settles only an order the queue sent and is waiting to hear
 // of: one of the batch in flight, or one of a batch released unconfirmed (its
@@ -22,10 +25,10 @@
 // - a batch whose reply does not come within the reply time-out (default
 //   30 s of winport's clock) is released; its orders are recorded as
 //   unconfirmed and stay in the order list, where a late reply or fill finds
-//   them; the late reply's own release is recognised (it answers only keys of
-//   no batch in flight) and does not end the next batch;
-// - entries of a destroyed window leave the queue, and a busy flag held for a
-//   destroyed window is cleared within a second.
+//   them;
+// - entries of a destroyed window leave the queue, and their orders, never
+//   sent, leave the order list; a busy flag held for a destroyed window is
+//   cleared within a second.
 // Keys are matched by integer value.  The queue owns its entries.  UI thread
 // only: the time-out runs on a timer of the thread that made the queue busy.
 #ifndef TERMINAL_USERSTORE_READY_ORDER_H_
@@ -67,9 +70,16 @@ class CReadyOrderInfoManager {
   // 1 when `key` is an order awaiting its reply, which is now answered and
   // leaves the queue; 0 for any other key, which changes nothing.
   int DeleteReadyOrder(int key);
-  // 0 settles the batch in flight and clears the busy flag; 1 sets it.
+  // 0 settles the batch in flight, whichever it is, and clears the busy
+  // flag; 1 sets it.
   void SetWorking(int working);
   int IsWorking() const { return busy_ ? 1 : 0; }
+  // The number of the batch the queue is busy with (0 when it is not busy);
+  // every busy spell has a number of its own.
+  std::uint32_t BatchInFlight() const { return busy_ ? batch_ : 0; }
+  // A reply's release: settles batch `batch` and clears the busy flag when
+  // that batch is still in flight; any other number changes nothing.
+  void ReleaseBatch(std::uint32_t batch);
   int GetCount() const { return static_cast<int>(entries_.size()); }
 
   void SetReplyTimeout(winport::DWORD ms) { reply_timeout_ms_ = ms; }
@@ -83,6 +93,8 @@ class CReadyOrderInfoManager {
   };
   friend void ReadyQueueTick(winport::HWND, winport::UINT, std::uintptr_t, winport::DWORD);
 
+  // Clears a busy flag held for a destroyed window, and takes the entries of
+  // destroyed windows, with their orders, out of the queue and the order list.
   void PurgeDeadWindows();
   void MakeBusy(winport::HWND window);
   void Release();
@@ -97,11 +109,10 @@ class CReadyOrderInfoManager {
   bool busy_ = false;
   winport::HWND busy_window_ = 0;
   std::int64_t busy_since_ms_ = 0;
+  std::uint32_t batch_ = 0;
   std::set<int> in_flight_;
   std::set<int> unconfirmed_;  // sent in a batch released without its reply
   bool batch_taken_ = false;
-  int answered_in_batch_ = 0;
-  int answered_elsewhere_ = 0;
   std::uintptr_t timer_ = 0;
   winport::DWORD reply_timeout_ms_ = kDefaultReplyTimeoutMs;
 };

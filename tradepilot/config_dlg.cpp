@@ -9,6 +9,7 @@
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/window_registry.h"
 #include "tradepilot_view.h"
+#include "winport/file_dialog.h"
 #include "winport/message_box.h"
 #include "winport/text.h"
 
@@ -59,6 +60,10 @@ bool ConfigDlg::OnCreatePage() {
   save_button_.set_text(cp949(u8"저장"));
   delete_button_.CreateChild("VQButton", hwnd(), kDeleteButtonId);
   delete_button_.set_text(cp949(u8"데이터 삭제"));
+  auto_browse_button_.CreateChild("VQButton", hwnd(), kAlarmAutoBrowseId);
+  semi_auto_browse_button_.CreateChild("VQButton", hwnd(), kAlarmSemiAutoBrowseId);
+  auto_browse_button_.set_text("...");
+  semi_auto_browse_button_.set_text("...");
   for (const char8_t* type : {u8"시장가", u8"현재가", u8"상대1호가", u8"상대2호가", u8"상대3호가"}) {
     price_type_.AddItem(cp949(type));
   }
@@ -159,6 +164,14 @@ void ConfigDlg::DeleteOrderLog() {
   winport::EnableWindow(delete_button_.hwnd(), 1);
 }
 
+void ConfigDlg::ChooseWaveFile(terminal::VQMaskEdit& path) {
+  winport::OPENFILENAME request;
+  request.hwndOwner = hwnd();
+  request.filter = "Wave Files (*.wav)|*.wav|All Files (*.*)|*.*||";
+  request.flags = winport::OFN_HIDEREADONLY | winport::OFN_OVERWRITEPROMPT;
+  if (winport::GetOpenFileName(&request)) path.set_text(request.file);
+}
+
 bool ConfigDlg::MainFormSending() const {
   const auto* view = dynamic_cast<TradepilotView*>(winport::FromHandle(winport::GetParent(hwnd())));
   return view && view->sending();
@@ -168,6 +181,8 @@ void ConfigDlg::OnControlEvent(winport::UINT control_id, int dispid, std::vector
   if (dispid != terminal::dispid::kClick) return;
   if (control_id == kSaveButtonId) Save();
   if (control_id == kDeleteButtonId) DeleteOrderLog();
+  if (control_id == kAlarmAutoBrowseId) ChooseWaveFile(alarm_auto_file_);
+  if (control_id == kAlarmSemiAutoBrowseId) ChooseWaveFile(alarm_semi_auto_file_);
 }
 
 winport::LRESULT ConfigDlg::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {

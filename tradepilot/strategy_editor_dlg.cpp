@@ -295,6 +295,7 @@ void StrategyEditorDlg::OnControlEvent(winport::UINT control_id, int dispid, std
   };
   if (control_id == kStrategyGridId) {
     if (dispid == terminal::dispid::kGridClick) LeaveRow(arg(1));
+    if (dispid == terminal::dispid::kGridRowLeave) LeaveRow(arg(1));
     return;
   }
   if (dispid == terminal::dispid::kClick) {
@@ -421,7 +422,7 @@ int StrategyEditorDlg::SaveActiveStrategy() {
 
 bool StrategyEditorDlg::Refuse(std::u8string_view text, winport::UINT focus) {
   winport::AfxMessageBox(cp949(text));
-  focus_id_ = focus;
+  winport::SetFocus(winport::GetDlgItem(hwnd(), static_cast<int>(focus)));
   return false;
 }
 

@@ -77,8 +77,6 @@ class StrategyEditorDlg : public winport::Dialog, public winport::ControlEventSi
   winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override;
 
   int modified() const { return m_bModified; }
-  // The control the page last put the focus on (a validation failure's), 0 none.
-  winport::UINT focus_id() const { return focus_id_; }
 
   terminal::VQGrid& strategy_grid() { return strategy_grid_; }
   terminal::VQGrid& account_grid() { return account_grid_; }
@@ -113,6 +111,9 @@ class StrategyEditorDlg : public winport::Dialog, public winport::ControlEventSi
   void SaveStrategyGroup(const std::string& name);
   void SaveStrategyFields(const std::string& name);
   void ChangeStrategySymbol(const std::string& name, const std::string& old_code, const std::string& new_code);
+  // A click on `row` or a move to it (row-leave): asks to save unsaved
+  // edits first; when that save fails, the row shown stays selected, since
+  // the controls still hold its edits.
   void LeaveRow(int row);
   // Asks to save unsaved edits; false when the user chose to save and the save failed.
   bool SaveBeforeLeaving();
@@ -126,7 +127,6 @@ class StrategyEditorDlg : public winport::Dialog, public winport::ControlEventSi
 
   int m_bModified = 0;
   int shown_row_ = 0;  // the grid row whose strategy the controls show
-  winport::UINT focus_id_ = 0;
   terminal::VQGrid strategy_grid_;
   terminal::VQGrid account_grid_;
   terminal::VQButton add_button_;

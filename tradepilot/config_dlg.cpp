@@ -3,6 +3,7 @@
 #include <string>
 
 #include "number_text.h"
+#include "page_colours.h"
 #include "page_command.h"
 #include "screen_log.h"
 #include "terminal/userstore/config_data.h"
@@ -23,8 +24,6 @@ constexpr winport::UINT kCheckIds[] = {ConfigDlg::kBatchSquareCheckId, ConfigDlg
                                        ConfigDlg::kAlarmSemiAutoCheckId, ConfigDlg::kTSMatchingCheckId,
                                        ConfigDlg::kAutoDeleteCheckId};
 constexpr winport::UINT kHeadingIds[] = {14080, 14086, 14090, 14093, 14095, 14096};
-constexpr std::int64_t kHeadingColour = 52;
-constexpr std::int64_t kBackgroundColour = 54;
 
 int On(terminal::VQCheckBox& check) { return check.state() != 0 ? 1 : 0; }
 
@@ -47,7 +46,7 @@ bool ConfigDlg::OnCreatePage() {
   for (const auto& [id, caption] : captions) checks_[id].set_text(cp949(caption));
   for (winport::UINT id : kHeadingIds) {
     headings_[id].CreateChild("VQLabel", hwnd(), id);
-    headings_[id].SetProperty(terminal::dispid::kLabelBackground, kHeadingColour);
+    PaintCaption(headings_[id]);
   }
   background_.CreateChild("VQLabel", hwnd(), kBackgroundLabelId);
   price_type_.CreateChild("VQCombo", hwnd(), kBatchSquarePriceId);
@@ -187,11 +186,7 @@ void ConfigDlg::OnControlEvent(winport::UINT control_id, int dispid, std::vector
 
 winport::LRESULT ConfigDlg::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
   const winport::LRESULT result = TabPage::WindowProc(message, wParam, lParam);
-  if (message == winport::WM_SIZE && background_.hwnd()) {
-    const winport::RECT client = winport::GetClientRect(hwnd());
-    winport::MoveWindow(background_.hwnd(), 0, 0, client.right - client.left, client.bottom - client.top);
-    background_.SetProperty(terminal::dispid::kLabelBackground, kBackgroundColour);
-  }
+  if (message == winport::WM_SIZE) StretchBackground(background_, hwnd());
   return result;
 }
 

@@ -1,7 +1,8 @@
 // StrategyEditorDlg: the page on which the user adds, edits, saves and
 // deletes strategies (template 111), a modeless child of StrategyManager.
 //
-// The left grid lists the strategies of the data store; the right side shows
+// The page's caption labels and the re-order check box show the caption
+// colour; a background label covers the page.  The left grid lists the strategies of the data store; the right side shows
 // the active row's strategy in the terminal's controls.  A save stores the
 // group and mode, then the editor's fields of a fresh record (the store keeps
 // the fields the editor does not show), and keeps the quote cache in step
@@ -88,6 +89,8 @@ class StrategyEditorDlg : public winport::Dialog, public winport::ControlEventSi
   terminal::VQCombo* combo(winport::UINT id);
   terminal::VQEdit* edit(winport::UINT id);
   terminal::VQCheckBox* check(winport::UINT id);
+  const std::vector<terminal::VQLabel>& captions() const { return captions_; }
+  terminal::VQLabel& background() { return background_; }
 
  private:
   winport::LRESULT OnPageCommand(winport::WPARAM command, const char* text);
@@ -133,6 +136,8 @@ class StrategyEditorDlg : public winport::Dialog, public winport::ControlEventSi
   terminal::VQButton delete_button_;
   terminal::VQButton save_button_;
   terminal::VQCodeCombo code_;
+  std::vector<terminal::VQLabel> captions_;  // sized once: windows do not move
+  terminal::VQLabel background_;
   // Made in place by id: windows do not move.
   std::map<winport::UINT, terminal::VQCombo> combos_;
   std::map<winport::UINT, terminal::VQEdit> edits_;

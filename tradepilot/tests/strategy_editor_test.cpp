@@ -141,6 +141,26 @@ TEST_F(StrategyEditorTest, AddStoresTheNewStrategyAtOnceAndRefusesADuplicateName
   EXPECT_EQ(stored->StopPriceType, "FILLEDPRICE");
 }
 
+TEST_F(StrategyEditorTest, CaptionsAndTheBackgroundLabelTakeThePageColours) {
+  OpenEditor();
+  const auto colour = [](const winport::Control& control) {
+    const auto& properties = control.properties();
+    const auto it = properties.find(terminal::dispid::kLabelBackground);
+    return it == properties.end() ? -1 : winport::VariantToInt(it->second);
+  };
+  ASSERT_EQ(editor_->captions().size(), 9u);
+  for (const terminal::VQLabel& caption : editor_->captions()) {
+    SCOPED_TRACE(winport::utf8(caption.text()));
+    EXPECT_EQ(colour(caption), 52);
+  }
+  EXPECT_EQ(colour(*editor_->check(Dlg::kReOrderCheckId)), 52);
+  EXPECT_EQ(colour(*editor_->check(Dlg::kSignalWaitCheckId)), -1);
+  EXPECT_EQ(colour(editor_->background()), 54);
+
+  winport::MoveWindow(editor_->hwnd(), 10, 20, 812, 455);
+  EXPECT_EQ(winport::GetWindowRectInParent(editor_->background().hwnd()), (winport::RECT{0, 0, 812, 455}));
+}
+
 TEST_F(StrategyEditorTest, TheNameDialogFocusesItsEditAMomentAfterOpeningAndTakesEnter) {
   winport::testing::ScopedManualClock clock;
   winport::testing::ScopedKeyState keys;

@@ -154,6 +154,24 @@ TEST_F(StrategyGroupTest, TheNewGroupDialogRefusesAnEmptyNameOrABadMultiplier) {
   }
 }
 
+TEST_F(StrategyGroupTest, CaptionsAndTheBackgroundLabelTakeThePageColours) {
+  OpenPage();
+  const auto colour = [](const winport::Control& control) {
+    const auto it = control.properties().find(terminal::dispid::kLabelBackground);
+    return it == control.properties().end() ? -1 : winport::VariantToInt(it->second);
+  };
+  std::vector<std::string> texts;
+  for (const terminal::VQLabel& caption : page_->captions()) {
+    texts.push_back(caption.text());
+    EXPECT_EQ(colour(caption), 52);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{cp949(u8"그룹명"), cp949(u8"계좌유형"), cp949(u8"그룹유형"),
+                                             cp949(u8"승수")}));
+  EXPECT_EQ(colour(page_->background()), 54);
+  winport::MoveWindow(page_->hwnd(), 0, 0, 640, 380);
+  EXPECT_EQ(winport::GetWindowRectInParent(page_->background().hwnd()), (winport::RECT{0, 0, 640, 380}));
+}
+
 TEST_F(StrategyGroupTest, TheNewGroupDialogFocusesItsNameAMomentAfterOpeningAndTakesEnter) {
   winport::testing::ScopedManualClock clock;
   winport::testing::ScopedKeyState keys;

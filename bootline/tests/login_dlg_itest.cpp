@@ -11,6 +11,7 @@
 #include "app/comms_settings.h"
 #include "app/scramble.h"
 #include "app/settings_dialogs.h"
+#include "app/skin/balloon_help.h"
 #include "app/staff_config_dlg.h"
 #include "sandbox.h"
 #include "winport/file.h"
@@ -292,6 +293,10 @@ TEST_F(LoginDlgTest, CapsLockWarningOnThePasswordFollowsTheKeyState) {
     const HWND first = CapsLockBalloon();
     ASSERT_NE(first, 0u);
     EXPECT_TRUE(IsWindowVisible(first));
+    const auto* balloon = dynamic_cast<CBalloonHelp*>(FromHandle(first));
+    ASSERT_NE(balloon, nullptr);
+    // Closed by a key only, and freed with its window (the fade bits follow the system).
+    EXPECT_EQ(balloon->options() & ~(BTO_NO_FADE_SHOW | BTO_NO_FADE_HIDE), BTO_DISMISS_KEY | BTO_FREE_ON_DESTROY);
     const RECT at_start = GetWindowRect(first);
 
     // Any key going down closes it; a new one comes only with Caps Lock.

@@ -53,10 +53,10 @@ BOOL GetMessage(MSG* msg);
 // Handles sent messages, then takes a posted message or due timer if any.
 BOOL PeekMessage(MSG* msg, UINT remove = PM_REMOVE);
 LRESULT DispatchMessage(const MSG& msg);
-// Posts WM_CHAR (same window, same lParam, ahead of every posted message) for a WM_KEYDOWN of a key that
-// makes a character: Enter '\r', Escape, Backspace, Tab, Space, digits, and
-// letters (capital when Shift is down or Caps Lock on, not both).  TRUE when
-// it posted one.
+// Posts WM_CHAR (same window, same lParam, ahead of every posted message)
+// for a WM_KEYDOWN of a key that makes a character: Enter '\r', Escape,
+// Backspace, Tab, Space, digits, and letters (capital when Shift is down or
+// Caps Lock on, not both).  TRUE when it posted one.
 BOOL TranslateMessage(const MSG& msg);
 // Offers the message to Window::PreTranslateMessage of its window, then of
 // each parent up to the top-level window; true when one took it.

@@ -3,12 +3,14 @@
 #include <string>
 
 #include "number_text.h"
+#include "page_colours.h"
 #include "page_command.h"
 #include "screen_log.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/window_registry.h"
 #include "tradepilot_view.h"
+#include "winport/file_dialog.h"
 #include "winport/message_box.h"
 #include "winport/text.h"
 
@@ -22,8 +24,6 @@ constexpr winport::UINT kCheckIds[] = {ConfigDlg::kBatchSquareCheckId, ConfigDlg
                                        ConfigDlg::kAlarmSemiAutoCheckId, ConfigDlg::kTSMatchingCheckId,
                                        ConfigDlg::kAutoDeleteCheckId};
 constexpr winport::UINT kHeadingIds[] = {14080, 14086, 14090, 14093, 14095, 14096};
-constexpr std::int64_t kHeadingColour = 52;
-constexpr std::int64_t kBackgroundColour = 54;
 
 int On(terminal::VQCheckBox& check) { return check.state() != 0 ? 1 : 0; }
 
@@ -46,7 +46,7 @@ bool ConfigDlg::OnCreatePage() {
   for (const auto& [id, caption] : captions) checks_[id].set_text(cp949(caption));
   for (winport::UINT id : kHeadingIds) {
     headings_[id].CreateChild("VQLabel", hwnd(), id);
-    headings_[id].SetProperty(terminal::dispid::kLabelBackground, kHeadingColour);
+    PaintCaption(headings_[id]);
   }
   background_.CreateChild("VQLabel", hwnd(), kBackgroundLabelId);
   price_type_.CreateChild("VQCombo", hwnd(), kBatchSquarePriceId);
@@ -59,6 +59,10 @@ bool ConfigDlg::OnCreatePage() {
   save_button_.set_text(cp949(u8"저장"));
   delete_button_.CreateChild("VQButton", hwnd(), kDeleteButtonId);
   delete_button_.set_text(cp949(u8"데이터 삭제"));
+  auto_browse_button_.CreateChild("VQButton", hwnd(), kAlarmAutoBrowseId);
+  semi_auto_browse_button_.CreateChild("VQButton", hwnd(), kAlarmSemiAutoBrowseId);
+  auto_browse_button_.set_text("...");
+  semi_auto_browse_button_.set_text("...");
   for (const char8_t* type : {u8"시장가", u8"현재가", u8"상대1호가", u8"상대2호가", u8"상대3호가"}) {
     price_type_.AddItem(cp949(type));
   }
@@ -159,6 +163,14 @@ void ConfigDlg::DeleteOrderLog() {
   winport::EnableWindow(delete_button_.hwnd(), 1);
 }
 
+void ConfigDlg::ChooseWaveFile(terminal::VQMaskEdit& path) {
+  winport::OPENFILENAME request;
+  request.hwndOwner = hwnd();
+  request.filter = "Wave Files (*.wav)|*.wav|All Files (*.*)|*.*||";
+  request.flags = winport::OFN_HIDEREADONLY | winport::OFN_OVERWRITEPROMPT;
+  if (winport::GetOpenFileName(&request)) path.set_text(request.file);
+}
+
 bool ConfigDlg::MainFormSending() const {
   const auto* view = dynamic_cast<TradepilotView*>(winport::FromHandle(winport::GetParent(hwnd())));
   return view && view->sending();
@@ -168,15 +180,13 @@ void ConfigDlg::OnControlEvent(winport::UINT control_id, int dispid, std::vector
   if (dispid != terminal::dispid::kClick) return;
   if (control_id == kSaveButtonId) Save();
   if (control_id == kDeleteButtonId) DeleteOrderLog();
+  if (control_id == kAlarmAutoBrowseId) ChooseWaveFile(alarm_auto_file_);
+  if (control_id == kAlarmSemiAutoBrowseId) ChooseWaveFile(alarm_semi_auto_file_);
 }
 
 winport::LRESULT ConfigDlg::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
   const winport::LRESULT result = TabPage::WindowProc(message, wParam, lParam);
-  if (message == winport::WM_SIZE && background_.hwnd()) {
-    const winport::RECT client = winport::GetClientRect(hwnd());
-    winport::MoveWindow(background_.hwnd(), 0, 0, client.right - client.left, client.bottom - client.top);
-    background_.SetProperty(terminal::dispid::kLabelBackground, kBackgroundColour);
-  }
+  if (message == winport::WM_SIZE) StretchBackground(background_, hwnd());
   return result;
 }
 

@@ -23,8 +23,10 @@ class ConfigDlg : public TabPage, public winport::ControlEventSink {
     kBatchSquarePriceId = 3052,
     kAlarmAutoCheckId = 1028,
     kAlarmAutoFileId = 1039,
+    kAlarmAutoBrowseId = 1001,
     kAlarmSemiAutoCheckId = 1029,
     kAlarmSemiAutoFileId = 1040,
+    kAlarmSemiAutoBrowseId = 1003,
     kTSMatchingCheckId = 3060,
     kAutoDeleteCheckId = 1122,
     kTermEditId = 1038,
@@ -49,6 +51,8 @@ class ConfigDlg : public TabPage, public winport::ControlEventSink {
   terminal::VQCalendar& to_date() { return to_date_; }
   terminal::VQButton& save_button() { return save_button_; }
   terminal::VQButton& delete_button() { return delete_button_; }
+  terminal::VQButton& auto_browse_button() { return auto_browse_button_; }
+  terminal::VQButton& semi_auto_browse_button() { return semi_auto_browse_button_; }
 
  protected:
   bool OnCreatePage() override;
@@ -57,6 +61,7 @@ class ConfigDlg : public TabPage, public winport::ControlEventSink {
   void LoadSettings();
   void Save();
   void DeleteOrderLog();
+  void ChooseWaveFile(terminal::VQMaskEdit& path);
   bool MainFormSending() const;
 
   std::map<winport::UINT, terminal::VQCheckBox> checks_;  // made in place: windows do not move
@@ -70,6 +75,8 @@ class ConfigDlg : public TabPage, public winport::ControlEventSink {
   terminal::VQCalendar to_date_;
   terminal::VQButton save_button_;
   terminal::VQButton delete_button_;
+  terminal::VQButton auto_browse_button_;
+  terminal::VQButton semi_auto_browse_button_;
 };
 
 }  // namespace tradepilot

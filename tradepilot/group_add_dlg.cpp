@@ -1,7 +1,9 @@
 #include "group_add_dlg.h"
 
 #include "number_text.h"
+#include "winport/keyboard.h"
 #include "winport/message_box.h"
+#include "winport/message_loop.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -36,7 +38,27 @@ bool GroupAddDlg::OnInitDialog() {
   cancel_button_.set_text(cp949(u8"취소"));
   kospi_radio_.SetProperty(terminal::dispid::kCheckSet, std::int64_t{1});
   multiplier_edit_.set_text(multiplier_);
+  winport::SetTimer(hwnd(), TIMER_GROUP_FOCUS, kGroupFocusDelayMs);
   return true;
+}
+
+bool GroupAddDlg::PreTranslateMessage(winport::MSG& msg) {
+  if (msg.message == winport::WM_KEYDOWN && msg.wParam == winport::VK_RETURN &&
+      winport::GetKeyState(winport::VK_RETURN) < 0) {
+    Accept();
+    return true;
+  }
+  return winport::Dialog::PreTranslateMessage(msg);
+}
+
+winport::LRESULT GroupAddDlg::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
+  if (message == winport::WM_TIMER && wParam == TIMER_GROUP_FOCUS) {
+    winport::KillTimer(hwnd(), TIMER_GROUP_FOCUS);
+    winport::SetFocus(name_edit_.hwnd());
+    multiplier_edit_.set_text("1 ");
+    return 0;
+  }
+  return winport::Dialog::WindowProc(message, wParam, lParam);
 }
 
 void GroupAddDlg::OnControlEvent(winport::UINT control_id, int dispid, std::vector<winport::Variant>&) {

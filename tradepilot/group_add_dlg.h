@@ -1,7 +1,9 @@
 // GroupAddDlg: the name, account kind and default multiplier of a new account
-// group ("그룹 추가", template 166).  Closes with OK only when the name is not
-// empty and the multiplier is a positive whole number; run modally on the UI
-// thread by StrategyGroupDlg, which owns it.
+// group ("그룹 추가", template 166).  A moment after opening (timer 120) it
+// puts the focus on the name box and writes "1 " into the multiplier box.
+// "확인" or Enter closes with OK, but only when the name is not empty and the
+// multiplier is a positive whole number; run modally on the UI thread by
+// StrategyGroupDlg, which owns it.
 #ifndef TRADEPILOT_GROUP_ADD_DLG_H_
 #define TRADEPILOT_GROUP_ADD_DLG_H_
 
@@ -25,12 +27,16 @@ class GroupAddDlg : public winport::Dialog, public winport::ControlEventSink {
   static constexpr winport::UINT kOkButtonId = 14155;
   static constexpr winport::UINT kCancelButtonId = 14156;
   static constexpr std::size_t kMaxNameLength = 30;
+  static constexpr std::uintptr_t TIMER_GROUP_FOCUS = 120;
+  static constexpr winport::UINT kGroupFocusDelayMs = 100;
 
   explicit GroupAddDlg(winport::HWND parent);
   ~GroupAddDlg() override;
 
   bool OnInitDialog() override;
   void OnControlEvent(winport::UINT control_id, int dispid, std::vector<winport::Variant>& args) override;
+  bool PreTranslateMessage(winport::MSG& msg) override;
+  winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override;
 
   const std::string& name() const { return name_; }
   const std::string& kind() const { return kind_; }

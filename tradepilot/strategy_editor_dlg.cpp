@@ -1,5 +1,6 @@
 #include "strategy_editor_dlg.h"
 
+#include "page_colours.h"
 #include "page_command.h"
 #include "quote_tr.h"
 #include "screen_log.h"
@@ -35,6 +36,10 @@ constexpr winport::UINT kCheckIds[] = {StrategyEditorDlg::kReOrderCheckId, Strat
                                        StrategyEditorDlg::kSquareCheckId};
 
 const char* const kEditorCaption = reinterpret_cast<const char*>(u8"전략편집");
+// The captions of the page's rows and frames.
+constexpr const char8_t* kCaptionTexts[] = {u8"전략명",   u8"주문 종목 설정", u8"  주문설정",
+                                            u8"주문처리방법 설정", u8"체결대기", u8"계좌설정",
+                                            u8"그룹명",   u8"처리유형",       u8"전략설명"};
 
 std::string Securities() { return terminal::CConfigData::Instance().GetSecurities(); }
 std::string UserId() { return terminal::CConfigData::Instance().GetUserId(); }
@@ -95,6 +100,12 @@ terminal::VQCheckBox* StrategyEditorDlg::check(winport::UINT id) {
 }
 
 bool StrategyEditorDlg::OnInitDialog() {
+  background_.CreateChild("VQLabel", hwnd(), kStaticId);
+  captions_ = std::vector<terminal::VQLabel>(std::size(kCaptionTexts));
+  for (std::size_t i = 0; i < captions_.size(); ++i) {
+    captions_[i].CreateChild("VQLabel", hwnd(), kStaticId);
+    captions_[i].set_text(cp949(kCaptionTexts[i]));
+  }
   strategy_grid_.CreateChild("VQGrid", hwnd(), kStrategyGridId, winport::RECT{8, 8, 160, 400});
   strategy_grid_.SetColumns({cp949(u8"전략명")});
   account_grid_.CreateChild("VQGrid", hwnd(), kAccountGridId, winport::RECT{170, 300, 700, 380});
@@ -122,6 +133,9 @@ bool StrategyEditorDlg::OnInitDialog() {
   LoadStrategyGrid();
   UpdateEnableRules();
   m_bModified = 0;
+  for (terminal::VQLabel& caption : captions_) PaintCaption(caption);
+  PaintCaption(checks_[kReOrderCheckId]);
+  StretchBackground(background_, hwnd());
   return true;
 }
 
@@ -295,6 +309,7 @@ void StrategyEditorDlg::OnControlEvent(winport::UINT control_id, int dispid, std
   };
   if (control_id == kStrategyGridId) {
     if (dispid == terminal::dispid::kGridClick) LeaveRow(arg(1));
+    if (dispid == terminal::dispid::kGridRowLeave) LeaveRow(arg(1));
     return;
   }
   if (dispid == terminal::dispid::kClick) {
@@ -319,7 +334,9 @@ void StrategyEditorDlg::OnControlEvent(winport::UINT control_id, int dispid, std
 
 winport::LRESULT StrategyEditorDlg::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
   if (message == UM_PAGE_COMMAND) return OnPageCommand(wParam, reinterpret_cast<const char*>(lParam));
-  return winport::Dialog::WindowProc(message, wParam, lParam);
+  const winport::LRESULT result = winport::Dialog::WindowProc(message, wParam, lParam);
+  if (message == winport::WM_SIZE) StretchBackground(background_, hwnd());
+  return result;
 }
 
 winport::LRESULT StrategyEditorDlg::OnPageCommand(winport::WPARAM command, const char* text) {
@@ -421,7 +438,7 @@ int StrategyEditorDlg::SaveActiveStrategy() {
 
 bool StrategyEditorDlg::Refuse(std::u8string_view text, winport::UINT focus) {
   winport::AfxMessageBox(cp949(text));
-  focus_id_ = focus;
+  winport::SetFocus(winport::GetDlgItem(hwnd(), static_cast<int>(focus)));
   return false;
 }
 

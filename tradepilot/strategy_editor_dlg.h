@@ -1,7 +1,8 @@
 // StrategyEditorDlg: the page on which the user adds, edits, saves and
 // deletes strategies (template 111), a modeless child of StrategyManager.
 //
-// The left grid lists the strategies of the data store; the right side shows
+// The page's caption labels and the re-order check box show the caption
+// colour; a background label covers the page.  The left grid lists the strategies of the data store; the right side shows
 // the active row's strategy in the terminal's controls.  A save stores the
 // group and mode, then the editor's fields of a fresh record (the store keeps
 // the fields the editor does not show), and keeps the quote cache in step
@@ -77,8 +78,6 @@ class StrategyEditorDlg : public winport::Dialog, public winport::ControlEventSi
   winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override;
 
   int modified() const { return m_bModified; }
-  // The control the page last put the focus on (a validation failure's), 0 none.
-  winport::UINT focus_id() const { return focus_id_; }
 
   terminal::VQGrid& strategy_grid() { return strategy_grid_; }
   terminal::VQGrid& account_grid() { return account_grid_; }
@@ -90,6 +89,8 @@ class StrategyEditorDlg : public winport::Dialog, public winport::ControlEventSi
   terminal::VQCombo* combo(winport::UINT id);
   terminal::VQEdit* edit(winport::UINT id);
   terminal::VQCheckBox* check(winport::UINT id);
+  const std::vector<terminal::VQLabel>& captions() const { return captions_; }
+  terminal::VQLabel& background() { return background_; }
 
  private:
   winport::LRESULT OnPageCommand(winport::WPARAM command, const char* text);
@@ -113,6 +114,9 @@ class StrategyEditorDlg : public winport::Dialog, public winport::ControlEventSi
   void SaveStrategyGroup(const std::string& name);
   void SaveStrategyFields(const std::string& name);
   void ChangeStrategySymbol(const std::string& name, const std::string& old_code, const std::string& new_code);
+  // A click on `row` or a move to it (row-leave): asks to save unsaved
+  // edits first; when that save fails, the row shown stays selected, since
+  // the controls still hold its edits.
   void LeaveRow(int row);
   // Asks to save unsaved edits; false when the user chose to save and the save failed.
   bool SaveBeforeLeaving();
@@ -126,13 +130,14 @@ class StrategyEditorDlg : public winport::Dialog, public winport::ControlEventSi
 
   int m_bModified = 0;
   int shown_row_ = 0;  // the grid row whose strategy the controls show
-  winport::UINT focus_id_ = 0;
   terminal::VQGrid strategy_grid_;
   terminal::VQGrid account_grid_;
   terminal::VQButton add_button_;
   terminal::VQButton delete_button_;
   terminal::VQButton save_button_;
   terminal::VQCodeCombo code_;
+  std::vector<terminal::VQLabel> captions_;  // sized once: windows do not move
+  terminal::VQLabel background_;
   // Made in place by id: windows do not move.
   std::map<winport::UINT, terminal::VQCombo> combos_;
   std::map<winport::UINT, terminal::VQEdit> edits_;

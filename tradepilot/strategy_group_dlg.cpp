@@ -2,6 +2,7 @@
 
 #include "group_add_dlg.h"
 #include "number_text.h"
+#include "page_colours.h"
 #include "page_command.h"
 #include "screen_log.h"
 #include "terminal/userstore/config_data.h"
@@ -48,6 +49,13 @@ terminal::VQButton* StrategyGroupDlg::button(winport::UINT id) {
 }
 
 bool StrategyGroupDlg::OnInitDialog() {
+  background_.CreateChild("VQLabel", hwnd(), kStaticId);
+  const char8_t* const caption_texts[] = {u8"그룹명", u8"계좌유형", u8"그룹유형", u8"승수"};
+  captions_ = std::vector<terminal::VQLabel>(std::size(caption_texts));
+  for (std::size_t i = 0; i < captions_.size(); ++i) {
+    captions_[i].CreateChild("VQLabel", hwnd(), kStaticId);
+    captions_[i].set_text(cp949(caption_texts[i]));
+  }
   group_combo_.CreateChild("VQCombo", hwnd(), kGroupComboId);
   type_combo_.CreateChild("VQCombo", hwnd(), kTypeComboId);
   account_grid_.CreateChild("VQGrid", hwnd(), kAccountGridId);
@@ -68,6 +76,8 @@ bool StrategyGroupDlg::OnInitDialog() {
   LoadAccountGrid(cp949(u8"전체"));
   LoadGroups();
   ShowGroup();
+  for (terminal::VQLabel& caption : captions_) PaintCaption(caption);
+  StretchBackground(background_, hwnd());
   m_bModified = 0;
   return true;
 }
@@ -359,7 +369,9 @@ void StrategyGroupDlg::OnControlEvent(winport::UINT control_id, int dispid, std:
 
 winport::LRESULT StrategyGroupDlg::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
   if (message == UM_PAGE_COMMAND) return OnPageCommand(wParam, reinterpret_cast<const char*>(lParam));
-  return winport::Dialog::WindowProc(message, wParam, lParam);
+  const winport::LRESULT result = winport::Dialog::WindowProc(message, wParam, lParam);
+  if (message == winport::WM_SIZE) StretchBackground(background_, hwnd());
+  return result;
 }
 
 winport::LRESULT StrategyGroupDlg::OnPageCommand(winport::WPARAM command, const char* text) {

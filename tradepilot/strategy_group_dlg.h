@@ -6,7 +6,8 @@
 // the accounts of the group chosen in the drop-down.  An account joins with
 // the multiplier box's value; a save stores each row's multiplier as shown,
 // so saving twice stores the same.  Multipliers must be positive whole
-// numbers.  modified() is 1 after any change of the group's grid or
+// numbers.  Its caption labels show the caption colour; a background label
+// covers the page.  modified() is 1 after any change of the group's grid or
 // multiplier until the next load, save or delete.  UM_PAGE_COMMAND drives it
 // as page_command.h lists.  UI thread only.
 #ifndef TRADEPILOT_STRATEGY_GROUP_DLG_H_
@@ -65,6 +66,8 @@ class StrategyGroupDlg : public winport::Dialog, public winport::ControlEventSin
   terminal::VQEdit& multiplier_edit() { return multiplier_edit_; }
   // A button of the page by its id; null for other ids.
   terminal::VQButton* button(winport::UINT id);
+  const std::vector<terminal::VQLabel>& captions() const { return captions_; }
+  terminal::VQLabel& background() { return background_; }
 
  private:
   winport::LRESULT OnPageCommand(winport::WPARAM command, const char* text);
@@ -97,6 +100,8 @@ class StrategyGroupDlg : public winport::Dialog, public winport::ControlEventSin
   terminal::VQLabel group_type_label_;
   terminal::VQEdit multiplier_edit_;
   std::map<winport::UINT, terminal::VQButton> buttons_;  // made in place: windows do not move
+  std::vector<terminal::VQLabel> captions_;              // sized once: windows do not move
+  terminal::VQLabel background_;
 };
 
 }  // namespace tradepilot

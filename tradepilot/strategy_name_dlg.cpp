@@ -1,5 +1,7 @@
 #include "strategy_name_dlg.h"
 
+#include "winport/keyboard.h"
+#include "winport/message_loop.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -20,17 +22,40 @@ bool StrategyNameDlg::OnInitDialog() {
   cancel_button_.CreateChild("VQButton", hwnd(), kCancelButtonId, winport::RECT{270, 40, 320, 60});
   add_button_.set_text(cp949(u8"추가"));
   cancel_button_.set_text(cp949(u8"취소"));
+  winport::SetTimer(hwnd(), TIMER_NAME_FOCUS, kNameFocusDelayMs);
   return true;
+}
+
+void StrategyNameDlg::Accept() {
+  name_ = name_edit_.text();
+  EndDialog(winport::IDOK);
 }
 
 void StrategyNameDlg::OnControlEvent(winport::UINT control_id, int dispid, std::vector<winport::Variant>&) {
   if (dispid != terminal::dispid::kClick) return;
   if (control_id == kAddButtonId) {
-    name_ = name_edit_.text();
-    EndDialog(winport::IDOK);
+    Accept();
   } else if (control_id == kCancelButtonId) {
     EndDialog(winport::IDCANCEL);
   }
+}
+
+bool StrategyNameDlg::PreTranslateMessage(winport::MSG& msg) {
+  if (msg.message == winport::WM_KEYDOWN && msg.wParam == winport::VK_RETURN &&
+      winport::GetKeyState(winport::VK_RETURN) < 0) {
+    Accept();
+    return true;
+  }
+  return winport::Dialog::PreTranslateMessage(msg);
+}
+
+winport::LRESULT StrategyNameDlg::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
+  if (message == winport::WM_TIMER && wParam == TIMER_NAME_FOCUS) {
+    winport::KillTimer(hwnd(), TIMER_NAME_FOCUS);
+    winport::SetFocus(name_edit_.hwnd());
+    return 0;
+  }
+  return winport::Dialog::WindowProc(message, wParam, lParam);
 }
 
 SymbolNoticeDlg::SymbolNoticeDlg(winport::HWND parent) : winport::Dialog(kTemplateId, parent) {

@@ -1,5 +1,6 @@
 // StrategyNameDlg asks the name of a new strategy ("전략추가", template
-// 3200); SymbolNoticeDlg is the notice shown before every strategy save
+// 3200).  A moment after opening (timer 121) it puts the focus on the name
+// edit; "추가" or Enter takes the name and ends with OK.  SymbolNoticeDlg is the notice shown before every strategy save
 // ("종목설정 주의사항", template 3003) and has no behaviour of its own.  Both
 // run modally on the UI thread; their creator owns them.
 #ifndef TRADEPILOT_STRATEGY_NAME_DLG_H_
@@ -20,12 +21,16 @@ class StrategyNameDlg : public winport::Dialog, public winport::ControlEventSink
   static constexpr winport::UINT kNameEditId = 15801;
   static constexpr winport::UINT kAddButtonId = 15802;
   static constexpr winport::UINT kCancelButtonId = 15803;
+  static constexpr std::uintptr_t TIMER_NAME_FOCUS = 121;
+  static constexpr winport::UINT kNameFocusDelayMs = 100;
 
   explicit StrategyNameDlg(winport::HWND parent);
   ~StrategyNameDlg() override;
 
   bool OnInitDialog() override;
   void OnControlEvent(winport::UINT control_id, int dispid, std::vector<winport::Variant>& args) override;
+  bool PreTranslateMessage(winport::MSG& msg) override;
+  winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override;
 
   // The name entered, as typed; set when the dialog ends with OK.
   const std::string& name() const { return name_; }
@@ -34,6 +39,8 @@ class StrategyNameDlg : public winport::Dialog, public winport::ControlEventSink
   terminal::VQButton& cancel_button() { return cancel_button_; }
 
  private:
+  void Accept();
+
   std::string name_;
   winport::Control name_edit_;
   terminal::VQButton add_button_;

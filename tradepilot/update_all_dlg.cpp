@@ -60,6 +60,7 @@ void CUpdateAllDlg::Execute() {
   const std::string price = PriceText();
   if (price.empty()) {
     winport::MessageBox(hwnd(), cp949(u8"정정주문가격을 입력하십시요"), "", winport::MB_OK);
+    winport::SetFocus(price_edit_.hwnd());
     return;
   }
   // A price that does not read as a positive number would modify every
@@ -67,6 +68,7 @@ void CUpdateAllDlg::Execute() {
   if (!(winport::ToDouble(price) > 0)) {
     TP_LOG(u8"CUpdateAllDlg 정정가격 오류:[%s]", price.c_str());
     winport::MessageBox(hwnd(), cp949(u8"정정주문가격을 입력하십시요"), "", winport::MB_OK);
+    winport::SetFocus(price_edit_.hwnd());
     return;
   }
   const std::string text = ConfirmationText(

@@ -1,6 +1,7 @@
 #include "app/login_dlg.h"
 
 #include "app/bootline_app.h"
+#include "app/caps_lock_warning.h"
 #include "app/comms_settings.h"
 #include "app/process_tools.h"
 #include "app/registered_messages.h"
@@ -9,6 +10,8 @@
 #include "app/skin/skin_loader.h"
 #include "app/staff_config_dlg.h"
 #include "winport/file.h"
+#include "winport/keyboard.h"
+#include "winport/message_loop.h"
 #include "winport/message_box.h"
 #include "winport/registry.h"
 #include "winport/text.h"
@@ -130,6 +133,9 @@ bool CLoginDlg::OnInitDialog() {
     return Fail();
   }
   form_.emplace(*settings);
+  form_->SetFocusListener([this](int id) {
+    if (id == IDC_PASSWORD && CapsLockOn()) ShowCapsLockWarning(hwnd(), form_->edit(IDC_PASSWORD).text.size());
+  });
   status_text_ = cp949(u8"ID 와 비밀번호를 입력해 주십시오.");
   if (settings->server_type == kServerNoStaffList) DeleteDebugPrograms();
 
@@ -259,6 +265,14 @@ bool CLoginDlg::OnCommand(WORD id, WORD code, HWND control) {
     default:
       return CSkinDialog::OnCommand(id, code, control);
   }
+}
+
+bool CLoginDlg::PreTranslateMessage(MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_CAPITAL && form_ && form_->focus() == IDC_PASSWORD) {
+    if (CapsLockOn()) ShowCapsLockWarning(hwnd(), form_->edit(IDC_PASSWORD).text.size());
+    return true;
+  }
+  return CSkinDialog::PreTranslateMessage(msg);
 }
 
 LRESULT CLoginDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -53,6 +53,8 @@ class CLoginDlg : public CSkinDialog {
   void OnOK() override;
   bool OnCommand(winport::WORD id, winport::WORD code, winport::HWND control) override;
   winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override;
+  // Takes Caps Lock pressed in the password edit (warning when it turns on).
+  bool PreTranslateMessage(winport::MSG& msg) override;
 
   GatewayClient& gateway() { return gateway_; }
   // The input state; empty until Comms.ini was read.

@@ -47,6 +47,7 @@ void LoginForm::SetFocus(int id) {
   const int leaving = focus_;
   focus_ = id;
   if (leaving != 0) KillFocus(leaving);
+  if (focus_listener_ && focus_ == id) focus_listener_(id);
 }
 
 void LoginForm::KillFocus(int id) {

@@ -11,6 +11,7 @@
 #ifndef BOOTLINE_APP_LOGIN_FORM_H_
 #define BOOTLINE_APP_LOGIN_FORM_H_
 
+#include <functional>
 #include <string>
 
 #include "app/comms_settings.h"
@@ -50,6 +51,8 @@ class LoginForm {
   // focus on once they hold more than 7 characters.
   void Type(int id, std::string text);
   void SetFocus(int id);
+  // Called with the edit that has just taken the focus.
+  void SetFocusListener(std::function<void(int id)> listener) { focus_listener_ = std::move(listener); }
   // Leaving an edit takes its text over when it changed.
   void KillFocus(int id);
 
@@ -97,6 +100,7 @@ class LoginForm {
   bool password_dirty_ = false;
   bool cert_dirty_ = false;
   bool visitor_ = false;
+  std::function<void(int id)> focus_listener_;
 };
 
 }  // namespace bootline

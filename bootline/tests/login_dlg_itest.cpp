@@ -11,12 +11,15 @@
 #include "app/comms_settings.h"
 #include "app/scramble.h"
 #include "app/settings_dialogs.h"
+#include "app/skin/balloon_help.h"
 #include "app/staff_config_dlg.h"
 #include "sandbox.h"
 #include "winport/file.h"
 #include "winport/ini.h"
 #include "winport/message_loop.h"
+#include "winport/keyboard.h"
 #include "winport/testing/scoped_clock.h"
+#include "winport/testing/scoped_key_state.h"
 #include "winport/testing/scoped_responder.h"
 #include "winport/text.h"
 #include "winport/window.h"
@@ -271,6 +274,64 @@ TEST_F(LoginDlgTest, OrderCertificateToggleOpensItsDialog) {
   EXPECT_EQ(login.form()->settings().use_order_cert, 0) << "stays off whatever the dialog saves";
   EXPECT_EQ(Get("STARTER", "USE_ORDERCERT"), "1");
   EXPECT_EQ(responder_->dialogs(), (std::vector<UINT>{IDD_LOGIN, IDD_ORDER_CERT}));
+}
+
+// The Caps Lock balloon, or 0 when none is up.
+HWND CapsLockBalloon() { return FindWindow("BalloonHelpClassDS", cp949(u8"<Caps Lock>이 켜져 있습니다.").c_str()); }
+
+TEST_F(LoginDlgTest, CapsLockWarningOnThePasswordFollowsTheKeyState) {
+  winport::testing::ScopedKeyState keys;
+  CLoginDlg login(kApp);
+  Run(login, [](CLoginDlg& window) {
+    PumpUntil([&] { return window.init_focus_rounds() >= 5; }, 1000);  // the start's focus rounds are over
+    LoginForm& form = *window.form();
+    ASSERT_EQ(form.focus(), IDC_USER_ID);
+    SetKeyState(VK_CAPITAL, false, true);
+
+    // Caps Lock on as the password takes the focus.
+    form.SetFocus(IDC_PASSWORD);
+    const HWND first = CapsLockBalloon();
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(IsWindowVisible(first));
+    const auto* balloon = dynamic_cast<CBalloonHelp*>(FromHandle(first));
+    ASSERT_NE(balloon, nullptr);
+    // Closed by a key only, and freed with its window (the fade bits follow the system).
+    EXPECT_EQ(balloon->options() & ~(BTO_NO_FADE_SHOW | BTO_NO_FADE_HIDE), BTO_DISMISS_KEY | BTO_FREE_ON_DESTROY);
+    const RECT at_start = GetWindowRect(first);
+
+    // Any key going down closes it; a new one comes only with Caps Lock.
+    PressKey('A');
+    PumpPending();
+    EXPECT_EQ(CapsLockBalloon(), 0u);
+
+    // Caps Lock pressed in the password edit: off gives nothing, on the warning,
+    // placed 7 pixels further right per typed character.
+    form.Type(IDC_PASSWORD, "abc");
+    PressKey(VK_CAPITAL);
+    PumpPending();
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);
+    EXPECT_EQ(CapsLockBalloon(), 0u);
+    PressKey(VK_CAPITAL);
+    PumpPending();
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+    const HWND second = CapsLockBalloon();
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(GetWindowRect(second).left, at_start.left + 3 * 7);
+    EXPECT_EQ(GetWindowRect(second).top, at_start.top);
+
+    // In another edit Caps Lock only closes the balloon.
+    form.SetFocus(IDC_USER_ID);
+    PressKey(VK_CAPITAL);
+    PressKey(VK_CAPITAL);
+    PumpPending();
+    EXPECT_EQ(CapsLockBalloon(), 0u);
+
+    // Caps Lock off as the password takes the focus: no warning.
+    SetKeyState(VK_CAPITAL, false, false);
+    form.SetFocus(IDC_PASSWORD);
+    EXPECT_EQ(CapsLockBalloon(), 0u);
+  });
+  EXPECT_EQ(login.form()->edit(IDC_PASSWORD).text, "abc") << "Caps Lock typed nothing";
 }
 
 }  // namespace

@@ -31,6 +31,18 @@ TEST(LoginFormTest, SavedIdShownMaskedAndKeptWhenLeftAlone) {
   EXPECT_EQ(form.edit(IDC_USER_ID).text, "*****");
 }
 
+TEST(LoginFormTest, TheListenerHearsEachEditTakingTheFocusAfterTheOtherLetGo) {
+  LoginForm form(Customer());
+  std::vector<std::pair<int, std::string>> heard;  // the edit, and the id committed by then
+  form.SetFocusListener([&](int id) { heard.emplace_back(id, form.user_id()); });
+  form.SetFocus(IDC_USER_ID);
+  form.SetFocus(IDC_USER_ID);  // no change: nothing heard
+  form.Type(IDC_USER_ID, "abcdefgh");  // eight characters hand the focus on
+  form.SetFocus(IDC_CERT_PASSWORD);
+  EXPECT_EQ(heard, (std::vector<std::pair<int, std::string>>{
+                       {IDC_USER_ID, ""}, {IDC_PASSWORD, "abcdefgh"}, {IDC_CERT_PASSWORD, "abcdefgh"}}));
+}
+
 TEST(LoginFormTest, AsterisksAreRemovedFromTheTypedId) {
   LoginForm form(Customer());
   form.SetFocus(IDC_USER_ID);

@@ -73,6 +73,13 @@ void VQGrid::UserDoubleClick(int col, int row) {
   FireEvent(dispid::kGridDoubleClick, {Variant(std::int64_t{col}), Variant(std::int64_t{row})});
 }
 
+void VQGrid::UserMoveToRow(int row) {
+  const int old_row = active_row_;
+  if (row == old_row) return;
+  active_row_ = row;
+  FireEvent(dispid::kGridRowLeave, {Variant(std::int64_t{old_row}), Variant(std::int64_t{row})});
+}
+
 std::optional<Variant> VQGrid::OnGetProperty(int id) {
   switch (id) {
     case dispid::kGridCellText:

@@ -515,6 +515,7 @@ TEST_F(BatchDialogTest, AModifyPriceThatIsNotAPositiveNumberIsRefusedBeforeSendi
     dialog.execute_button().UserClick();
     ASSERT_EQ(responder_->boxes().size(), 1u) << "the refusal, and no confirmation";
     EXPECT_EQ(responder_->boxes()[0].text, cp949(u8"정정주문가격을 입력하십시요"));
+    EXPECT_EQ(winport::GetFocus(), dialog.price_edit().hwnd()) << "back to the price";
     EXPECT_TRUE(winport::IsWindowEnabled(dialog.execute_button().hwnd()));
     EXPECT_EQ(terminal::CReadyOrderInfoManager::Instance().GetCount(), 0);
   }

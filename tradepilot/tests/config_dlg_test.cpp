@@ -12,6 +12,7 @@
 #include "terminal/userstore/request_order.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/window_registry.h"
+#include "winport/file_dialog.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -87,6 +88,35 @@ TEST_F(ConfigDlgTest, ShowsTheStoredSettingsAndStoresTheEditedOnes) {
   EXPECT_EQ(stored.GetBatchSquare(), 0);
   EXPECT_EQ(stored.GetBatchSquarePriceType(), 4);  // kept for when batch square is on again
   EXPECT_EQ(stored.GetPreserveTerm(), 12);
+}
+
+TEST_F(ConfigDlgTest, EachBrowseButtonChoosesTheWaveFileOfItsAlarmUntilSaved) {
+  OpenPage();
+  page_->alarm_auto_file().set_text("C:\\Sounds\\old.wav");
+  responder_->QueueFile("C:\\Sounds\\new auto.wav");
+  page_->auto_browse_button().UserClick();
+  responder_->QueueFile(std::nullopt);  // cancelled: the field stays
+  page_->semi_auto_browse_button().UserClick();
+  responder_->QueueFile("D:\\semi.wav");
+  page_->semi_auto_browse_button().UserClick();
+  EXPECT_EQ(page_->alarm_auto_file().text(), "C:\\Sounds\\new auto.wav");
+  EXPECT_EQ(page_->alarm_semi_auto_file().text(), "D:\\semi.wav");
+
+  const std::vector<winport::OPENFILENAME> asked = responder_->file_dialogs();
+  ASSERT_EQ(asked.size(), 3u);
+  for (const winport::OPENFILENAME& request : asked) {
+    EXPECT_EQ(request.hwndOwner, page_->hwnd());
+    EXPECT_EQ(request.filter, "Wave Files (*.wav)|*.wav|All Files (*.*)|*.*||");
+    EXPECT_EQ(request.default_extension, "");
+    EXPECT_EQ(request.file, "");
+    EXPECT_EQ(request.flags, winport::OFN_HIDEREADONLY | winport::OFN_OVERWRITEPROMPT);
+  }
+  EXPECT_EQ(page_->auto_browse_button().text(), "...");
+
+  // Leaving without "저장" stores nothing.
+  page_.reset();
+  EXPECT_EQ(Reread().GetAlarmAutoFile(), "");
+  EXPECT_EQ(terminal::CConfigData::Instance().GetAlarmSemiAutoFile(), "");
 }
 
 TEST_F(ConfigDlgTest, RefusesATermThatIsNotAPositiveNumberOfMonths) {

@@ -14,6 +14,10 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/sise_data.h"
 #include "terminal/userstore/user_data_mng.h"
+#include "winport/keyboard.h"
+#include "winport/message_loop.h"
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/scoped_key_state.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -137,6 +141,62 @@ TEST_F(StrategyEditorTest, AddStoresTheNewStrategyAtOnceAndRefusesADuplicateName
   EXPECT_EQ(stored->StopPriceType, "FILLEDPRICE");
 }
 
+TEST_F(StrategyEditorTest, CaptionsAndTheBackgroundLabelTakeThePageColours) {
+  OpenEditor();
+  const auto colour = [](const winport::Control& control) {
+    const auto& properties = control.properties();
+    const auto it = properties.find(terminal::dispid::kLabelBackground);
+    return it == properties.end() ? -1 : winport::VariantToInt(it->second);
+  };
+  ASSERT_EQ(editor_->captions().size(), 9u);
+  for (const terminal::VQLabel& caption : editor_->captions()) {
+    SCOPED_TRACE(winport::utf8(caption.text()));
+    EXPECT_EQ(colour(caption), 52);
+  }
+  EXPECT_EQ(colour(*editor_->check(Dlg::kReOrderCheckId)), 52);
+  EXPECT_EQ(colour(*editor_->check(Dlg::kSignalWaitCheckId)), -1);
+  EXPECT_EQ(colour(editor_->background()), 54);
+
+  winport::MoveWindow(editor_->hwnd(), 10, 20, 812, 455);
+  EXPECT_EQ(winport::GetWindowRectInParent(editor_->background().hwnd()), (winport::RECT{0, 0, 812, 455}));
+}
+
+TEST_F(StrategyEditorTest, TheNameDialogFocusesItsEditAMomentAfterOpeningAndTakesEnter) {
+  winport::testing::ScopedManualClock clock;
+  winport::testing::ScopedKeyState keys;
+  OpenEditor();
+  winport::HWND focus_at_open = 0;
+  winport::HWND focus_before_timer = 0;
+  winport::HWND dialog_hwnd = 0;
+  responder_->ScriptDialog(StrategyNameDlg::kTemplateId, [&](winport::Dialog& dialog) {
+    auto& name = static_cast<StrategyNameDlg&>(dialog);
+    const winport::HWND edit = name.name_edit().hwnd();
+    dialog_hwnd = dialog.hwnd();
+    focus_at_open = winport::GetFocus();
+    clock->Advance(99);
+    winport::PumpPending();
+    focus_before_timer = winport::GetFocus();
+    clock->Advance(1);
+    winport::PumpPending();
+    EXPECT_EQ(winport::GetFocus(), edit) << "timer 121 puts the focus on the name";
+    name.name_edit().set_text(" S9 ");
+    winport::PressKey(winport::VK_RETURN);
+  });
+  editor_->add_button().UserClick();
+  EXPECT_EQ(focus_at_open, dialog_hwnd);
+  EXPECT_EQ(focus_before_timer, dialog_hwnd);
+  EXPECT_EQ(editor_->strategy_grid().CellText(1, 1), "S9") << "Enter adds the name typed, trimmed";
+  ASSERT_NE(terminal::CStrategyList::Instance().GetStrategy("S9"), nullptr);
+
+  // Escape cancels: nothing is added.
+  responder_->ScriptDialog(StrategyNameDlg::kTemplateId, [](winport::Dialog& dialog) {
+    static_cast<StrategyNameDlg&>(dialog).name_edit().set_text("S10");
+    winport::PressKey(winport::VK_ESCAPE);
+  });
+  editor_->add_button().UserClick();
+  EXPECT_EQ(editor_->strategy_grid().max_rows(), 1);
+}
+
 TEST_F(StrategyEditorTest, SaveRefusesEachInvalidSettingWithItsText) {
   struct Case {
     const char* what;
@@ -188,7 +248,7 @@ TEST_F(StrategyEditorTest, SaveRefusesEachInvalidSettingWithItsText) {
     editor_->save_button().UserClick();
     if (c.text) {
       EXPECT_EQ(BoxTexts(), std::vector<std::string>{cp949(c.text)});
-      EXPECT_EQ(editor_->focus_id(), c.focus);
+      EXPECT_EQ(winport::GetFocus(), winport::GetDlgItem(editor_->hwnd(), static_cast<int>(c.focus)));
       EXPECT_TRUE(responder_->dialogs().empty()) << "no notice before a refused save";
       EXPECT_EQ(editor_->modified(), 1);
     } else {
@@ -292,26 +352,49 @@ class StrategyEditorRowsTest : public StrategyEditorTest {
   }
 };
 
+// The two ways of leaving a row: a click on another row, and a move by the
+// keyboard (the grid's row-leave event).
+struct LeaveWay {
+  const char* name;
+  void (*leave)(terminal::VQGrid& grid, int row);
+};
+constexpr LeaveWay kLeaveWays[] = {
+    {"click", [](terminal::VQGrid& grid, int row) { grid.UserClick(1, row); }},
+    {"row-leave", [](terminal::VQGrid& grid, int row) { grid.UserMoveToRow(row); }},
+};
+
 TEST_F(StrategyEditorRowsTest, LeavingARowWhoseSaveFailsKeepsIt) {
-  responder_->QueueAnswer(winport::IDYES);
-  editor_->strategy_grid().UserClick(1, 1);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{cp949(u8"전략을 저장하시겠습니까?"), cp949(u8"종목코드를 입력하십시요.")}));
-  EXPECT_EQ(winport::VariantToInt(editor_->strategy_grid().GetProperty(terminal::dispid::kGridActiveRow)), 2);
-  EXPECT_EQ(editor_->edit(Dlg::kNameEditId)->text(), "S2");
-  EXPECT_EQ(editor_->modified(), 1);
+  for (const LeaveWay& way : kLeaveWays) {
+    SCOPED_TRACE(way.name);
+    responder_->Clear();
+    responder_->QueueAnswer(winport::IDYES);
+    way.leave(editor_->strategy_grid(), 1);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{cp949(u8"전략을 저장하시겠습니까?"), cp949(u8"종목코드를 입력하십시요.")}));
+    EXPECT_EQ(winport::VariantToInt(editor_->strategy_grid().GetProperty(terminal::dispid::kGridActiveRow)), 2);
+    EXPECT_EQ(editor_->edit(Dlg::kNameEditId)->text(), "S2");
+    EXPECT_EQ(editor_->modified(), 1);
+    EXPECT_EQ(winport::GetFocus(), editor_->code().hwnd()) << "on what the save refused";
+  }
 }
 
 TEST_F(StrategyEditorRowsTest, LeavingARowWithoutSavingShowsTheOther) {
-  responder_->QueueAnswer(winport::IDNO);
-  editor_->strategy_grid().UserClick(1, 1);
-  EXPECT_EQ(editor_->edit(Dlg::kNameEditId)->text(), "S1");
-  EXPECT_EQ(editor_->code().text(), "101W3000");
-  EXPECT_EQ(editor_->modified(), 0);
-  // Unchanged now: the next row change asks nothing.
-  responder_->Clear();
-  editor_->strategy_grid().UserClick(1, 2);
-  EXPECT_TRUE(responder_->boxes().empty());
-  EXPECT_EQ(editor_->edit(Dlg::kNameEditId)->text(), "S2");
+  for (const LeaveWay& way : kLeaveWays) {
+    SCOPED_TRACE(way.name);
+    Page(kPageShow, "S2");
+    Type(Dlg::kCommentId, "edited");
+    responder_->Clear();
+    responder_->QueueAnswer(winport::IDNO);
+    way.leave(editor_->strategy_grid(), 1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cp949(u8"전략을 저장하시겠습니까?")});
+    EXPECT_EQ(editor_->edit(Dlg::kNameEditId)->text(), "S1");
+    EXPECT_EQ(editor_->code().text(), "101W3000");
+    EXPECT_EQ(editor_->modified(), 0);
+    // Unchanged now: the next row change asks nothing.
+    responder_->Clear();
+    way.leave(editor_->strategy_grid(), 2);
+    EXPECT_TRUE(responder_->boxes().empty());
+    EXPECT_EQ(editor_->edit(Dlg::kNameEditId)->text(), "S2");
+  }
 }
 
 TEST_F(StrategyEditorRowsTest, ShowingAnotherStrategyByNameAsksToSaveFirst) {

@@ -11,6 +11,10 @@
 #include "page_fixture.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/user_data_mng.h"
+#include "winport/keyboard.h"
+#include "winport/message_loop.h"
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/scoped_key_state.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -148,6 +152,62 @@ TEST_F(StrategyGroupTest, TheNewGroupDialogRefusesAnEmptyNameOrABadMultiplier) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{cp949(c.text)});
     EXPECT_TRUE(page_->group_combo().items().empty());
   }
+}
+
+TEST_F(StrategyGroupTest, CaptionsAndTheBackgroundLabelTakeThePageColours) {
+  OpenPage();
+  const auto colour = [](const winport::Control& control) {
+    const auto it = control.properties().find(terminal::dispid::kLabelBackground);
+    return it == control.properties().end() ? -1 : winport::VariantToInt(it->second);
+  };
+  std::vector<std::string> texts;
+  for (const terminal::VQLabel& caption : page_->captions()) {
+    texts.push_back(caption.text());
+    EXPECT_EQ(colour(caption), 52);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{cp949(u8"그룹명"), cp949(u8"계좌유형"), cp949(u8"그룹유형"),
+                                             cp949(u8"승수")}));
+  EXPECT_EQ(colour(page_->background()), 54);
+  winport::MoveWindow(page_->hwnd(), 0, 0, 640, 380);
+  EXPECT_EQ(winport::GetWindowRectInParent(page_->background().hwnd()), (winport::RECT{0, 0, 640, 380}));
+}
+
+TEST_F(StrategyGroupTest, TheNewGroupDialogFocusesItsNameAMomentAfterOpeningAndTakesEnter) {
+  winport::testing::ScopedManualClock clock;
+  winport::testing::ScopedKeyState keys;
+  OpenPage();
+  responder_->ScriptDialog(GroupAddDlg::kTemplateId, [&](winport::Dialog& dialog) {
+    auto& add = static_cast<GroupAddDlg&>(dialog);
+    add.multiplier_edit().set_text("7");
+    clock->Advance(99);
+    winport::PumpPending();
+    EXPECT_EQ(winport::GetFocus(), dialog.hwnd());
+    EXPECT_EQ(add.multiplier_edit().text(), "7");
+    clock->Advance(1);
+    winport::PumpPending();
+    EXPECT_EQ(winport::GetFocus(), add.name_edit().hwnd()) << "timer 120";
+    EXPECT_EQ(add.multiplier_edit().text(), "1 ");
+    clock->Advance(1000);
+    winport::PumpPending();
+    EXPECT_EQ(add.multiplier_edit().text(), "1 ") << "once only";
+    add.name_edit().set_text("G5");
+    winport::PressKey(winport::VK_RETURN);
+  });
+  Click(Dlg::kAddGroupButtonId);
+  EXPECT_EQ(page_->group_combo().items(), std::vector<std::string>{"G5"});
+  EXPECT_EQ(page_->multiplier_edit().text(), "1");
+
+  // Enter is refused as the button is: the dialog stays open.
+  responder_->Clear();
+  responder_->ScriptDialog(GroupAddDlg::kTemplateId, [](winport::Dialog& dialog) {
+    winport::PressKey(winport::VK_RETURN);
+    winport::PumpPending();
+    EXPECT_TRUE(winport::IsWindowVisible(dialog.hwnd()));
+    winport::PressKey(winport::VK_ESCAPE);
+  });
+  Click(Dlg::kAddGroupButtonId);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{cp949(u8"그룹명을 입력하십시요.")});
+  EXPECT_EQ(page_->group_combo().items(), std::vector<std::string>{"G5"});
 }
 
 TEST_F(StrategyGroupTest, AccountsJoinOnlyOnceAndOnlyOfTheGroupsKind) {

@@ -1,5 +1,6 @@
 #include "winport/dialog.h"
 
+#include "winport/keyboard.h"
 #include "winport/message_loop.h"
 
 namespace winport {
@@ -22,11 +23,14 @@ std::intptr_t Dialog::DoModal() {
   const bool owner_was_enabled = parent_ != 0 && IsWindowEnabled(parent_);
   if (owner_was_enabled) EnableWindow(parent_, FALSE);
   std::intptr_t result = -1;
+  const HWND focus_before = GetFocus();
   if (CreateWindowAndInit(WS_POPUP | WS_VISIBLE)) {
+    if (!IsInside(GetFocus())) SetFocus(hwnd());
     if (!result_) GetResponder()->OnModalDialog(*this);
     PumpUntil([this] { return result_.has_value(); });
     result = result_.value_or(IDCANCEL);
     if (hwnd()) DestroyWindow(hwnd());
+    if (GetFocus() == 0 && IsWindow(focus_before)) SetFocus(focus_before);
   }
   if (owner_was_enabled) EnableWindow(parent_, TRUE);
   modal_ = false;
@@ -52,6 +56,29 @@ void Dialog::ClickButton(int id) {
 }
 
 bool Dialog::OnCommand(WORD, WORD, HWND) { return false; }
+
+bool Dialog::IsInside(HWND window) const {
+  for (; window != 0; window = GetParent(window)) {
+    if (window == hwnd()) return true;
+  }
+  return false;
+}
+
+bool Dialog::PreTranslateMessage(MSG& msg) { return IsDialogMessage(hwnd(), msg) != FALSE; }
+
+BOOL IsDialogMessage(HWND dialog, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE)) return FALSE;
+  auto* window = dynamic_cast<Dialog*>(FromHandle(dialog));
+  if (window == nullptr) return FALSE;
+  HWND target = msg.hwnd;
+  while (target != 0 && target != dialog) target = GetParent(target);
+  if (target != dialog) return FALSE;
+  const int id = msg.wParam == VK_RETURN ? window->GetDefID() : IDCANCEL;
+  const HWND button = GetDlgItem(dialog, id);
+  if (button != 0 && !IsWindowEnabled(button)) return TRUE;
+  SendMessage(dialog, WM_COMMAND, MAKELONG(static_cast<WORD>(id), BN_CLICKED), static_cast<LPARAM>(button));
+  return TRUE;
+}
 
 LRESULT Dialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

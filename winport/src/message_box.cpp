@@ -54,6 +54,13 @@ int AutoResponder::OnMessageBox(const MessageBoxRecord& box) {
 
 void AutoResponder::OnModalDialog(Dialog& dialog) { dialog.ClickButton(IDOK); }
 
+std::optional<std::string> Responder::OnOpenFileDialog(const OPENFILENAME&) { return std::nullopt; }
+
+std::optional<std::string> AutoResponder::OnOpenFileDialog(const OPENFILENAME& request) {
+  std::fprintf(stderr, "[open file] %s: cancelled\n", utf8(request.filter).c_str());
+  return std::nullopt;
+}
+
 void ScriptedResponder::QueueAnswer(int button) {
   std::lock_guard<std::mutex> guard(mutex_);
   answers_.push_back(button);
@@ -62,6 +69,25 @@ void ScriptedResponder::QueueAnswer(int button) {
 void ScriptedResponder::ScriptDialog(UINT template_id, std::function<void(Dialog&)> script) {
   std::lock_guard<std::mutex> guard(mutex_);
   scripts_[template_id] = std::move(script);
+}
+
+void ScriptedResponder::QueueFile(std::optional<std::string> path) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  files_.push_back(std::move(path));
+}
+
+std::optional<std::string> ScriptedResponder::OnOpenFileDialog(const OPENFILENAME& request) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  file_dialogs_.push_back(request);
+  if (files_.empty()) return std::nullopt;
+  std::optional<std::string> chosen = std::move(files_.front());
+  files_.pop_front();
+  return chosen;
+}
+
+std::vector<OPENFILENAME> ScriptedResponder::file_dialogs() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return file_dialogs_;
 }
 
 int ScriptedResponder::OnMessageBox(const MessageBoxRecord& box) {
@@ -100,6 +126,8 @@ void ScriptedResponder::Clear() {
   answers_.clear();
   boxes_.clear();
   dialogs_.clear();
+  files_.clear();
+  file_dialogs_.clear();
 }
 
 void SetResponder(std::shared_ptr<Responder> responder) {

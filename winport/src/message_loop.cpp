@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "thread_queue.h"
+#include "winport/input_hook.h"
+#include "winport/keyboard.h"
 
 namespace winport {
 
@@ -41,6 +43,36 @@ void WatchOn(const std::shared_ptr<ThreadQueue>& queue, int fd, short events, Fd
   queue->Watch(fd, events, std::move(callback));
 }
 
+// A message taken out of the queue as input: a key message turns the key
+// state and passes the keyboard hooks.  False when a hook drops it.
+bool TakeInput(const MSG& msg) {
+  if (!internal::ApplyKeyMessage(msg)) return true;
+  return RunHooks(WH_KEYBOARD, HC_ACTION, msg.wParam, msg.lParam) == 0;
+}
+
+void TranslateAndDispatch(MSG& msg) {
+  if (PreTranslate(msg)) return;
+  TranslateMessage(msg);
+  DispatchMessage(msg);
+}
+
+// The character a key-down makes, or 0.
+WPARAM CharacterOf(int vk) {
+  switch (vk) {
+    case VK_RETURN: return '\r';
+    case VK_ESCAPE:
+    case VK_BACK:
+    case VK_TAB:
+    case VK_SPACE: return static_cast<WPARAM>(vk);
+    default: break;
+  }
+  if (vk >= '0' && vk <= '9') return static_cast<WPARAM>(vk);
+  if (vk < 'A' || vk > 'Z') return 0;
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+  return static_cast<WPARAM>(shift != caps ? vk : vk - 'A' + 'a');
+}
+
 }  // namespace
 
 BOOL GetMessage(MSG* msg) {
@@ -48,7 +80,8 @@ BOOL GetMessage(MSG* msg) {
   for (;;) {
     switch (queue->Next(msg, kNoDeadline)) {
       case ThreadQueue::Step::kMessage:
-        return TRUE;
+        if (TakeInput(*msg)) return TRUE;
+        break;
       case ThreadQueue::Step::kQuit:
         return FALSE;
       case ThreadQueue::Step::kHandled:
@@ -64,6 +97,8 @@ BOOL PeekMessage(MSG* msg, UINT remove) {
   for (;;) {
     switch (queue->Next(msg, now, remove == PM_REMOVE)) {
       case ThreadQueue::Step::kMessage:
+        if (remove != PM_REMOVE || TakeInput(*msg)) return TRUE;
+        break;
       case ThreadQueue::Step::kQuit:
         return TRUE;
       case ThreadQueue::Step::kHandled:
@@ -84,13 +119,28 @@ LRESULT DispatchMessage(const MSG& msg) {
   return internal::CallWindowProcedure(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
+BOOL TranslateMessage(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN) return FALSE;
+  const WPARAM character = CharacterOf(static_cast<int>(msg.wParam));
+  const auto queue = internal::QueueOfWindow(msg.hwnd);
+  return character != 0 && queue && queue->Post(MSG{msg.hwnd, WM_CHAR, character, msg.lParam}, true) ? TRUE : FALSE;
+}
+
+bool PreTranslate(MSG& msg) {
+  for (HWND hwnd = msg.hwnd; hwnd != 0 && IsOwnedByCurrentThread(hwnd); hwnd = GetParent(hwnd)) {
+    Window* window = FromHandle(hwnd);
+    if (window && window->PreTranslateMessage(msg)) return true;
+  }
+  return false;
+}
+
 void PostQuitMessage(int exit_code) {
   ThreadQueue::Current()->Post(MSG{0, WM_QUIT, static_cast<WPARAM>(exit_code), 0});
 }
 
 int RunMessageLoop() {
   MSG msg;
-  while (GetMessage(&msg)) DispatchMessage(msg);
+  while (GetMessage(&msg)) TranslateAndDispatch(msg);
   return static_cast<int>(msg.wParam);
 }
 
@@ -101,7 +151,7 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
   while (!done()) {
     switch (queue->Next(&msg, deadline)) {
       case ThreadQueue::Step::kMessage:
-        DispatchMessage(msg);
+        if (TakeInput(msg)) TranslateAndDispatch(msg);
         break;
       case ThreadQueue::Step::kQuit:
         // Leave the quit for the outer loop, as a modal loop does.

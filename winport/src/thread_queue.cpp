@@ -66,11 +66,12 @@ void ThreadQueue::DrainWakeFd() {
   [[maybe_unused]] ssize_t n = read(wake_fd_, &count, sizeof count);
 }
 
-bool ThreadQueue::Post(const MSG& msg) {
+bool ThreadQueue::Post(const MSG& msg, bool first) {
   {
     std::lock_guard<std::mutex> guard(mutex_);
     if (dead_) return false;
-    posted_.push_back(msg);
+    if (first) posted_.push_front(msg);
+    else posted_.push_back(msg);
   }
   Wake();
   return true;

@@ -50,8 +50,9 @@ class ThreadQueue final : public WakeTarget, public std::enable_shared_from_this
 
   bool IsCurrentThread() const { return owner_ == std::this_thread::get_id(); }
 
-  // Any thread.
-  bool Post(const MSG& msg);
+  // Any thread.  `first` puts the message before every posted one (a
+  // character made from the key-down just taken comes before later input).
+  bool Post(const MSG& msg, bool first = false);
   // Called on the sending thread; runs the message on this queue's thread and
   // waits for its result, answering what is sent to the sending thread
   // meanwhile.  False when this queue's thread has ended, or has not taken

@@ -163,6 +163,8 @@ LRESULT Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd_, message, wParam, lParam);
 }
 
+bool Window::PreTranslateMessage(MSG&) { return false; }
+
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   if (message == WM_CLOSE) DestroyWindow(hwnd);
   if (message == WM_PAINT) BeginPaint(hwnd);

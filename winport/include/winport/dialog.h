@@ -4,7 +4,11 @@
 // (usually Control models) created in OnInitDialog.  DoModal disables the
 // owner, initialises and shows the dialog, hands it to the responder
 // (message_box.h), then keeps pumping the thread's messages until EndDialog
-// is called, as a modal loop does.  The Dialog object is owned by its creator.
+// is called, as a modal loop does.  A modal dialog takes the keyboard focus
+// while it runs (unless its initialisation put it on one of its controls)
+// and gives it back to the window that had it.  Enter and Escape pressed in
+// a dialog press its default button and Cancel (IsDialogMessage).  The
+// Dialog object is owned by its creator.
 #ifndef WINPORT_DIALOG_H_
 #define WINPORT_DIALOG_H_
 
@@ -39,6 +43,13 @@ class Dialog : public Window {
   // Presses a button as the user would: WM_COMMAND (BN_CLICKED) to the dialog.
   void ClickButton(int id);
 
+  // The button Enter presses; IDOK unless set.
+  void SetDefID(int id) { default_id_ = id; }
+  int GetDefID() const { return default_id_; }
+
+  // Enter and Escape, through IsDialogMessage.
+  bool PreTranslateMessage(MSG& msg) override;
+
   virtual bool OnInitDialog() { return true; }
   virtual void OnOK() { EndDialog(IDOK); }
   virtual void OnCancel() { EndDialog(IDCANCEL); }
@@ -49,13 +60,22 @@ class Dialog : public Window {
 
  private:
   bool CreateWindowAndInit(DWORD style);
+  // The dialog itself or one of its descendants.
+  bool IsInside(HWND window) const;
 
   const UINT template_id_;
   const HWND parent_;
   std::string caption_;
   bool modal_ = false;
+  int default_id_ = IDOK;
   std::optional<std::intptr_t> result_;
 };
+
+// Takes the dialog keys of `dialog`: a WM_KEYDOWN of Enter in the dialog or
+// one of its controls sends it WM_COMMAND (BN_CLICKED) of its default button
+// (nothing when that button is disabled), Escape sends IDCANCEL.  TRUE when it
+// took the message; other messages are left for normal dispatch.
+BOOL IsDialogMessage(HWND dialog, const MSG& msg);
 
 }  // namespace winport
 

@@ -14,10 +14,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "winport/file_dialog.h"
 #include "winport/types.h"
 
 namespace winport {
@@ -69,6 +71,9 @@ class Responder {
   // dialog's controls, click its buttons or end it.  A dialog left open runs
   // its own modal loop until something ends it.
   virtual void OnModalDialog(Dialog& dialog) = 0;
+  // The open-file dialog (file_dialog.h): the chosen file's full path, or
+  // none when the user cancels.  Cancels unless overridden.
+  virtual std::optional<std::string> OnOpenFileDialog(const OPENFILENAME& request);
 };
 
 // Answers every box with its default button and presses OK in every dialog,
@@ -77,26 +82,35 @@ class AutoResponder : public Responder {
  public:
   int OnMessageBox(const MessageBoxRecord& box) override;
   void OnModalDialog(Dialog& dialog) override;
+  // Prints the request and cancels: the demo chooses no files.
+  std::optional<std::string> OnOpenFileDialog(const OPENFILENAME& request) override;
 };
 
 // Answers boxes from a queue of answers (the default button once the queue is
-// empty) and dialogs from scripts by template id (OK when none is given), and
+// empty), dialogs from scripts by template id (OK when none is given) and
+// open-file dialogs from a queue of files (cancel once it is empty), and
 // records everything shown.
 class ScriptedResponder : public Responder {
  public:
   void QueueAnswer(int button);
   void ScriptDialog(UINT template_id, std::function<void(Dialog&)> script);
+  // The next open-file dialog chooses `path`; none cancels it.
+  void QueueFile(std::optional<std::string> path);
 
   int OnMessageBox(const MessageBoxRecord& box) override;
   void OnModalDialog(Dialog& dialog) override;
+  std::optional<std::string> OnOpenFileDialog(const OPENFILENAME& request) override;
 
   std::vector<MessageBoxRecord> boxes() const;
   std::vector<UINT> dialogs() const;  // template ids in the order shown
+  std::vector<OPENFILENAME> file_dialogs() const;  // requests in the order shown
   void Clear();
 
  private:
   mutable std::mutex mutex_;
   std::deque<int> answers_;
+  std::deque<std::optional<std::string>> files_;
+  std::vector<OPENFILENAME> file_dialogs_;
   std::map<UINT, std::function<void(Dialog&)>> scripts_;
   std::vector<MessageBoxRecord> boxes_;
   std::vector<UINT> dialogs_;

@@ -5,6 +5,13 @@
 // notifications arrive as posted messages), then due timers as WM_TIMER, and
 // otherwise waits for any of them (a manual clock's advance wakes the wait).
 //
+// A key message taken from the queue first turns the key state (keyboard.h)
+// and goes through the thread's keyboard hooks; a hook that answers non-zero
+// drops it.  RunMessageLoop and PumpUntil then offer each posted message to
+// PreTranslate, and unless a window takes it there, translate it
+// (TranslateMessage) and dispatch it, as the loop of an application framework
+// does.
+//
 // Modal loops — dialogs, message boxes, waits with a time-out — use PumpUntil,
 // which keeps handling everything of the thread until its condition holds,
 // as a modal loop of the original platform does.  A WM_QUIT seen by a modal loop ends it and is
@@ -46,6 +53,14 @@ BOOL GetMessage(MSG* msg);
 // Handles sent messages, then takes a posted message or due timer if any.
 BOOL PeekMessage(MSG* msg, UINT remove = PM_REMOVE);
 LRESULT DispatchMessage(const MSG& msg);
+// Posts WM_CHAR (same window, same lParam, ahead of every posted message)
+// for a WM_KEYDOWN of a key that makes a character: Enter '\r', Escape,
+// Backspace, Tab, Space, digits, and letters (capital when Shift is down or
+// Caps Lock on, not both).  TRUE when it posted one.
+BOOL TranslateMessage(const MSG& msg);
+// Offers the message to Window::PreTranslateMessage of its window, then of
+// each parent up to the top-level window; true when one took it.
+bool PreTranslate(MSG& msg);
 void PostQuitMessage(int exit_code);
 
 // Runs the thread's loop until WM_QUIT; returns its exit code.

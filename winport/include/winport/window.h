@@ -28,6 +28,8 @@
 
 namespace winport {
 
+struct MSG;
+
 class Window {
  public:
   Window() = default;
@@ -51,6 +53,11 @@ class Window {
   // Called after the window is gone (after WM_NCDESTROY); the object may
   // delete itself here if it owns itself.
   virtual void PostNcDestroy() {}
+
+  // Sees a posted message of this window or of any of its descendants
+  // before it is dispatched (message_loop.h), innermost window first; true
+  // takes the message, which is then not dispatched.  None by default.
+  virtual bool PreTranslateMessage(MSG& msg);
 
  private:
   friend class WindowTable;
@@ -143,6 +150,16 @@ RECT GetClientRect(HWND hwnd);
 
 // The thread that owns the window.
 bool IsOwnedByCurrentThread(HWND hwnd);
+
+// Keyboard focus, one window per thread (keyboard.h sends key input there).
+// SetFocus sends WM_KILLFOCUS (wParam: the window getting the focus) to the
+// window losing it, then WM_SETFOCUS (wParam: the window losing it) to the
+// window getting it; setting the focus window again sends nothing.  hwnd 0
+// takes the focus away.  Returns the window that had the focus, or 0 when
+// `hwnd` is not a window of the calling thread (nothing changes then).  A
+// focus window that is destroyed leaves the thread without focus.
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
 
 // Z-order.  Only the topmost mark is kept (GetWindowExStyle shows it as
 // WS_EX_TOPMOST): HWND_TOPMOST sets it, HWND_NOTOPMOST clears it, any other

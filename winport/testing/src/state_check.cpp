@@ -1,6 +1,6 @@
 // Every test must leave winport's process-wide state as it found it: no
 // manual clock or scripted responder of its own left installed, the sandbox
-// root and the current folder as they were.  A test that does not fails by
+// root, the current folder and the key state as they were.  A test that does not fails by
 // its own name, and the state is put back, so one forgotten restore cannot
 // turn into failures of whichever test runs next when the binary runs whole
 // and shuffled.
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "winport/clock.h"
+#include "winport/keyboard.h"
 #include "winport/message_box.h"
 #include "winport/path.h"
 
@@ -24,6 +25,7 @@ class StateCheck : public ::testing::EmptyTestEventListener {
     responder_ = GetResponder();
     root_ = SandboxRoot();
     current_ = GetCurrentDirectory();
+    keys_ = GetKeyStates();
   }
 
   void OnTestEnd(const ::testing::TestInfo&) override {
@@ -43,6 +45,10 @@ class StateCheck : public ::testing::EmptyTestEventListener {
       ADD_FAILURE() << "the test leaves the current folder at " << GetCurrentDirectory() << " (use ScopedSandbox)";
       SetCurrentDirectory(current_);
     }
+    if (GetKeyStates() != keys_) {
+      ADD_FAILURE() << "the test leaves a key down or toggled (use ScopedKeyState)";
+      SetKeyStates(keys_);
+    }
     responder_.reset();
   }
 
@@ -51,6 +57,7 @@ class StateCheck : public ::testing::EmptyTestEventListener {
   std::shared_ptr<Responder> responder_;
   std::filesystem::path root_;
   std::string current_;
+  KeyStates keys_{};
 };
 
 bool Install() {

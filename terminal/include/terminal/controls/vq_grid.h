@@ -13,7 +13,8 @@
 // only), 471 delete rows (row, count), 500 search a column (column, row after
 // which to start, last row or -1, text, flags) giving a row or -1, 483 show a
 // cell, 256 load a tab-separated text file (path) giving a boolean.  Events to
-// the parent: 5 click (column, row), 11 double click (column, row).
+// the parent: 5 click (column, row), 11 double click (column, row), 14 row
+// left (old row, new row; the new row is active already when it fires).
 //
 // Every call is recorded as on every Control.  UI thread only.
 #ifndef TERMINAL_CONTROLS_VQ_GRID_H_
@@ -53,6 +54,7 @@ constexpr int kGridShowCell = 483;
 constexpr int kGridSearchCol = 500;
 constexpr int kGridClick = 5;
 constexpr int kGridDoubleClick = 11;
+constexpr int kGridRowLeave = 14;
 }  // namespace dispid
 
 struct GridCell {
@@ -81,6 +83,9 @@ class VQGrid : public winport::Control {
   void SetActiveRow(int row) { active_row_ = row; }
   void UserClick(int col, int row);
   void UserDoubleClick(int col, int row);
+  // The user moves the active row (by the keyboard): the row-leave event,
+  // when the row changes.
+  void UserMoveToRow(int row);
 
  protected:
   std::optional<winport::Variant> OnGetProperty(int id) override;

@@ -84,6 +84,13 @@ bool OpenBanner(const CLinkSet& links, int control_id);
 // The centre-banner click area of html.ini ([CLICK_POS], client pixels).
 winport::RECT ReadClickArea(std::string_view app_folder);
 
+// The click area of the launcher's windows: the hand cursor over it
+// (WM_SETCURSOR, true when shown), and a press in it (WM_LBUTTONDOWN's
+// position, true when it opened CENTERCLICKIMG with the keyboard-protection
+// page's bars).
+bool ShowClickAreaCursor(winport::HWND window, const winport::RECT& area);
+bool OpenCenterClick(const CLinkSet& links, const winport::RECT& area, winport::LPARAM press);
+
 }  // namespace bootline
 
 #endif  // BOOTLINE_APP_LINK_SET_H_

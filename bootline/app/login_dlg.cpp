@@ -9,10 +9,12 @@
 #include "app/settings_dialogs.h"
 #include "app/skin/skin_loader.h"
 #include "app/staff_config_dlg.h"
+#include "winport/display.h"
 #include "winport/file.h"
 #include "winport/keyboard.h"
 #include "winport/message_loop.h"
 #include "winport/message_box.h"
+#include "winport/paint_messages.h"
 #include "winport/registry.h"
 #include "winport/text.h"
 #include "winport/window.h"
@@ -23,10 +25,6 @@ using namespace winport;
 
 namespace {
 
-constexpr std::array<int, 15> kButtonIds = {IDOK, IDCANCEL, IDC_SETTINGS, 161, 162, 163, 164, 165,
-                                            230,  231,      232,          233, 234, 235, 236};
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 520;
 constexpr DWORD kCrashReportWaitMs = 1000;
 // The system's error-reporting tools, left behind by an earlier crash.
 constexpr const char* kCrashReporters[] = {"dwwin", "WerFault", "drwtsn32"};
@@ -63,10 +61,6 @@ void TakeBack(const SettingsDialog& dialog, CommsSettings& s, int& download_all)
   s.imitation = dialog.imitation;
 }
 
-bool Inside(const RECT& area, int x, int y) {
-  return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
-}
-
 }  // namespace
 
 InstallFolders FoldersOf(std::string app_folder) {
@@ -85,6 +79,7 @@ CLoginDlg::CLoginDlg(std::string app_folder, LoginShareRecord record)
       record_(std::move(record)),
       gateway_(folders_) {
   set_caption(kLoginCaption);
+  set_template_style(WS_CAPTION);
 }
 
 CLoginDlg::~CLoginDlg() {
@@ -96,26 +91,14 @@ bool CLoginDlg::Fail() {
   return false;
 }
 
-void CLoginDlg::CreateButtons() {
-  for (std::size_t i = 0; i < kButtonIds.size(); ++i) {
-    buttons_[i] = std::make_unique<CSkinButton>();
-    buttons_[i]->CreateChild("Button", hwnd(), static_cast<UINT>(kButtonIds[i]));
-  }
-  LoadWindowSkin(*this, app_folder_, kLoginSkin, [this](int id) -> CSkinButton* {
-    for (std::size_t i = 0; i < kButtonIds.size(); ++i) {
-      if (kButtonIds[i] == id) return buttons_[i].get();
-    }
-    return nullptr;
-  });
-}
-
 bool CLoginDlg::OnInitDialog() {
   CSkinDialog::OnInitDialog();
   click_area_ = ReadClickArea(app_folder_);
   links_.LoadHtmlIni(app_folder_);
   UseBrowserForBalloonLinks();
   for (const char* reporter : kCrashReporters) EndProcessSafely(FindProcessByName(reporter), kCrashReportWaitMs);
-  CreateButtons();
+  CreateControls();
+  SetWindowLook();
   if (!SocketLayerStart()) {
     MessageBox(hwnd(), "Socket Initiate Failed", "Bootline");
     return Fail();
@@ -124,8 +107,8 @@ bool CLoginDlg::OnInitDialog() {
   gateway_.DebugLink().AnnounceToCommsLog(hwnd());
   CreateFolderTree(app_folder_);
   if (!StartKeyboardProtection()) return Fail();
-  const RECT placed = GetWindowRect(hwnd());
-  MoveWindow(hwnd(), placed.left, placed.top, kWindowWidth, kWindowHeight);
+  SetWindowPos(hwnd(), 0, 0, 0, kWidth, kHeight, SWP_NOMOVE);
+  CenterWindow(hwnd(), parent());
 
   const std::optional<CommsSettings> settings = ReadCommsSettings(app_folder_);
   if (!settings) {
@@ -136,6 +119,7 @@ bool CLoginDlg::OnInitDialog() {
   form_->SetFocusListener([this](int id) {
     if (id == IDC_PASSWORD && CapsLockOn()) ShowCapsLockWarning(hwnd(), form_->edit(IDC_PASSWORD).text.size());
   });
+  ShowSettingsToggles();
   status_text_ = cp949(u8"ID 와 비밀번호를 입력해 주십시오.");
   if (settings->server_type == kServerNoStaffList) DeleteDebugPrograms();
 
@@ -229,10 +213,14 @@ void CLoginDlg::OnToggle(int id) {
   LoginForm& form = *form_;
   if (id == IDC_SAVE_ID) {
     form.ToggleSaveId();
+    ShowToggle(id, form.settings().idsave != 0);
   } else if (id == IDC_INQUIRY_ONLY) {
     form.ToggleInquiryOnly();
-  } else if (form.ToggleOrderCert(app_folder_)) {
-    COrderCertDlg(app_folder_, hwnd()).DoModal();
+    ShowToggle(id, form.settings().only_inquiry != 0);
+  } else {
+    const bool ask = form.ToggleOrderCert(app_folder_);
+    ShowToggle(id, form.settings().use_order_cert != 0);
+    if (ask) COrderCertDlg(app_folder_, hwnd()).DoModal();
   }
 }
 
@@ -295,15 +283,7 @@ LRESULT CLoginDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     keyboard_.Stop();
     gateway_.DebugLink().Log(cp949(u8"Starter : 통신 프로그램을 종료합니다..."));
   }
-  if (message == WM_LBUTTONDOWN) {
-    const auto point = static_cast<std::uintptr_t>(lParam);
-    const int x = static_cast<std::int16_t>(LOWORD(point));
-    const int y = static_cast<std::int16_t>(HIWORD(point));
-    if (Inside(click_area_, x, y)) {
-      OpenBrowserWindow(links_.Request(Link::kCenterClickImg, Link::kKbProtect));
-      return 0;
-    }
-  }
+  if (std::optional<LRESULT> handled = HandleLookMessage(message, wParam, lParam)) return *handled;
   return CSkinDialog::WindowProc(message, wParam, lParam);
 }
 

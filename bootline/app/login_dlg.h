@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/keyboard_protection.h"
+#include "app/launcher_resources.h"
 #include "app/link_set.h"
 #include "app/login_form.h"
 #include "app/skin/skin_button.h"
@@ -42,6 +43,13 @@ InstallFolders FoldersOf(std::string app_folder);
 
 class CLoginDlg : public CSkinDialog {
  public:
+  // The status line's grey and text, and the labels' grey.
+  static constexpr winport::COLORREF kStatusColour = winport::RGB(200, 202, 204);
+  static constexpr winport::COLORREF kStatusTextColour = winport::RGB(79, 79, 79);
+  static constexpr winport::COLORREF kLabelColour = winport::RGB(239, 239, 239);
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 520;
+
   // `record` is the application's working copy of the login record (zero at
   // a normal start).
   explicit CLoginDlg(std::string app_folder = kApplicationFolder, LoginShareRecord record = {});
@@ -73,7 +81,17 @@ class CLoginDlg : public CSkinDialog {
 
  private:
   bool Fail();  // posts IDCANCEL; FALSE for OnInitDialog
-  void CreateButtons();
+  // Layout and look (login_layout.cpp): the controls at their places with
+  // the skin, the toggles' pictures, no title bar and the icon, and the
+  // messages of colours, cursor, icon and the click area.
+  void CreateControls();
+  void PlaceControls();
+  void ShowToggle(int id, bool on);
+  void ShowSettingsToggles();
+  void SetWindowLook();
+  void PaintControl(winport::DeviceContext& dc, winport::HWND child) override;
+  std::optional<winport::LRESULT> HandleLookMessage(winport::UINT message, winport::WPARAM wParam,
+                                                    winport::LPARAM lParam);
   bool StartKeyboardProtection();
   void DeleteDebugPrograms() const;
   // The automatic re-login; false when the record holds no user id.
@@ -95,6 +113,8 @@ class CLoginDlg : public CSkinDialog {
   int init_focus_rounds_ = 0;
   int download_all_ = 0;
   std::array<std::unique_ptr<CSkinButton>, 15> buttons_;
+  std::array<std::unique_ptr<winport::Control>, 4> fields_;  // edits 154, 155, 159 and status 158
+  const winport::Icon icon_ = LoadLauncherIcon(32);
   std::atomic<bool> main_program_closed_{false};
 };
 

@@ -31,7 +31,7 @@ bool CProgressMng::Start() {
   thread_ = std::make_unique<winport::Thread>();
   const winport::Waker starter = winport::CurrentThreadWaker();
   const bool running = thread_->Start([this, starter] {
-    CProgressDlg dialog(parent_, notify_, share_, download_cancel_);
+    CProgressDlg dialog(app_folder_, parent_, notify_, share_, download_cancel_);
     // An owner that is no window refuses the dialog, as the platform does.
     if ((parent_ != 0 && !winport::IsWindow(parent_)) || !dialog.CreateModeless()) return;
     dialog_ = dialog.hwnd();

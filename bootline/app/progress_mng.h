@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -29,7 +30,8 @@ namespace bootline {
 
 class CProgressMng {
  public:
-  CProgressMng() = default;
+  // The progress window takes its skin and links from `app_folder`.
+  explicit CProgressMng(std::string app_folder = {}) : app_folder_(std::move(app_folder)) {}
   virtual ~CProgressMng();
   CProgressMng(const CProgressMng&) = delete;
   CProgressMng& operator=(const CProgressMng&) = delete;
@@ -55,6 +57,7 @@ class CProgressMng {
  private:
   void PumpWaitingMessages();
 
+  const std::string app_folder_;
   ProgressShare share_;
   std::atomic<bool> download_cancel_{false};
   std::atomic<winport::HWND> dialog_{0};

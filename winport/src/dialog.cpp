@@ -10,7 +10,7 @@ Dialog::~Dialog() {
 }
 
 bool Dialog::CreateWindowAndInit(DWORD style) {
-  if (!Create("#32770", caption_, style, RECT{0, 0, 400, 300}, 0)) return false;
+  if (!Create("#32770", caption_, style | template_style_, RECT{0, 0, 400, 300}, 0)) return false;
   // A dialog is owned by, not a child of, its parent window; it stays a
   // top-level window but remembers its owner for the responder.
   SendMessage(hwnd(), WM_INITDIALOG, 0, 0);

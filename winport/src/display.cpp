@@ -1,8 +1,11 @@
 #include "winport/display.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <utility>
+
+#include "winport/window.h"
 
 namespace winport {
 namespace {
@@ -71,6 +74,29 @@ UiSettings GetUiSettings() {
 UiSettings SetUiSettings(UiSettings replacement) {
   std::lock_guard lock(display_mutex);
   return std::exchange(settings, replacement);
+}
+
+const Brush* GetSysColorBrush(int index) {
+  static const std::array<Brush, COLOR_INFOBK + 1> brushes = [] {
+    std::array<Brush, COLOR_INFOBK + 1> made;
+    for (int i = 0; i <= COLOR_INFOBK; ++i) made[static_cast<std::size_t>(i)] = Brush{GetSysColor(i), false};
+    return made;
+  }();
+  return index >= 0 && index <= COLOR_INFOBK ? &brushes[static_cast<std::size_t>(index)] : &brushes[0];
+}
+
+BOOL CenterWindow(HWND hwnd, HWND owner) {
+  if (!IsWindow(hwnd)) return FALSE;
+  const RECT at = GetWindowRect(hwnd);
+  const RECT work = WorkAreaNearest({at.left + at.Width() / 2, at.top + at.Height() / 2});
+  const RECT over = IsWindow(owner) && IsWindowVisible(owner) ? GetWindowRect(owner) : work;
+  int left = over.left + (over.Width() - at.Width()) / 2;
+  int top = over.top + (over.Height() - at.Height()) / 2;
+  // Inside the work area: the right and bottom edges first, so a window
+  // larger than the area keeps its top-left corner in view.
+  left = std::max(std::min(left, work.right - at.Width()), work.left);
+  top = std::max(std::min(top, work.bottom - at.Height()), work.top);
+  return SetWindowPos(hwnd, 0, left, top, 0, 0, SWP_NOSIZE);
 }
 
 }  // namespace winport

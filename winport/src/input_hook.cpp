@@ -23,6 +23,7 @@ thread_local HWND capture = 0;
 std::atomic<HHOOK> next_hook{1};
 std::mutex cursor_mutex;
 POINT cursor;
+std::atomic<UINT> cursor_shape{IDC_ARROW};
 
 bool KnownKind(int kind) { return kind == WH_KEYBOARD || kind == WH_MOUSE || kind == WH_CALLWNDPROCRET; }
 
@@ -83,5 +84,9 @@ void SetCursorPos(int x, int y) {
   std::lock_guard lock(cursor_mutex);
   cursor = {x, y};
 }
+
+UINT SetCursor(UINT shape) { return cursor_shape.exchange(shape); }
+
+UINT GetCursor() { return cursor_shape; }
 
 }  // namespace winport

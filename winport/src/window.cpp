@@ -9,7 +9,10 @@
 
 #include "cross_process.h"
 #include "thread_queue.h"
+#include "winport/display.h"
+#include "winport/input_hook.h"
 #include "winport/message_loop.h"
+#include "winport/paint_messages.h"
 #include "winport/rect.h"
 #include "winport/text.h"
 
@@ -34,6 +37,7 @@ struct WindowRecord {
   bool erase = false;
   DWORD ex_style = 0;
   SCROLLINFO bars[2];  // SB_HORZ, SB_VERT
+  LPARAM icons[2] = {0, 0};  // ICON_SMALL, ICON_BIG
 };
 
 }  // namespace
@@ -165,10 +169,41 @@ LRESULT Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool Window::PreTranslateMessage(MSG&) { return false; }
 
-LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  if (message == WM_CLOSE) DestroyWindow(hwnd);
-  if (message == WM_PAINT) BeginPaint(hwnd);
-  return 0;
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_PAINT:
+      BeginPaint(hwnd);
+      return 0;
+    case WM_SETICON:
+    case WM_GETICON: {
+      if (wParam != ICON_SMALL && wParam != ICON_BIG) return 0;
+      LPARAM previous = 0;
+      WriteRecord(hwnd, [&](WindowRecord& r) {
+        previous = r.icons[wParam];
+        if (message == WM_SETICON) r.icons[wParam] = lParam;
+      });
+      return previous;
+    }
+    case WM_SETCURSOR:
+      if (LOWORD(static_cast<std::uintptr_t>(lParam)) != HTCLIENT) return 0;
+      SetCursor(IDC_ARROW);
+      return TRUE;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT: {
+      const int background = message == WM_CTLCOLORSTATIC ? COLOR_BTNFACE : COLOR_WINDOW;
+      if (wParam != 0) {
+        auto* dc = reinterpret_cast<DeviceContext*>(wParam);
+        dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+        dc->SetBkColor(GetSysColor(background));
+      }
+      return BrushAnswer(GetSysColorBrush(background));
+    }
+    default:
+      return 0;
+  }
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -386,6 +421,13 @@ DWORD GetWindowStyle(HWND hwnd) {
     if (!r.enabled) style |= WS_DISABLED;
     return style;
   });
+}
+
+DWORD SetWindowStyle(HWND hwnd, DWORD style) {
+  const DWORD previous = GetWindowStyle(hwnd);
+  constexpr DWORD kStateBits = WS_VISIBLE | WS_DISABLED;
+  WriteRecord(hwnd, [&](WindowRecord& r) { r.style = (style & ~kStateBits) | (r.style & kStateBits); });
+  return previous;
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {

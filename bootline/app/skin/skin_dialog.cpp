@@ -72,13 +72,39 @@ Bitmap CSkinDialog::Snapshot() {
   DeviceContext dc(face);
   winport::SendMessage(hwnd(), winport::WM_ERASEBKGND, reinterpret_cast<winport::WPARAM>(&dc));
   for (winport::HWND child : winport::GetChildWindows(hwnd())) {
+    if (!winport::IsWindowVisible(child)) continue;
     auto* button = dynamic_cast<CSkinButton*>(winport::FromHandle(child));
-    if (button == nullptr || !winport::IsWindowVisible(child)) continue;
+    if (button == nullptr) {
+      PaintControl(dc, child);
+      continue;
+    }
     const RECT at = winport::GetWindowRectInParent(child);
     const winport::UINT state = winport::IsWindowEnabled(child) ? 0 : winport::ODS_DISABLED;
     button->DrawItem({state, &dc, at});
   }
   return face;
+}
+
+void CSkinDialog::PaintControl(DeviceContext& dc, winport::HWND child) {
+  const std::string kind = winport::GetClassName(child);
+  const bool edit = kind == "Edit";
+  if (!edit && kind != "Static") return;
+  const RECT at = winport::GetWindowRectInParent(child);
+  dc.SetBkMode(winport::OPAQUE);
+  dc.SelectFont(winport::DefaultGuiFont());
+  const winport::Brush* brush = winport::AnsweredBrush(
+      winport::SendMessage(hwnd(), edit ? winport::WM_CTLCOLOREDIT : winport::WM_CTLCOLORSTATIC,
+                           reinterpret_cast<winport::WPARAM>(&dc), static_cast<winport::LPARAM>(child)));
+  if (brush != nullptr && !brush->hollow) dc.FillRect(at, brush->colour);
+  const std::string text = winport::GetWindowText(child);
+  if (text.empty()) return;
+  // An edit shows one line, a small margin in from its left edge, centred
+  // on its height; a static wraps its text from its top-left corner.
+  RECT box = at;
+  if (edit) box.left += 2;
+  dc.DrawText(text, box,
+              edit ? winport::DT_SINGLELINE | winport::DT_VCENTER | winport::DT_NOPREFIX
+                   : winport::DT_WORDBREAK | winport::DT_NOPREFIX);
 }
 
 winport::LRESULT CSkinDialog::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {

@@ -4,8 +4,8 @@
 // window (the click is handed on as a caption click).
 //
 // The background is owned by the dialog.  Painting is headless: Snapshot
-// erases the client area onto a bitmap and draws each skinned button on it,
-// which is what the window shows.  Lives on the dialog's thread.
+// erases the client area onto a bitmap and draws each control on it, which
+// is what the window shows.  Lives on the dialog's thread.
 #ifndef BOOTLINE_APP_SKIN_SKIN_DIALOG_H_
 #define BOOTLINE_APP_SKIN_SKIN_DIALOG_H_
 
@@ -45,11 +45,18 @@ class CSkinDialog : public winport::Dialog {
   winport::COLORREF colour_key() const { return colour_key_; }
 
   // The client area as the window shows it: background, then every visible
-  // skinned button at its place, up or disabled as the button is enabled.
+  // child at its place: skinned buttons up or disabled as they are enabled,
+  // the others as PaintControl draws them.
   winport::Bitmap Snapshot();
 
   bool OnInitDialog() override;
   winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override;
+
+ protected:
+  // Draws a visible child that is not a skinned button: a static or an edit
+  // filled with the brush and written in the colours that the dialog's
+  // WM_CTLCOLOR answer gives; other controls draw nothing.
+  virtual void PaintControl(winport::DeviceContext& dc, winport::HWND child);
 
  private:
   void EraseBackground(winport::DeviceContext& dc);

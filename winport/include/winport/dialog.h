@@ -39,6 +39,9 @@ class Dialog : public Window {
   bool is_modal() const { return modal_; }
   // The caption the dialog is created with.
   void set_caption(std::string caption) { caption_ = std::move(caption); }
+  // Style bits of the dialog's template (a title bar, a border), added to
+  // WS_POPUP when the dialog is created.
+  void set_template_style(DWORD style) { template_style_ = style; }
 
   // Presses a button as the user would: WM_COMMAND (BN_CLICKED) to the dialog.
   void ClickButton(int id);
@@ -66,6 +69,7 @@ class Dialog : public Window {
   const UINT template_id_;
   const HWND parent_;
   std::string caption_;
+  DWORD template_style_ = 0;
   bool modal_ = false;
   int default_id_ = IDOK;
   std::optional<std::intptr_t> result_;

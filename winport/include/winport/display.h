@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "winport/bitmap.h"
+#include "winport/device_context.h"
 #include "winport/types.h"
 
 namespace winport {
@@ -44,6 +45,13 @@ constexpr int COLOR_BTNHIGHLIGHT = 20;
 constexpr int COLOR_INFOTEXT = 23;
 constexpr int COLOR_INFOBK = 24;
 COLORREF GetSysColor(int index);
+// A solid brush of the colour, alive for the whole process.
+const Brush* GetSysColorBrush(int index);
+
+// Centres a top-level window over `owner` when it is a visible window, else
+// over the work area of the window's monitor, then moves it inside that work
+// area as far as it fits.  Its size is kept.  FALSE when it is no window.
+BOOL CenterWindow(HWND hwnd, HWND owner = 0);
 
 // The settings SystemParametersInfo reads.
 struct UiSettings {

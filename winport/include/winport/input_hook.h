@@ -5,7 +5,7 @@
 // source, or a test acting as the user) calls RunHooks, which hands the call
 // to the newest hook of its kind; each hook passes it on with CallNextHookEx.
 // A hook may be removed from inside its own call.  The capture is per thread,
-// as the platform's is; the cursor position is one for the process.
+// as the platform's is; the cursor position and shape are one for the process.
 #ifndef WINPORT_INPUT_HOOK_H_
 #define WINPORT_INPUT_HOOK_H_
 
@@ -59,6 +59,15 @@ BOOL ReleaseCapture();
 
 POINT GetCursorPos();
 void SetCursorPos(int x, int y);
+
+// The cursor shown, named by its resource id (the system's or a program's
+// own); one for the process, the arrow at start.  The default window
+// procedure shows the arrow over a client area on WM_SETCURSOR.
+constexpr UINT IDC_ARROW = 32512;
+constexpr UINT IDC_HAND = 32649;
+// Returns the previous cursor.
+UINT SetCursor(UINT cursor);
+UINT GetCursor();
 
 }  // namespace winport
 

@@ -9,6 +9,8 @@
 
 namespace winport {
 
+struct Brush;
+
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_DRAWITEM = 0x002B;
 constexpr UINT WM_NCCALCSIZE = 0x0083;
@@ -25,6 +27,33 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_PRINT = 0x0317;
 constexpr UINT WM_PRINTCLIENT = 0x0318;
+
+// A window's icons: WM_SETICON (ICON_BIG or ICON_SMALL in WPARAM, a pointer
+// to the Icon in LPARAM, 0 to remove it) answers the icon it replaces, and
+// WM_GETICON the icon set; the default procedure keeps them.  The icon must
+// outlive the window or its replacement.  WM_QUERYDRAGICON asks a minimised
+// window for the icon shown while it is dragged (0: the default).
+constexpr UINT WM_QUERYDRAGICON = 0x0037;
+constexpr UINT WM_GETICON = 0x007F;
+constexpr UINT WM_SETICON = 0x0080;
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
+
+// A control about to paint asks its parent for its colours: the message
+// carries the control's DeviceContext in WPARAM and the control's handle in
+// LPARAM; the parent sets the context's text and background colours and
+// answers with the brush that fills the control's background
+// (BrushAnswer), which must outlive the painting.  The default procedure
+// answers the system's colours: window text on the button face for
+// statics, on the window colour for edits.
+constexpr UINT WM_CTLCOLOREDIT = 0x0133;
+inline LRESULT BrushAnswer(const Brush* brush) { return reinterpret_cast<LRESULT>(brush); }
+inline const Brush* AnsweredBrush(LRESULT answer) { return reinterpret_cast<const Brush*>(answer); }
+
+// The title bar (a border and a dialog frame) of a top-level window.
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_DLGFRAME = 0x00400000;
+constexpr DWORD WS_CAPTION = WS_BORDER | WS_DLGFRAME;
 
 // Hit-test results.
 constexpr LRESULT HTCLIENT = 1;

@@ -137,6 +137,10 @@ BOOL IsWindowVisible(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
 DWORD GetWindowStyle(HWND hwnd);
+// Replaces the style bits other than WS_VISIBLE and WS_DISABLED (ShowWindow
+// and EnableWindow own those); returns the previous style, 0 when the window
+// does not exist.
+DWORD SetWindowStyle(HWND hwnd, DWORD style);
 
 // Geometry.  A child's rectangle is in its parent's client coordinates.
 // MoveWindow sends WM_MOVE and WM_SIZE (SIZE_RESTORED, width and height).

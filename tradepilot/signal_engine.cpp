@@ -106,7 +106,8 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
     TP_LOG(u8"강제청산된 후 Singnal 무시 : [%s] ", system.c_str());
     return;
   }
-  if (stored->LinkStarted == 0 && stored->LinkMode == cp949(u8"신규연결")) {
+  static const std::string kNewLink = cp949(u8"신규연결");
+  if (stored->LinkStarted == 0 && stored->LinkMode == kNewLink) {
     stored->LinkStarted = 1;
     if (signal.order_type == "LX" || signal.order_type == "SX") {
       strategies.UpdateStrategy(system, *stored);
@@ -133,8 +134,10 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
   terminal::CAccountData accounts;
   terminal::CUserDataMng::Instance().GetGroupAccountList(accounts, strategy.Group, securities, user);
 
-  const bool automatic = strategy.Mode != cp949(u8"보류") && strategy.Mode != cp949(u8"반자동");
-  if (strategy.Mode == cp949(u8"보류")) {
+  static const std::string kHold = cp949(u8"보류");
+  static const std::string kSemiAuto = cp949(u8"반자동");
+  const bool automatic = strategy.Mode != kHold && strategy.Mode != kSemiAuto;
+  if (strategy.Mode == kHold) {
     TP_LOG(u8"보류 Singnal == 전략[%s], AutoType[%s] ", system.c_str(), cp949(u8"보류").c_str());
     return;
   }

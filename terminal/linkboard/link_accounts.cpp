@@ -53,8 +53,19 @@ std::vector<LinkAccount> LoadAccounts() {
 std::optional<LinkAccount> FindAccount(std::string_view number) {
   const std::string wanted = WithoutDashes(number);
   if (wanted.empty()) return std::nullopt;
-  for (LinkAccount& account : LoadAccounts()) {
-    if (WithoutDashes(account.number) == wanted) return account;
+  // A snapshot's accounts are searched where they are, not copied per
+  // look-up, and each number is compared through one reused buffer: a signal
+  // looks up every account of its group.
+  const LinkSnapshot* snapshot = CurrentLinkSnapshot();
+  std::vector<LinkAccount> read;
+  if (!snapshot) read = ReadLinkAccounts();
+  std::string number_only;
+  for (const LinkAccount& account : snapshot ? snapshot->accounts() : read) {
+    number_only.clear();
+    for (char c : account.number) {
+      if (c != '-') number_only.push_back(c);
+    }
+    if (winport::TrimView(number_only) == wanted) return account;
   }
   return std::nullopt;
 }

@@ -134,7 +134,9 @@ sqlite3_stmt* StoreDatabase::Prepare(std::string_view sql, const std::vector<Sql
   for (const SqlValue& value : values) {
     int rc;
     if (const auto* text = std::get_if<std::string_view>(&value)) {
-      rc = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+      // Not copied: the caller's values outlive the statement's use, which
+      // ends (reset, bindings cleared) before Execute or Query returns.
+      rc = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
     } else {
       rc = sqlite3_bind_int64(statement, index, std::get<std::int64_t>(value));
     }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "log_checkpointer.h"
 #include "strategy_columns.h"
 #include "winport/debug_output.h"
 #include "winport/file_system.h"
@@ -91,6 +92,7 @@ std::unique_ptr<StoreDatabase> StoreDatabase::Open(const std::filesystem::path& 
 }
 
 StoreDatabase::~StoreDatabase() {
+  checkpointer_.reset();
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   sqlite3_close(db_);
 }
@@ -116,6 +118,15 @@ void StoreDatabase::UseWriteAheadLog(const std::filesystem::path& file) {
     winport::OutputDebugString(winport::Format("Userstore: %s keeps synchronous=%s (%s)", file.c_str(),
                                                synchronous.c_str(), sqlite3_errmsg(db_)));
   }
+  // The hook takes the place of SQLite's checkpoint inside the commit.
+  checkpointer_ = std::make_unique<LogCheckpointer>(file);
+  sqlite3_wal_hook(
+      db_,
+      [](void* checkpointer, sqlite3*, const char*, int frames) {
+        static_cast<LogCheckpointer*>(checkpointer)->Committed(frames);
+        return SQLITE_OK;
+      },
+      checkpointer_.get());
 }
 
 sqlite3_stmt* StoreDatabase::Prepare(std::string_view sql, const std::vector<SqlValue>& values) {

@@ -31,33 +31,14 @@ constexpr std::size_t kMaxWaitingBytes = 64 * kFlushBytes;
 thread_local std::string t_source;
 thread_local int t_line = 0;
 
-// "hh:mm:ss" and "yyyymmdd" put digit by digit: every line of the order path
+// "hh:mm:ss" and "yyyymmdd" without printf: every line of the order path
 // comes through here.
-void PutDigits(std::string& out, unsigned value, int width) {
-  char digits[8];
-  for (int i = width - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  out.append(digits, static_cast<std::size_t>(width));
-}
-
 std::string ClockText(const winport::SYSTEMTIME& t) {
-  std::string text;
-  PutDigits(text, t.wHour, 2);
-  text += ':';
-  PutDigits(text, t.wMinute, 2);
-  text += ':';
-  PutDigits(text, t.wSecond, 2);
-  return text;
+  return winport::ZeroFill(t.wHour, 2) + ':' + winport::ZeroFill(t.wMinute, 2) + ':' + winport::ZeroFill(t.wSecond, 2);
 }
 
 std::string DayText(const winport::SYSTEMTIME& t) {
-  std::string text;
-  PutDigits(text, t.wYear, 4);
-  PutDigits(text, t.wMonth, 2);
-  PutDigits(text, t.wDay, 2);
-  return text;
+  return winport::ZeroFill(t.wYear, 4) + winport::ZeroFill(t.wMonth, 2) + winport::ZeroFill(t.wDay, 2);
 }
 
 // A text kept on one line of the file: its own tabs and breaks become blanks.

@@ -162,15 +162,17 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
   // it, and the log rows of the whole signal are one commit.
   // The saved passwords are read once for the whole signal.
   std::vector<std::string> records;
+  // Side and price are the signal's, the same for every account: decided once.
+  CRequestOrder priced;
+  SetOrderPrice(priced, strategy, symbol, signal.order_type, signal.order, signal.fill_price);
   const terminal::LinkSnapshot saved_passwords;
   terminal::CUserDataMng& store = terminal::CUserDataMng::Instance();
   store.Batch([&] {
     for (const terminal::ACCOUNT_DATA& account : accounts.accounts()) {
-      auto order = std::make_unique<CRequestOrder>();
+      auto order = std::make_unique<CRequestOrder>(priced);
       order->m_strCode = strategy.Symbol;
       order->m_strQuantity = OrderQuantity(signal.order, accounts.GetAccountMultiplier(account.m_strAccount));
       order->m_strData6 = std::string(1, '0');  // not = "0": gcc 12 gives a false -Wrestrict
-      SetOrderPrice(*order, strategy, symbol, signal.order_type, signal.order, signal.fill_price);
       order->m_strAccount = account.m_strAccount;
       order->m_strAccountName = accounts.GetAccountName(account.m_strAccount);
       order->m_strPassword = terminal::VQLink_GetAccountSavePassword(account.m_strAccount);

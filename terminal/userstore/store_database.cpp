@@ -54,6 +54,8 @@ std::string Schema() {
          "group_name TEXT NOT NULL, seq INTEGER NOT NULL, account TEXT NOT NULL, name TEXT NOT NULL, "
          "data2 TEXT NOT NULL, type TEXT NOT NULL, data4 TEXT NOT NULL, data5 TEXT NOT NULL, data6 TEXT NOT NULL, "
          "data7 TEXT NOT NULL, mask TEXT NOT NULL, multiplier TEXT NOT NULL);"
+         // A group's accounts in their order, read for every signal.
+         "CREATE INDEX IF NOT EXISTS group_account_seq ON group_account (securities, user_id, group_name, seq);"
          "CREATE TABLE IF NOT EXISTS config (securities TEXT NOT NULL, user_id TEXT NOT NULL, name TEXT NOT NULL, "
          "value TEXT NOT NULL, PRIMARY KEY (securities, user_id, name));"
          "CREATE TABLE IF NOT EXISTS order_log (id INTEGER PRIMARY KEY AUTOINCREMENT, securities TEXT NOT NULL, "

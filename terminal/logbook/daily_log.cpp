@@ -31,14 +31,26 @@ constexpr std::size_t kMaxWaitingBytes = 64 * kFlushBytes;
 thread_local std::string t_source;
 thread_local int t_line = 0;
 
-// "hh:mm:ss" and "yyyymmdd" without printf: every line of the order path
-// comes through here.
-std::string ClockText(const winport::SYSTEMTIME& t) {
-  return winport::ZeroFill(t.wHour, 2) + ':' + winport::ZeroFill(t.wMinute, 2) + ':' + winport::ZeroFill(t.wSecond, 2);
-}
+// A line's "hh:mm:ss" and its file's "yyyymmdd", put together once a second
+// per thread: every line of the order path comes through here.
+struct LineTime {
+  std::int64_t second = -1;
+  std::string clock;
+  std::string day;
+};
 
-std::string DayText(const winport::SYSTEMTIME& t) {
-  return winport::ZeroFill(t.wYear, 4) + winport::ZeroFill(t.wMonth, 2) + winport::ZeroFill(t.wDay, 2);
+const LineTime& CurrentLineTime() {
+  thread_local LineTime cached;
+  const std::int64_t local_ms = winport::GetClock().LocalMs();
+  const std::int64_t second = local_ms / 1000;
+  if (second != cached.second) {
+    const winport::SYSTEMTIME t = winport::LocalMsToSystemTime(local_ms);
+    cached.clock = winport::ZeroFill(t.wHour, 2) + ':' + winport::ZeroFill(t.wMinute, 2) + ':' +
+                   winport::ZeroFill(t.wSecond, 2);
+    cached.day = winport::ZeroFill(t.wYear, 4) + winport::ZeroFill(t.wMonth, 2) + winport::ZeroFill(t.wDay, 2);
+    cached.second = second;
+  }
+  return cached;
 }
 
 // A text kept on one line of the file: its own tabs and breaks become blanks.
@@ -81,14 +93,14 @@ class DailyLog {
   }
 
   void Write(std::string text, std::string source, int line) {
-    const winport::SYSTEMTIME now = winport::GetLocalTime();
+    const LineTime& now = CurrentLineTime();
     LogLine entry;
-    entry.time = ClockText(now);
+    entry.time = now.clock;
     entry.type = text.rfind("Error", 0) == 0 || text.rfind("ERROR", 0) == 0 ? "Error" : "InforMation";
     entry.text = OneLine(std::move(text));
     entry.source = OneLine(std::move(source));
     entry.line = line;
-    const std::string day = DayText(now);
+    const std::string& day = now.day;
 
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& weak : captures_) {

@@ -20,9 +20,13 @@ namespace {
 // The record's action byte for the order's trade type; a new buy for any
 // text but sell, modify and cancel.
 char ReadyOrderAction(const std::string& trade_type) {
-  if (trade_type == cp949(u8"매도")) return kActionSell;
-  if (trade_type == cp949(u8"정정")) return kActionModify;
-  if (trade_type == cp949(u8"취소")) return kActionCancel;
+  // Converted once: every order of a signal comes through here.
+  static const std::string kSell = cp949(u8"매도");
+  static const std::string kModify = cp949(u8"정정");
+  static const std::string kCancel = cp949(u8"취소");
+  if (trade_type == kSell) return kActionSell;
+  if (trade_type == kModify) return kActionModify;
+  if (trade_type == kCancel) return kActionCancel;
   return kActionBuy;
 }
 
@@ -35,7 +39,8 @@ std::string BuildReadyOrderRecord(const CRequestOrder& order, std::string_view m
   fields.account = order.m_strAccount;
   fields.password = order.m_strPassword;
   fields.code = order.m_strCode;
-  fields.price_type = order.m_strPriceType == cp949(u8"지정가") ? kPriceTypeLimit : kPriceTypeOther;
+  static const std::string kLimit = cp949(u8"지정가");
+  fields.price_type = order.m_strPriceType == kLimit ? kPriceTypeLimit : kPriceTypeOther;
   fields.price_hundredths = PriceTextToHundredths(order.m_strPrice);
   fields.quantity = winport::ToInt(order.m_strQuantity);
   fields.media_code = std::string(media_code.substr(0, 2));

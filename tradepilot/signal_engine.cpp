@@ -106,7 +106,8 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
     TP_LOG(u8"강제청산된 후 Singnal 무시 : [%s] ", system.c_str());
     return;
   }
-  if (stored->LinkStarted == 0 && stored->LinkMode == cp949(u8"신규연결")) {
+  static const std::string kNewLink = cp949(u8"신규연결");
+  if (stored->LinkStarted == 0 && stored->LinkMode == kNewLink) {
     stored->LinkStarted = 1;
     if (signal.order_type == "LX" || signal.order_type == "SX") {
       strategies.UpdateStrategy(system, *stored);
@@ -133,8 +134,10 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
   terminal::CAccountData accounts;
   terminal::CUserDataMng::Instance().GetGroupAccountList(accounts, strategy.Group, securities, user);
 
-  const bool automatic = strategy.Mode != cp949(u8"보류") && strategy.Mode != cp949(u8"반자동");
-  if (strategy.Mode == cp949(u8"보류")) {
+  static const std::string kHold = cp949(u8"보류");
+  static const std::string kSemiAuto = cp949(u8"반자동");
+  const bool automatic = strategy.Mode != kHold && strategy.Mode != kSemiAuto;
+  if (strategy.Mode == kHold) {
     TP_LOG(u8"보류 Singnal == 전략[%s], AutoType[%s] ", system.c_str(), cp949(u8"보류").c_str());
     return;
   }
@@ -159,15 +162,17 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
   // it, and the log rows of the whole signal are one commit.
   // The saved passwords are read once for the whole signal.
   std::vector<std::string> records;
+  // Side and price are the signal's, the same for every account: decided once.
+  CRequestOrder priced;
+  SetOrderPrice(priced, strategy, symbol, signal.order_type, signal.order, signal.fill_price);
   const terminal::LinkSnapshot saved_passwords;
   terminal::CUserDataMng& store = terminal::CUserDataMng::Instance();
   store.Batch([&] {
     for (const terminal::ACCOUNT_DATA& account : accounts.accounts()) {
-      auto order = std::make_unique<CRequestOrder>();
+      auto order = std::make_unique<CRequestOrder>(priced);
       order->m_strCode = strategy.Symbol;
       order->m_strQuantity = OrderQuantity(signal.order, accounts.GetAccountMultiplier(account.m_strAccount));
       order->m_strData6 = std::string(1, '0');  // not = "0": gcc 12 gives a false -Wrestrict
-      SetOrderPrice(*order, strategy, symbol, signal.order_type, signal.order, signal.fill_price);
       order->m_strAccount = account.m_strAccount;
       order->m_strAccountName = accounts.GetAccountName(account.m_strAccount);
       order->m_strPassword = terminal::VQLink_GetAccountSavePassword(account.m_strAccount);

@@ -1,7 +1,6 @@
 // The user's accounts in an owner-only file: one line per account, the
 // number, the holder name and the saved password separated by tabs (CP949).
 #include <optional>
-#include <sstream>
 
 #include "link_snapshot.h"
 #include "terminal/linkboard/linkboard.h"
@@ -27,17 +26,23 @@ std::string WithoutDashes(std::string_view account) {
 std::vector<LinkAccount> ReadLinkAccounts() {
   const std::string bytes =
       winport::ReadWholeFile(AccountsFile(), winport::FileMode::kOwnerOnly).value_or(std::string());
+  // The text before the next `separator` of `rest`, taken off it.
+  const auto take = [](std::string_view& rest, char separator) {
+    const std::size_t end = rest.find(separator);
+    const std::string_view taken = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    return taken;
+  };
   std::vector<LinkAccount> accounts;
-  std::istringstream lines(bytes);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string_view rest(bytes);
+  while (!rest.empty()) {
+    std::string_view line = take(rest, '\n');
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
     LinkAccount account;
-    std::istringstream fields(line);
-    std::getline(fields, account.number, '\t');
-    std::getline(fields, account.name, '\t');
-    std::getline(fields, account.saved_password, '\t');
+    account.number = take(line, '\t');
+    account.name = take(line, '\t');
+    account.saved_password = take(line, '\t');
     accounts.push_back(std::move(account));
   }
   return accounts;
@@ -53,8 +58,19 @@ std::vector<LinkAccount> LoadAccounts() {
 std::optional<LinkAccount> FindAccount(std::string_view number) {
   const std::string wanted = WithoutDashes(number);
   if (wanted.empty()) return std::nullopt;
-  for (LinkAccount& account : LoadAccounts()) {
-    if (WithoutDashes(account.number) == wanted) return account;
+  // A snapshot's accounts are searched where they are, not copied per
+  // look-up, and each number is compared through one reused buffer: a signal
+  // looks up every account of its group.
+  const LinkSnapshot* snapshot = CurrentLinkSnapshot();
+  std::vector<LinkAccount> read;
+  if (!snapshot) read = ReadLinkAccounts();
+  std::string number_only;
+  for (const LinkAccount& account : snapshot ? snapshot->accounts() : read) {
+    number_only.clear();
+    for (char c : account.number) {
+      if (c != '-') number_only.push_back(c);
+    }
+    if (winport::TrimView(number_only) == wanted) return account;
   }
   return std::nullopt;
 }

@@ -1,5 +1,5 @@
 #include <cstdarg>
-#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -31,16 +31,26 @@ constexpr std::size_t kMaxWaitingBytes = 64 * kFlushBytes;
 thread_local std::string t_source;
 thread_local int t_line = 0;
 
-std::string VFormat(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  const int size = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (size <= 0) return {};
-  std::string text(static_cast<std::size_t>(size) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, args);
-  text.resize(static_cast<std::size_t>(size));
-  return text;
+// A line's "hh:mm:ss" and its file's "yyyymmdd", put together once a second
+// per thread: every line of the order path comes through here.
+struct LineTime {
+  std::int64_t second = -1;
+  std::string clock;
+  std::string day;
+};
+
+const LineTime& CurrentLineTime() {
+  thread_local LineTime cached;
+  const std::int64_t local_ms = winport::GetClock().LocalMs();
+  const std::int64_t second = local_ms / 1000;
+  if (second != cached.second) {
+    const winport::SYSTEMTIME t = winport::LocalMsToSystemTime(local_ms);
+    cached.clock = winport::ZeroFill(t.wHour, 2) + ':' + winport::ZeroFill(t.wMinute, 2) + ':' +
+                   winport::ZeroFill(t.wSecond, 2);
+    cached.day = winport::ZeroFill(t.wYear, 4) + winport::ZeroFill(t.wMonth, 2) + winport::ZeroFill(t.wDay, 2);
+    cached.second = second;
+  }
+  return cached;
 }
 
 // A text kept on one line of the file: its own tabs and breaks become blanks.
@@ -83,14 +93,14 @@ class DailyLog {
   }
 
   void Write(std::string text, std::string source, int line) {
-    const winport::SYSTEMTIME now = winport::GetLocalTime();
+    const LineTime& now = CurrentLineTime();
     LogLine entry;
-    entry.time = winport::Format("%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
+    entry.time = now.clock;
     entry.type = text.rfind("Error", 0) == 0 || text.rfind("ERROR", 0) == 0 ? "Error" : "InforMation";
     entry.text = OneLine(std::move(text));
     entry.source = OneLine(std::move(source));
     entry.line = line;
-    const std::string day = winport::Format("%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    const std::string& day = now.day;
 
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& weak : captures_) {
@@ -111,8 +121,19 @@ class DailyLog {
     new_file_ = false;
     std::string& bytes = waiting_.back().bytes;
     const std::size_t before = bytes.size();
-    bytes += winport::Format("%d\t%s\t%s\t%s\t%s:%d\r\n", ++index_, entry.time.c_str(), entry.type.c_str(),
-                             entry.text.c_str(), entry.source.c_str(), entry.line);
+    // index, time, type, text, source:line, as "%d\t%s\t%s\t%s\t%s:%d\r\n".
+    bytes += std::to_string(++index_);
+    bytes += '\t';
+    bytes += entry.time;
+    bytes += '\t';
+    bytes += entry.type;
+    bytes += '\t';
+    bytes += entry.text;
+    bytes += '\t';
+    bytes += entry.source;
+    bytes += ':';
+    bytes += std::to_string(entry.line);
+    bytes += "\r\n";
     waiting_bytes_ += bytes.size() - before;
     // A file that cannot be written is tried again once a second, not on every line.
     const std::int64_t now_ms = winport::GetClock().NowMs();
@@ -201,7 +222,7 @@ int FCreateDailyFile(const char* folder, const char* format, ...) {
   if (!folder || !DailyLog::Instance().Start(folder)) return 0;
   va_list args;
   va_start(args, format);
-  std::string text = format ? VFormat(format, args) : std::string();
+  std::string text = format ? winport::FormatArgs(format, args) : std::string();
   va_end(args);
   DailyLog::Instance().Write(std::move(text), "", 0);
   return 1;
@@ -216,7 +237,14 @@ void FWriteLogToFile(const char* format, ...) {
   if (!format) return;
   va_list args;
   va_start(args, format);
-  std::string text = VFormat(format, args);
+  std::string text;
+  if (std::strcmp(format, "%s") == 0) {
+    // A line formatted by its caller (the screen's log): taken as it is.
+    const char* line = va_arg(args, const char*);
+    text = line ? line : "(null)";
+  } else {
+    text = winport::FormatArgs(format, args);
+  }
   va_end(args);
   DailyLog::Instance().Write(std::move(text), t_source, t_line);
 }

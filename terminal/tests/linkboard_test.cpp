@@ -26,6 +26,36 @@ TEST_F(LinkboardTest, LinkTagsPersistInTheRunTimePath) {
   EXPECT_TRUE(std::filesystem::exists(root() / "C" / "Terminal" / "System" / "VQLink.ini"));
 }
 
+TEST_F(LinkboardTest, AccountLinesAreReadFieldByField) {
+  // Written by hand as another program of the terminal may leave them.
+  const struct {
+    const char* name;
+    const char* bytes;
+    int count;
+    const char* second_name;
+    const char* second_password;
+  } kCases[] = {
+      {"line feeds", "1111111131\tA\t1\n2222222231\tB\t2\n", 2, "B", "2"},
+      {"CR LF and no last break", "1111111131\tA\t1\r\n2222222231\tB\t2", 2, "B", "2"},
+      {"blank lines between", "\n1111111131\tA\t1\n\r\n\n2222222231\tB\t2\n\n", 2, "B", "2"},
+      {"fields missing", "1111111131\n2222222231\tB\n", 2, "B", ""},
+      {"a field too many", "1111111131\tA\t1\n2222222231\tB\t2\textra\n", 2, "B", "2"},
+      {"an empty password", "1111111131\tA\t\n2222222231\t\t\n", 2, "", ""},
+      {"empty file", "", 0, "", ""},
+  };
+  const std::filesystem::path file = std::filesystem::path("C") / "Terminal" / "user" / "accounts.dat";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile(file, c.bytes);
+    ASSERT_EQ(::chmod((root() / file).c_str(), 0600), 0);
+    EXPECT_EQ(VQLink_GetAccountCount(), c.count);
+    if (c.count < 2) continue;
+    EXPECT_EQ(VQLink_GetAccount(1), "2222222231");
+    EXPECT_EQ(VQLink_GetAccountName("2222222231", 1), c.second_name);
+    EXPECT_EQ(VQLink_GetAccountSavePassword("2222222231"), c.second_password);
+  }
+}
+
 TEST_F(LinkboardTest, AccountsComeFromTheOwnerOnlyFile) {
   ASSERT_TRUE(SaveLinkAccounts({{"1234567831", winport::cp949(u8"홍길동"), "1111"},
                                 {"7654321031", "B", "0"},

@@ -41,12 +41,16 @@ TEST_F(LogbookTest, LinesCarryIndexTimeTypeTextAndSource) {
   FWriteLogToFile("User ID : [%s]", "user1");
   FSetFileNameAndLine("SetOrder", 7);
   FWriteLogToFile("Error %s", "tab\there\r\nbreak");
+  // A line its caller formatted is taken as it is, percent signs and all.
+  FSetFileNameAndLine("CommOrderFO", 9);
+  FWriteLogToFile("%s", "rate 50%d %s");
   FFlushLog();
   EXPECT_EQ(DayFile("20260105"),
             "1\t09:00:00\tInforMation\t" + winport::cp949(u8"자동주문시작") +
                 "\t:0\r\n"
                 "2\t09:00:00\tInforMation\tUser ID : [user1]\tTradepilotView:120\r\n"
-                "3\t09:00:00\tError\tError tab here  break\tSetOrder:7\r\n");
+                "3\t09:00:00\tError\tError tab here  break\tSetOrder:7\r\n"
+                "4\t09:00:00\tInforMation\trate 50%d %s\tCommOrderFO:9\r\n");
 }
 
 TEST_F(LogbookTest, LinesAreBufferedForASecond) {

@@ -6,6 +6,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "test_support.h"
 #include "terminal/userstore/auto_reorder.h"
 #include "terminal/userstore/config_data.h"
@@ -333,6 +337,27 @@ TEST_F(UserstoreTest, TheStoreLogsAheadSoACommitDoesNotWaitForTheDisk) {
   EXPECT_EQ(other.Value("PRAGMA journal_mode"), "wal") << "kept in the file for every later open";
   ASSERT_EQ(store().AddOrder(Order("1", "20260105090000")), 1);
   EXPECT_EQ(other.Value("SELECT COUNT(*) FROM order_log"), "1");
+}
+
+TEST_F(UserstoreTest, TheLogIsCopiedIntoTheFileWhileTheStoreIsOpen) {
+  // Commits of one entry each, until the log passes the point where a
+  // checkpoint is due (each commit writes a page of the table and of each
+  // index, at least).
+  const std::filesystem::path file = StoreFile(root());
+  const auto file_size = [&] { return std::filesystem::file_size(file); };
+  const std::uintmax_t empty_size = file_size();
+  constexpr int kEntries = 500;
+  for (int i = 1; i <= kEntries; ++i) {
+    ASSERT_EQ(store().AddOrder(Order(std::to_string(i), "20260105090000")), 1);
+  }
+  // Off the store's thread: waited for by the real time, not the test clock.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (file_size() == empty_size && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_GT(file_size(), empty_size) << "the entries reached the file itself, not only its log";
+  OtherConnection other(file);
+  EXPECT_EQ(other.Value("SELECT COUNT(*) FROM order_log"), std::to_string(kEntries));
 }
 
 TEST_F(UserstoreTest, AStoreThatCannotLogAheadSaysWhyAndGoesOn) {

@@ -1,6 +1,8 @@
 // CUserDataMng: the order log.  Each entry is one order; AddSentOrder,
 // AddOrder and AddRealFilled keep its state current.  The order's password is not among
 // the columns.
+#include <initializer_list>
+
 #include "store_database.h"
 #include "terminal/userstore/account_data.h"
 #include "terminal/userstore/config_data.h"
@@ -65,25 +67,30 @@ bool Insert(StoreDatabase& db, const LogValues& v) {
       values);
 }
 
-// Updates the entry `where` (with its values) names; true when one changed.
-bool Update(StoreDatabase& db, const LogValues& v, const std::string& where, std::vector<SqlValue> where_values) {
+// The update of an entry's changing columns where `where` holds; each caller
+// builds its text once.
+std::string UpdateSql(const char* where) {
+  return std::string("UPDATE order_log SET ") + kChangingColumns + " WHERE " + where;
+}
+
+// Runs `update_sql` with the entry's values and `where_values`; true when an
+// entry changed.
+bool Update(StoreDatabase& db, const LogValues& v, const std::string& update_sql,
+            std::initializer_list<SqlValue> where_values) {
   std::vector<SqlValue> values = v.Changing();
   values.insert(values.end(), where_values.begin(), where_values.end());
-  return db.Execute(std::string("UPDATE order_log SET ") + kChangingColumns + " WHERE " + where, values) &&
-         db.Changes() > 0;
+  return db.Execute(update_sql, values) && db.Changes() > 0;
 }
 
 // Updates the entry of the same order (key, account and order time), or
-// appends one.
+// appends one.  No transaction of its own: only one of the two statements
+// writes, and each is whole or nothing by itself.
 int AddLogEntry(StoreDatabase* db, const LogValues& v) {
   if (!db) return 0;
-  return db->Transaction([&] {
-    return Update(*db, v,
-                  "id = (SELECT id FROM order_log WHERE securities = ? AND user_id = ? AND order_key = ? AND "
-                  "account = ? AND order_time = ? ORDER BY id DESC LIMIT 1)",
-                  {v.securities, v.user, v.key, v.account, v.time}) ||
-           Insert(*db, v);
-  }) ? 1 : 0;
+  static const std::string kUpdateSql =
+      UpdateSql("id = (SELECT id FROM order_log WHERE securities = ? AND user_id = ? AND order_key = ? AND "
+                "account = ? AND order_time = ? ORDER BY id DESC LIMIT 1)");
+  return Update(*db, v, kUpdateSql, {v.securities, v.user, v.key, v.account, v.time}) || Insert(*db, v) ? 1 : 0;
 }
 
 std::string UpTo14(std::string_view bound) { return std::string(bound.substr(0, 14)); }
@@ -94,7 +101,8 @@ int CUserDataMng::AddOrder(const CRequestOrder& order) { return AddLogEntry(db_.
 
 int CUserDataMng::AddSentOrder(const CRequestOrder& order) {
   LogValues v(order);
-  v.state = winport::cp949(u8"주문전송");
+  static const std::string kSent = winport::cp949(u8"주문전송");
+  v.state = kSent;
   return AddLogEntry(db_.get(), v);
 }
 
@@ -102,13 +110,13 @@ int CUserDataMng::AddRealFilled(const CRequestOrder& order) {
   if (!db_) return 0;
   const LogValues v(order);
   const std::int64_t number = KeyValue(order.m_strOrderNo);
-  return db_->Transaction([&] {
-    return (number > 0 && Update(*db_, v,
-                                 "id = (SELECT id FROM order_log WHERE securities = ? AND user_id = ? AND account = ? "
-                                 "AND CAST(order_no AS INTEGER) = ? ORDER BY id DESC LIMIT 1)",
-                                 {v.securities, v.user, v.account, number})) ||
-           Insert(*db_, v);
-  }) ? 1 : 0;
+  static const std::string kUpdateSql =
+      UpdateSql("id = (SELECT id FROM order_log WHERE securities = ? AND user_id = ? AND account = ? "
+                "AND CAST(order_no AS INTEGER) = ? ORDER BY id DESC LIMIT 1)");
+  // As AddLogEntry: one statement writes.
+  return (number > 0 && Update(*db_, v, kUpdateSql, {v.securities, v.user, v.account, number})) || Insert(*db_, v)
+             ? 1
+             : 0;
 }
 
 int CUserDataMng::GetOrderLog(COrderLogList& entries, std::string_view from, std::string_view to,

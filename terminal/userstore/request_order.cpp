@@ -7,8 +7,9 @@ namespace terminal {
 
 std::string CurrentTimeText() {
   const winport::SYSTEMTIME now = winport::GetLocalTime();
-  return winport::Format("%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-                         now.wSecond);
+  // "%04u%02u%02u%02u%02u%02u" without printf: each order takes its time.
+  return winport::ZeroFill(now.wYear, 4) + winport::ZeroFill(now.wMonth, 2) + winport::ZeroFill(now.wDay, 2) +
+         winport::ZeroFill(now.wHour, 2) + winport::ZeroFill(now.wMinute, 2) + winport::ZeroFill(now.wSecond, 2);
 }
 
 std::string TodayText() { return CurrentTimeText().substr(0, 8); }

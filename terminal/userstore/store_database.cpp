@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "log_checkpointer.h"
 #include "strategy_columns.h"
 #include "winport/debug_output.h"
 #include "winport/file_system.h"
@@ -53,6 +54,8 @@ std::string Schema() {
          "group_name TEXT NOT NULL, seq INTEGER NOT NULL, account TEXT NOT NULL, name TEXT NOT NULL, "
          "data2 TEXT NOT NULL, type TEXT NOT NULL, data4 TEXT NOT NULL, data5 TEXT NOT NULL, data6 TEXT NOT NULL, "
          "data7 TEXT NOT NULL, mask TEXT NOT NULL, multiplier TEXT NOT NULL);"
+         // A group's accounts in their order, read for every signal.
+         "CREATE INDEX IF NOT EXISTS group_account_seq ON group_account (securities, user_id, group_name, seq);"
          "CREATE TABLE IF NOT EXISTS config (securities TEXT NOT NULL, user_id TEXT NOT NULL, name TEXT NOT NULL, "
          "value TEXT NOT NULL, PRIMARY KEY (securities, user_id, name));"
          "CREATE TABLE IF NOT EXISTS order_log (id INTEGER PRIMARY KEY AUTOINCREMENT, securities TEXT NOT NULL, "
@@ -91,6 +94,7 @@ std::unique_ptr<StoreDatabase> StoreDatabase::Open(const std::filesystem::path& 
 }
 
 StoreDatabase::~StoreDatabase() {
+  checkpointer_.reset();
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   sqlite3_close(db_);
 }
@@ -116,6 +120,15 @@ void StoreDatabase::UseWriteAheadLog(const std::filesystem::path& file) {
     winport::OutputDebugString(winport::Format("Userstore: %s keeps synchronous=%s (%s)", file.c_str(),
                                                synchronous.c_str(), sqlite3_errmsg(db_)));
   }
+  // The hook takes the place of SQLite's checkpoint inside the commit.
+  checkpointer_ = std::make_unique<LogCheckpointer>(file);
+  sqlite3_wal_hook(
+      db_,
+      [](void* checkpointer, sqlite3*, const char*, int frames) {
+        static_cast<LogCheckpointer*>(checkpointer)->Committed(frames);
+        return SQLITE_OK;
+      },
+      checkpointer_.get());
 }
 
 sqlite3_stmt* StoreDatabase::Prepare(std::string_view sql, const std::vector<SqlValue>& values) {
@@ -134,7 +147,9 @@ sqlite3_stmt* StoreDatabase::Prepare(std::string_view sql, const std::vector<Sql
   for (const SqlValue& value : values) {
     int rc;
     if (const auto* text = std::get_if<std::string_view>(&value)) {
-      rc = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+      // Not copied: the caller's values outlive the statement's use, which
+      // ends (reset, bindings cleared) before Execute or Query returns.
+      rc = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
     } else {
       rc = sqlite3_bind_int64(statement, index, std::get<std::int64_t>(value));
     }

@@ -6,9 +6,10 @@
 // appends to the log and does not wait for the disk.  A committed write
 // survives the process being killed (the log is in the system's cache and
 // the next open replays it); a power cut may lose the last commits but never
-// leaves a half-written one.  A file that cannot switch (another program
-// holds it in rollback-journal mode) stays as it is, and the open says why
-// on the debug output.
+// leaves a half-written one.  The log is copied into the file by a
+// LogCheckpointer off this thread, never inside a commit.  A file that
+// cannot switch (another program holds it in rollback-journal mode) stays as
+// it is, and the open says why on the debug output.
 //
 // Statements are prepared once per text and kept while the file is open.
 // Transactions nest: one begun inside another is a savepoint of it, so the
@@ -25,6 +26,8 @@
 #include <unordered_map>
 #include <variant>
 #include <vector>
+
+#include "log_checkpointer.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -57,7 +60,8 @@ class StoreDatabase {
   // The prepared statement of `sql`, reset and bound to `values`; null on
   // failure.
   sqlite3_stmt* Prepare(std::string_view sql, const std::vector<SqlValue>& values);
-  // Sets write-ahead logging and synchronous=NORMAL, and checks both took.
+  // Sets write-ahead logging and synchronous=NORMAL, and checks both took;
+  // then hands checkpoints to a LogCheckpointer.
   void UseWriteAheadLog(const std::filesystem::path& file);
 
   // Looks statements up by the text given, without copying it.
@@ -67,6 +71,8 @@ class StoreDatabase {
   };
 
   sqlite3* db_;
+  // Before db_ closes: its worker's connection goes first.
+  std::unique_ptr<LogCheckpointer> checkpointer_;
   std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
 };
 

@@ -59,9 +59,18 @@ std::int64_t RealClock::NowMs() const {
 std::int64_t RealClock::LocalMs() const {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  return (static_cast<std::int64_t>(ts.tv_sec) + local.tm_gmtoff) * 1000 + ts.tv_nsec / 1000000;
+  // The zone's offset is looked up once a minute per thread: every log line
+  // reads the local time, and offsets change only on whole minutes.
+  thread_local std::int64_t offset_minute = -1;
+  thread_local long offset_seconds = 0;
+  const std::int64_t minute = ts.tv_sec / 60;
+  if (minute != offset_minute) {
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    offset_seconds = local.tm_gmtoff;
+    offset_minute = minute;
+  }
+  return (static_cast<std::int64_t>(ts.tv_sec) + offset_seconds) * 1000 + ts.tv_nsec / 1000000;
 }
 
 void RealClock::Sleep(std::int64_t ms) {

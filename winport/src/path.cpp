@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -129,7 +130,11 @@ fs::path HostPath(const WindowsPath& path) {
     host /= entry.value_or(name);
   };
   descend(std::string(1, path.drive));
-  for (const std::string& part : path.parts) descend(utf8(part));
+  for (const std::string& part : path.parts) {
+    // ASCII is the same bytes in both code pages: only other names convert.
+    const bool ascii = std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    descend(ascii ? part : utf8(part));
+  }
   return host;
 }
 

@@ -227,21 +227,31 @@ std::string ZeroFill(std::int64_t value, std::size_t width) {
   return ZeroFill(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
 }
 
+std::string FormatArgs(const char* format, va_list args) {
+  // One pass into a buffer on the stack holds most texts (log lines, fields);
+  // only a longer one is printed a second time, at its size.
+  char buffer[512];
+  va_list again;
+  va_copy(again, args);
+  const int needed = std::vsnprintf(buffer, sizeof buffer, format, args);
+  std::string out;
+  if (needed > 0 && static_cast<std::size_t>(needed) < sizeof buffer) {
+    out.assign(buffer, static_cast<std::size_t>(needed));
+  } else if (needed > 0) {
+    out.resize(static_cast<std::size_t>(needed) + 1);
+    std::vsnprintf(out.data(), out.size(), format, again);
+    out.resize(static_cast<std::size_t>(needed));
+  }
+  va_end(again);
+  return out;
+}
+
 namespace internal {
 
 std::string PrintFormatted(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  va_list measure;
-  va_copy(measure, args);
-  const int needed = std::vsnprintf(nullptr, 0, fmt, measure);
-  va_end(measure);
-  std::string out;
-  if (needed > 0) {
-    out.resize(static_cast<std::size_t>(needed) + 1);
-    std::vsnprintf(out.data(), out.size(), fmt, args);
-    out.resize(static_cast<std::size_t>(needed));
-  }
+  std::string out = FormatArgs(fmt, args);
   va_end(args);
   return out;
 }

@@ -171,8 +171,12 @@ TEST(TextTest, ZeroFillMatchesPrintfZeroPadding) {
 TEST(TextTest, FormatWritesWholeTextOfAnyLength) {
   EXPECT_EQ(Format("%s-%05d", "ab", 42), "ab-00042");
   EXPECT_EQ(Format("%s", ""), "");
-  const std::string long_text(5000, 'x');
-  EXPECT_EQ(Format("[%s]", long_text.c_str()), "[" + long_text + "]");
+  // Around the buffer a text is first printed into (512 bytes), and far past it.
+  for (const std::size_t length : {509u, 510u, 511u, 512u, 5000u}) {
+    SCOPED_TRACE(length);
+    const std::string long_text(length, 'x');
+    EXPECT_EQ(Format("[%s]", long_text.c_str()), "[" + long_text + "]");
+  }
   EXPECT_EQ(Format("%s", kJeonSongJung.c_str()).size(), 6u);
 }
 

@@ -16,6 +16,7 @@
 #ifndef WINPORT_TEXT_H_
 #define WINPORT_TEXT_H_
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -68,6 +69,10 @@ std::size_t FittingLength(std::string_view text, std::size_t width);
 // "%0*d": a leading sign stays first ("-005"), and longer text is not cut.
 std::string ZeroFill(std::int64_t value, std::size_t width);
 std::string ZeroFill(std::string_view digits, std::size_t width);
+
+// vsnprintf into a std::string, for the printf-style entry points of the
+// terminal's libraries, whose callers pass the format; own code uses Format.
+std::string FormatArgs(const char* format, va_list args);
 
 namespace internal {
 // vsnprintf into a std::string; only formats checked by Format reach it.

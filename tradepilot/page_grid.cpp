@@ -72,13 +72,15 @@ void ExportGrid(terminal::VQGrid& grid, const std::string& name) {
   terminal::CUtil::SaveExcelFile(&grid, 1, 1, ColCount(grid), RowCount(grid), 0, name);
 }
 
-int CellNumber(std::string_view text) {
-  std::string digits;
+std::string WithoutSeparators(std::string_view text) {
+  std::string plain;
   for (char c : text) {
-    if (c != ',') digits.push_back(c);
+    if (c != ',') plain.push_back(c);
   }
-  return winport::ToInt(winport::TrimView(digits));
+  return plain;
 }
+
+int CellNumber(std::string_view text) { return winport::ToInt(winport::TrimView(WithoutSeparators(text))); }
 
 std::string InstrumentName(std::string_view code) {
   const std::string_view market = !code.empty() && code.front() == '1' ? "0300" : "0401";

@@ -43,6 +43,8 @@ void ExportGrid(terminal::VQGrid& grid, const std::string& name);
 
 // A number of a cell: blanks and thousands separators dropped; 0 for none.
 int CellNumber(std::string_view text);
+// The text of a number cell without its thousands separators.
+std::string WithoutSeparators(std::string_view text);
 
 // The instrument's name from the code-selection library: market "0300" for
 // a code beginning with "1", else "0401"; trimmed.

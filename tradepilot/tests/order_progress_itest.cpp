@@ -1,7 +1,10 @@
 // The order-progress pages over loopback sockets to the simulated server:
 // the group balance with its real-time notices, the order-status page's
 // server check and actions, and the trade manager.
+#include "cancel_all_dlg.h"
 #include "multi_balance_dlg.h"
+#include "order_log_dlg.h"
+#include "update_all_dlg.h"
 #include "order_progress_fixture.h"
 #include "page_command.h"
 #include "page_grid.h"
@@ -118,8 +121,8 @@ TEST_F(GroupBalanceTest, AQueryWhoseReplyNeverComesGivesItsButtonBackAndALateRep
   auto page = Open();
   server_.DelayNextReply(40'000);
   page->account_combo().UserSelect(2);  // the second account
-  ASSERT_TRUE(server_.WaitForRequests(2, 10'000));
-  winport::PumpPending();
+  for (int turn = 0; turn < 1000 && !server_.WaitForRequests(2, 10); ++turn) winport::PumpPending();
+  ASSERT_EQ(server_.Requests().size(), 2u);
   EXPECT_FALSE(winport::IsWindowEnabled(page->query_button().hwnd()));
   clock_->Advance(QueryRound::kTimeoutMs);
   WaitIdle(*page);
@@ -178,6 +181,206 @@ TEST_F(GroupBalanceTest, TheGridExportsToAWorkbook) {
   EXPECT_EQ(cells.at("A1"), winport::utf8(cp949(u8"계좌번호")));
   EXPECT_EQ(cells.at("C2"), "101S3000");
   EXPECT_EQ(cells.at("E2"), winport::utf8(cp949(u8"매수")));
+}
+
+}  // namespace
+}  // namespace tradepilot::testing
+
+namespace tradepilot::testing {
+namespace {
+
+using winport::cp949;
+using LogCol = OrderLogDlg::Column;
+
+// A logged order of today.
+void LogOrder(const char* key, const std::string& account, const char* number, const char8_t* side,
+              const char* quantity, const char* filled, const char8_t* state, const char* time = "090101") {
+  CRequestOrder order;
+  order.m_strOrderKey = key;
+  order.m_strOrderTime = terminal::TodayText() + time;
+  order.m_strSystem = "tt";
+  order.m_strAccount = account;
+  order.m_strCode = "101S3000";
+  order.m_strTradeType = cp949(side);
+  order.m_strQuantity = quantity;
+  order.m_strData6 = filled;
+  order.m_strPrice = "255.10";
+  order.m_strOrderNo = number;
+  order.m_strData5 = cp949(state);
+  order.m_strPriceType = cp949(u8"지정가");
+  ASSERT_EQ(terminal::CUserDataMng::Instance().AddOrder(order), 1);
+}
+
+class OrderStatusTest : public OrderProgressTest {
+ protected:
+  std::unique_ptr<OrderLogDlg> Open() {
+    auto page = std::make_unique<OrderLogDlg>(parent_.hwnd());
+    EXPECT_TRUE(page->CreateModeless());
+    return page;
+  }
+  static void WaitIdle(OrderLogDlg& page) {
+    ASSERT_TRUE(PumpUntilPatient(
+        [&] { return winport::IsWindowEnabled(page.button(OrderLogDlg::kQueryButtonId)->hwnd()); }));
+  }
+  static std::vector<std::string> Column(OrderLogDlg& page, int col) {
+    std::vector<std::string> texts;
+    for (int row = 1; row <= page.grid().max_rows(); ++row) texts.push_back(page.grid().CellText(col, row));
+    return texts;
+  }
+};
+
+TEST_F(OrderStatusTest, TheServerCheckAsksEveryAccountInTurnAndRepairsTheLog) {
+  LogOrder("1", kGroupAccounts[0], "0000123", u8"매수", "3", "", u8"주문확인");
+  LogOrder("2", kGroupAccounts[1], "0000124", u8"매도", "1000", "", u8"주문확인", "090202");
+  const std::string buy = cp949(u8"+매수");
+  orders_->SetOrders(kGroupAccounts[0], "00pw", {{"0000123", "101S3000", "F", buy, "255.10", "3", "255.10", "3", "0", "0", "", ""}});
+  orders_->SetOrders(kGroupAccounts[1], "01pw", {{"0000124", "101S3000", "F", buy, "255.10", "1000", "255.05", "400", "600", "0", "", ""}});
+  orders_->SetOrders(kGroupAccounts[2], "02pw", {});
+  orders_->SetOrders(kOtherAccount, "pw", {});
+  auto page = Open();
+  ASSERT_EQ(page->grid().max_rows(), 2);
+  EXPECT_EQ(page->grid().CellText(LogCol::kTimeColumn, 1), "09:01:01");
+  EXPECT_EQ(page->grid().CellText(LogCol::kQuantityColumn, 2), "1,000");
+  EXPECT_EQ(page->grid().CellText(LogCol::kFilledQtyColumn, 1), "");
+
+  page->button(OrderLogDlg::kQueryButtonId)->UserClick();
+  EXPECT_FALSE(winport::IsWindowEnabled(page->button(OrderLogDlg::kQueryButtonId)->hwnd()));
+  WaitIdle(*page);
+  const auto queries = orders_->Queries();
+  ASSERT_EQ(queries.size(), 4u) << "one account after the other";
+  EXPECT_EQ(queries[1].inputs.at("9202"), "    01pw") << "the saved password as its text";
+  EXPECT_EQ(orders_->Problems(), std::vector<std::string>{});
+  EXPECT_EQ(page->replies_counted(), 4);
+  EXPECT_EQ(Column(*page, LogCol::kFilledQtyColumn), (std::vector<std::string>{"3", "400"}));
+  EXPECT_EQ(Column(*page, LogCol::kStateColumn), (std::vector<std::string>{cp949(u8"체결확인"), cp949(u8"일부체결")}));
+}
+
+TEST_F(OrderStatusTest, ACheckWhoseReplyNeverComesGivesItsButtonBack) {
+  auto page = Open();
+  server_.DropNextReply();
+  page->button(OrderLogDlg::kQueryButtonId)->UserClick();
+  // Nothing comes back to wake the pump: send and look in turns.
+  for (int turn = 0; turn < 1000 && !server_.WaitForRequests(1, 10); ++turn) winport::PumpPending();
+  ASSERT_EQ(server_.Requests().size(), 1u);
+  EXPECT_FALSE(winport::IsWindowEnabled(page->button(OrderLogDlg::kQueryButtonId)->hwnd()));
+  clock_->Advance(QueryRound::kTimeoutMs);
+  WaitIdle(*page);
+  EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+TEST_F(OrderStatusTest, OrdersReportedByTheScreenAddAndUpdateRows) {
+  LogOrder("1", kGroupAccounts[0], "0000123", u8"매수", "3", "", u8"주문확인");
+  auto page = Open();
+  const auto send = [&](winport::WPARAM code, CRequestOrder* order) {
+    winport::SendMessage(page->hwnd(), UM_PAGE_COMMAND, code, reinterpret_cast<winport::LPARAM>(order));
+  };
+  CRequestOrder cancel;
+  cancel.m_strOrderKey = "2";
+  cancel.m_strSystem = "tt";
+  cancel.m_strAccount = kGroupAccounts[0];
+  cancel.m_strTradeType = cp949(u8"취소");
+  cancel.m_strOrderTime = terminal::TodayText() + "091500";
+  cancel.m_strOrderNo = "0000130";
+  cancel.m_strOrgOrderNo = "0000123";
+  cancel.SetRequestReqult(1);
+
+  page->radio(OrderLogDlg::kFilledOrders).UserClick();
+  send(kPageAddOrder, &cancel);
+  EXPECT_EQ(page->grid().max_rows(), 0) << "체결 shows no new order";
+  page->radio(OrderLogDlg::kAllOrders).UserClick();
+  ASSERT_EQ(page->grid().max_rows(), 1);
+  send(kPageAddOrder, &cancel);
+  ASSERT_EQ(page->grid().max_rows(), 2);
+  EXPECT_EQ(page->grid().CellText(LogCol::kTimeColumn, 2), "09:15:00");
+  EXPECT_EQ(page->grid().CellText(LogCol::kStateColumn, 1), cp949(u8"죽은주문"));
+
+  CRequestOrder fill = cancel;
+  fill.m_strOrderKey = "3";
+  fill.m_strTradeType = cp949(u8"매수");
+  fill.m_strOrgOrderNo = "";
+  fill.m_strData6 = "1";
+  send(kPageUpdateOrder, &fill);
+  ASSERT_EQ(page->grid().max_rows(), 3);
+  EXPECT_EQ(page->grid().CellText(LogCol::kTimeColumn, 3), terminal::TodayText());
+  send(kPageUpdateOrder, &fill);
+  EXPECT_EQ(page->grid().max_rows(), 3);
+  EXPECT_EQ(page->highlighted_row(), 3);
+  EXPECT_EQ(page->grid().Cell(1, 3)->back_colour, kHighlight);
+  EXPECT_EQ(page->grid().Cell(1, 2)->back_colour, kWhite);
+  EXPECT_EQ(page->grid().Cell(1, 1)->back_colour, kWhite);
+
+  page->radio(OrderLogDlg::kUnfilledOrders).UserClick();
+  const int rows = page->grid().max_rows();
+  fill.m_strOrderKey = "4";
+  send(kPageUpdateOrder, &fill);
+  EXPECT_EQ(page->grid().max_rows(), rows) << "미체결 takes no changed order";
+}
+
+TEST_F(OrderStatusTest, QuickModifyAndCancelAreRefusedForFilledOrUnnumberedRows) {
+  LogOrder("1", kGroupAccounts[0], "0000123", u8"매수", "3", "1", u8"주문확인");
+  LogOrder("2", kGroupAccounts[0], "", u8"매수", "3", "", u8"주문확인");
+  auto page = Open();
+  struct Case {
+    int row;
+    winport::UINT button;
+    const char8_t* box;
+  };
+  const Case kCases[] = {{1, OrderLogDlg::kModifyButtonId, u8"정정, 취소는 미체결만 가능합니다."},
+                         {2, OrderLogDlg::kCancelButtonId, u8"정정, 취소는 주문번호가 있을경우 가능합니다."}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.row);
+    responder_->Clear();
+    page->grid().SetActiveRow(c.row);
+    page->button(c.button)->UserClick();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{cp949(c.box)});
+  }
+}
+
+TEST_F(OrderStatusTest, BatchCancelAndModifyTakeTheSelectedUnfilledOrders) {
+  LogOrder("1", kGroupAccounts[0], "0000123", u8"매수", "1000", "", u8"주문확인");
+  LogOrder("2", kGroupAccounts[1], "0000124", u8"매도", "2", "", u8"접수실패", "090202");
+  LogOrder("3", kGroupAccounts[1], "0000125", u8"매도", "2", "1", u8"주문확인", "090303");
+  auto page = Open();
+  page->grid().SelectRow(2, true);
+  page->grid().SelectRow(3, true);
+  page->button(OrderLogDlg::kCancelAllButtonId)->UserClick();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{cp949(u8"취소할 주문이 없습니다.")});
+  responder_->Clear();
+  page->button(OrderLogDlg::kModifyAllButtonId)->UserClick();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{cp949(u8"정정할 주문이 없습니다.")});
+
+  page->grid().SelectRow(1, true);
+  std::vector<PickedOrder> cancelled;
+  std::vector<PickedOrder> modified;
+  responder_->ScriptDialog(CCancelAllDlg::kTemplateId, [&](winport::Dialog& shown) {
+    cancelled = dynamic_cast<CCancelAllDlg&>(shown).orders();
+    shown.EndDialog(winport::IDCANCEL);
+  });
+  responder_->ScriptDialog(CUpdateAllDlg::kTemplateId, [&](winport::Dialog& shown) {
+    modified = dynamic_cast<CUpdateAllDlg&>(shown).orders();
+    shown.EndDialog(winport::IDCANCEL);
+  });
+  page->button(OrderLogDlg::kCancelAllButtonId)->UserClick();
+  page->button(OrderLogDlg::kModifyAllButtonId)->UserClick();
+  ASSERT_EQ(cancelled.size(), 1u);
+  EXPECT_EQ(cancelled[0].side, cp949(u8"매수"));
+  EXPECT_EQ(cancelled[0].account, Masked(kGroupAccounts[0]));
+  EXPECT_EQ(cancelled[0].order_number, "123");
+  EXPECT_EQ(cancelled[0].quantity, "1000") << "read without its thousands separator";
+  ASSERT_EQ(modified.size(), 1u);
+  EXPECT_EQ(modified[0].order_type, cp949(u8"지정가"));
+  EXPECT_EQ(modified[0].price, "255.10");
+}
+
+TEST_F(OrderStatusTest, TheGridExportsToAWorkbook) {
+  LogOrder("1", kGroupAccounts[0], "0000123", u8"매수", "3", "", u8"주문확인");
+  auto page = Open();
+  page->button(OrderLogDlg::kExcelButtonId)->UserClick();
+  const auto cells = terminal::testing::ReadXlsxCells(
+      root() / "C" / "Terminal" / "user" / "excel" / (winport::utf8(cp949(u8"진행현황_")) + "20260105.xlsx"));
+  EXPECT_EQ(cells.at("B1"), winport::utf8(cp949(u8"전략명")));
+  EXPECT_EQ(cells.at("E2"), winport::utf8(cp949(u8"매수")));
+  EXPECT_EQ(cells.at("L2"), "123");
 }
 
 }  // namespace

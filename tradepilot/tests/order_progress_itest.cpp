@@ -4,6 +4,10 @@
 #include "cancel_all_dlg.h"
 #include "multi_balance_dlg.h"
 #include "order_log_dlg.h"
+#include "screen_log.h"
+#include "strategy_info_dlg.h"
+#include "trade_manager_dlg.h"
+#include "ts_log_dlg.h"
 #include "update_all_dlg.h"
 #include "order_progress_fixture.h"
 #include "page_command.h"
@@ -381,6 +385,138 @@ TEST_F(OrderStatusTest, TheGridExportsToAWorkbook) {
   EXPECT_EQ(cells.at("B1"), winport::utf8(cp949(u8"전략명")));
   EXPECT_EQ(cells.at("E2"), winport::utf8(cp949(u8"매수")));
   EXPECT_EQ(cells.at("L2"), "123");
+}
+
+}  // namespace
+}  // namespace tradepilot::testing
+
+namespace tradepilot::testing {
+namespace {
+
+using winport::cp949;
+using TradeCol = TradeManagerDlg::Column;
+
+class TradeManagerTest : public OrderProgressTest {
+ protected:
+  void SetUp() override {
+    OrderProgressTest::SetUp();
+    const std::string buy = cp949(u8"+매수");
+    const std::string sell = cp949(u8"-매도");
+    orders_->SetOrders(kGroupAccounts[0], "00pw",
+                       {{"0000123", "101S3000", "F", buy, "255.10", "1,000", "", "0", "1,000", "0", cp949(u8"접수"), "A"},
+                        {"0000124", "201S3250", "C", sell, "1.20", "2", "1.20", "2", "0", "0", cp949(u8"체결"), "A"},
+                        {"0000125", "101S3000", "F", "+", "255.00", "1", "", "0", "1", "0", cp949(u8"접수실패"), "A"}});
+  }
+  std::unique_ptr<TradeManagerDlg> Open() {
+    auto page = std::make_unique<TradeManagerDlg>(parent_.hwnd());
+    EXPECT_TRUE(page->CreateModeless());
+    return page;
+  }
+  // Clicks `control` (a button or a radio) and waits for the reply.
+  template <typename Control>
+  void QueryAndWait(TradeManagerDlg& page, Control& control) {
+    const std::size_t before = orders_->Queries().size();
+    control.UserClick();
+    ASSERT_TRUE(PumpUntilPatient([&] {
+      return orders_->Queries().size() > before && winport::IsWindowEnabled(page.query_button().hwnd());
+    }));
+  }
+};
+
+TEST_F(TradeManagerTest, AllOrdersOrTheUnfilledOnesOfTheChosenAccount) {
+  auto page = Open();
+  EXPECT_EQ(page->account_combo().items(), (std::vector<std::string>{kGroupAccounts[0], kGroupAccounts[1],
+                                                                      kGroupAccounts[2], kOtherAccount}));
+  QueryAndWait(*page, page->query_button());
+  ASSERT_EQ(page->grid().max_rows(), 3);
+  EXPECT_EQ(orders_->Queries().back().tr_code, "pihofidw");
+  EXPECT_EQ(orders_->Queries().back().inputs.at("9202"), "    00pw");
+  EXPECT_EQ(page->grid().CellText(TradeCol::kOrderNoColumn, 1), "123");
+  EXPECT_EQ(page->grid().CellText(TradeCol::kSideColumn, 1), cp949(u8"매수"));
+  EXPECT_EQ(page->grid().Cell(TradeCol::kSideColumn, 1)->fore_colour, kRed);
+  EXPECT_EQ(page->grid().Cell(TradeCol::kSideColumn, 2)->fore_colour, kBlue);
+  EXPECT_EQ(page->grid().CellText(TradeCol::kSideColumn, 3), "") << "a side without its name shows nothing";
+
+  QueryAndWait(*page, page->unfilled_radio());
+  EXPECT_EQ(orders_->Queries().back().tr_code, "CHEGYUL0");
+  ASSERT_EQ(page->grid().max_rows(), 2);
+  EXPECT_EQ(page->grid().CellText(TradeCol::kOrderNoColumn, 2), "125");
+  EXPECT_EQ(orders_->Problems(), std::vector<std::string>{});
+}
+
+TEST_F(TradeManagerTest, BatchCancelTakesTheSelectedUnfilledOrders) {
+  auto page = Open();
+  QueryAndWait(*page, page->query_button());
+  page->grid().SelectRow(2, true);
+  page->grid().SelectRow(3, true);
+  page->cancel_all_button().UserClick();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{cp949(u8"취소할 주문이 없습니다.")});
+  page->grid().SelectRow(1, true);
+  std::vector<PickedOrder> cancelled;
+  responder_->ScriptDialog(CCancelAllDlg::kTemplateId, [&](winport::Dialog& shown) {
+    cancelled = dynamic_cast<CCancelAllDlg&>(shown).orders();
+    shown.EndDialog(winport::IDCANCEL);
+  });
+  page->cancel_all_button().UserClick();
+  ASSERT_EQ(cancelled.size(), 1u);
+  EXPECT_EQ(cancelled[0].account, kGroupAccounts[0]);
+  EXPECT_EQ(cancelled[0].order_number, "123");
+  EXPECT_EQ(cancelled[0].quantity, "1000") << "read without its thousands separator";
+}
+
+TEST_F(TradeManagerTest, AQueryWhoseReplyNeverComesGivesItsButtonBack) {
+  auto page = Open();
+  server_.DropNextReply();
+  page->query_button().UserClick();
+  for (int turn = 0; turn < 1000 && !server_.WaitForRequests(1, 10); ++turn) winport::PumpPending();
+  ASSERT_EQ(server_.Requests().size(), 1u);
+  EXPECT_FALSE(winport::IsWindowEnabled(page->query_button().hwnd()));
+  clock_->Advance(QueryRound::kTimeoutMs);
+  ASSERT_TRUE(PumpUntilPatient([&] { return winport::IsWindowEnabled(page->query_button().hwnd()); }));
+}
+
+using LogViewerTest = OrderProgressTest;
+
+TEST_F(LogViewerTest, ShowsTheDaysLogWithKoreanLines) {
+  ASSERT_EQ(terminal::FCreateDailyFile("C:\\Terminal\\user\\log\\", "%s", cp949(u8"자동주문시작").c_str()), 1);
+  TP_LOG(u8"주문 전송: %s", cp949(u8"매수").c_str());
+  TSLogDlg page(parent_.hwnd());
+  ASSERT_TRUE(page.CreateModeless());
+  EXPECT_EQ(winport::VariantToString(page.calendar().GetProperty(terminal::dispid::kText)), "20260105");
+  page.query_button().UserClick();
+  ASSERT_EQ(page.grid().max_rows(), 2);
+  EXPECT_EQ(page.grid().CellText(4, 1), cp949(u8"자동주문시작"));
+  EXPECT_EQ(page.grid().CellText(4, 2), cp949(u8"주문 전송: 매수"));
+  EXPECT_EQ(page.grid().CellText(1, 0), "Index");
+  EXPECT_TRUE(winport::IsWindowEnabled(page.query_button().hwnd()));
+
+  // A day without a log, or a text that is not a date, changes nothing.
+  for (const char* date : {"20260104", "..\\..\\x", ""}) {
+    SCOPED_TRACE(date);
+    page.calendar().SetProperty(terminal::dispid::kText, std::string(date));
+    page.query_button().UserClick();
+    EXPECT_EQ(page.grid().max_rows(), 2);
+    EXPECT_TRUE(winport::IsWindowEnabled(page.query_button().hwnd()));
+  }
+}
+
+using StrategyInfoTest = OrderProgressTest;
+
+TEST_F(StrategyInfoTest, EveryAccountOfAStrategysGroupIsARow) {
+  StrategyInfoDlg page(parent_.hwnd());
+  ASSERT_TRUE(page.CreateModeless());
+  ASSERT_EQ(page.grid().max_rows(), 3);
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(page.grid().CellText(StrategyInfoDlg::kNameColumn, row), "tt");
+    EXPECT_EQ(page.grid().CellText(StrategyInfoDlg::kGroupColumn, row), "G1");
+    EXPECT_EQ(page.grid().CellText(StrategyInfoDlg::kSymbolColumn, row), "101S3000");
+    EXPECT_EQ(page.grid().CellText(StrategyInfoDlg::kCommentColumn, row), "trend");
+    EXPECT_EQ(page.grid().CellText(StrategyInfoDlg::kAccountColumn, row), Masked(kGroupAccounts[row - 1]));
+  }
+  // A refill lists them once again.
+  winport::SendMessage(page.hwnd(), UM_PAGE_COMMAND, kPageRefillStrategies, 0);
+  EXPECT_EQ(page.grid().max_rows(), 3);
 }
 
 }  // namespace

@@ -334,7 +334,7 @@ void OrderLogDlg::QuickOrder(winport::UINT button_id) {
   if (replaces && filled >= 1) return refuse(u8"정정, 취소는 미체결만 가능합니다.");
   if (replaces && winport::ToInt(number) <= 0) return refuse(u8"정정, 취소는 주문번호가 있을경우 가능합니다.");
   if (replaces && order_type == cp949(u8"시장가")) return refuse(u8"정정, 취소는 시장가인 경우만 가능합니다.");
-  const winport::HWND main_form = winport::GetParent(winport::GetParent(hwnd()));
+  const winport::HWND main_form = winport::GetParent(parent());
   auto* view = dynamic_cast<TradepilotView*>(winport::FromHandle(main_form));
   if (!view) return;
   view->OpenQuickOrder(button(button_id)->text(), "", "", account, code, "", number, original, price, quantity);

@@ -71,7 +71,7 @@ void StrategyInfoDlg::OpenStrategy(int row) {
   if (winport::Window* editor = terminal::FGetWindowObject(kStrategyEditorName)) {
     winport::SendMessage(editor->hwnd(), UM_PAGE_COMMAND, kPageShow, reinterpret_cast<winport::LPARAM>(name.c_str()));
   }
-  const winport::HWND main_form = winport::GetParent(winport::GetParent(hwnd()));
+  const winport::HWND main_form = winport::GetParent(parent());
   if (auto* view = dynamic_cast<TradepilotView*>(winport::FromHandle(main_form))) {
     view->tab().Invoke(dispid::kTabSelect, {std::int64_t{kStrategyTab}});
   }

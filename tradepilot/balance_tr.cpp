@@ -2,20 +2,11 @@
 
 #include "terminal/userstore/account_data.h"
 #include "tr_request_builder.h"
-#include "winport/bytes.h"
 
 namespace tradepilot {
 
 namespace {
 
-using winport::Field;
-
-constexpr Field kBodyMark{0, 1};
-constexpr Field kBodyQueryNumber{1, 10};
-constexpr Field kBodyVersion{11, 4};
-constexpr Field kBodyZero{31, 1};
-constexpr Field kBodyFlag{32, 1};
-constexpr Field kBodyLength{114, 5};
 constexpr int kQueryNumber = 8511;
 constexpr char kValueMark = 0x7F;
 constexpr char kFieldMark = 0x1F;
@@ -37,14 +28,8 @@ std::string BuildBalanceBody(const BalanceQuery& query, std::string_view account
     output += kFieldMark;
     output += id;
   }
-  std::string body(kBalanceHeaderSize, ' ');
-  winport::PutText(body, kBodyMark, "$");
-  winport::PutDigits(body, kBodyQueryNumber, kQueryNumber);
-  winport::PutText(body, kBodyVersion, "0100");
-  winport::PutText(body, kBodyZero, "0");
-  winport::PutText(body, kBodyFlag, "\x40");
   const std::size_t length = output.size() + (query.length_counts_input ? input.size() : 0);
-  winport::PutDigits(body, kBodyLength, static_cast<std::int64_t>(length));
+  std::string body = QueryHeader(kQueryNumber, length);
   body += input;
   body += output;
   body += '\0';

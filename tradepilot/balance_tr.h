@@ -29,7 +29,6 @@
 namespace tradepilot {
 
 inline constexpr std::string_view kBalanceTrCode = "JANGO001";
-constexpr std::size_t kBalanceHeaderSize = 119;
 
 struct BalanceQuery {
   winport::BYTE option1 = 0;        // descriptor byte 1

@@ -1,10 +1,10 @@
-// The pages of the view's tab: TabPage, what they share, and OrderLogManager
-// (order progress); StrategyManager (strategies and account groups) and
-// ConfigDlg (settings) are tab pages too.
+// TabPage: what the pages of the view's tab share.  OrderLogManager (order
+// progress), StrategyManager (strategies and account groups) and ConfigDlg
+// (settings) are the tab's pages, in order_log_manager.h, strategy_manager.h
+// and config_dlg.h.
 //
 // Each is a child window of the view, made from its dialog template, that the
-// view creates, shows, hides, lays out and destroys; StrategyManager and
-// ConfigDlg live in strategy_manager.h and config_dlg.h.  The view owns the pages.  UI thread only.
+// view creates, shows, hides, lays out and destroys.  The view owns the pages.  UI thread only.
 #ifndef TRADEPILOT_TAB_PAGES_H_
 #define TRADEPILOT_TAB_PAGES_H_
 
@@ -30,12 +30,6 @@ class TabPage : public winport::Window {
 
  private:
   const winport::UINT template_id_;
-};
-
-class OrderLogManager : public TabPage {
- public:
-  static constexpr winport::UINT kTemplateId = 14009;
-  OrderLogManager() : TabPage(kTemplateId) {}
 };
 
 }  // namespace tradepilot

@@ -25,4 +25,21 @@ std::unique_ptr<terminal::TR_REQUEST_INFO> NewTrRequest(const TrHead& head) {
   return info;
 }
 
+std::string QueryHeader(int query_number, std::size_t length) {
+  constexpr winport::Field kMark{0, 1};
+  constexpr winport::Field kQueryNumber{1, 10};
+  constexpr winport::Field kVersion{11, 4};
+  constexpr winport::Field kZero{31, 1};
+  constexpr winport::Field kFlag{32, 1};
+  constexpr winport::Field kLength{114, 5};
+  std::string header(kQueryHeaderSize, ' ');
+  winport::PutText(header, kMark, "$");
+  winport::PutDigits(header, kQueryNumber, query_number);
+  winport::PutText(header, kVersion, "0100");
+  winport::PutText(header, kZero, "0");
+  winport::PutText(header, kFlag, "\x40");
+  winport::PutDigits(header, kLength, static_cast<std::int64_t>(length));
+  return header;
+}
+
 }  // namespace tradepilot

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "terminal/commgate/tr_records.h"
@@ -26,6 +28,11 @@ struct TrHead {
 
 // A zero-filled descriptor with the head's fields set.
 std::unique_ptr<terminal::TR_REQUEST_INFO> NewTrRequest(const TrHead& head);
+
+// The 119-byte header of the inquiry bodies: '$', `query_number` as ten
+// digits, "0100", 16 blanks, '0', 0x40, 81 blanks, `length` as five digits.
+constexpr std::size_t kQueryHeaderSize = 119;
+std::string QueryHeader(int query_number, std::size_t length);
 
 }  // namespace tradepilot
 

@@ -6,6 +6,7 @@
 
 #include "balance_desk.h"
 #include "consent_reply.h"
+#include "order_query_desk.h"
 #include "order_reply.h"
 #include "quote_desk.h"
 #include "terminal/utilbox/quick_order.h"
@@ -37,6 +38,10 @@ TradingServer::TradingServer(std::uint16_t port)
   handlers_[kQuoteTrCode] = QuoteDesk::Create()->Handler();
   // The balance query: a book without balances, so every account has none.
   handlers_[kBalanceTrCode] = BalanceDesk::Create()->Handler();
+  // The two order inquiries: a book without orders.
+  const std::shared_ptr<OrderQueryDesk> orders = OrderQueryDesk::Create();
+  handlers_[kOrderCheckTrCode] = orders->Handler();
+  handlers_[kUnfilledTrCode] = orders->Handler();
   peer_.Listen(port);
 }
 

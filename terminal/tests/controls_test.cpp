@@ -10,6 +10,7 @@
 #include "terminal/utilbox/util.h"
 #include "test_support.h"
 #include "winport/testing/faulty_file_system.h"
+#include "xlsx_reader.h"
 #include "winport/text.h"
 
 namespace terminal {
@@ -17,6 +18,8 @@ namespace {
 
 using namespace terminal::testing;
 using winport::Variant;
+
+std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
 struct Event {
   UINT control;
@@ -217,7 +220,7 @@ TEST_F(GridTest, ClicksAndTheActiveRowReachTheForm) {
   EXPECT_EQ(Get(dispid::kGridActiveRow), 3);
 }
 
-TEST_F(GridTest, LoadsATabSeparatedFileAndExportsItsCells) {
+TEST_F(GridTest, LoadsATabSeparatedFileAndRefusesAnExportWithoutGridOrName) {
   WriteHostFile("C/Terminal/user/log/20260105.txt",
                 "1\t09:00:00\tInforMation\tstart\t:0\r\n2\t09:00:01\tError\tbad\tX:3\r\n");
   EXPECT_TRUE(winport::VariantToBool(
@@ -226,30 +229,47 @@ TEST_F(GridTest, LoadsATabSeparatedFileAndExportsItsCells) {
   EXPECT_EQ(grid_->CellText(4, 2), "bad");
   EXPECT_FALSE(winport::VariantToBool(Call(dispid::kGridLoadFile, {Variant(std::string("C:\\none.txt"))})));
 
-  ASSERT_EQ(CUtil::SaveExcelFile(grid_.get(), 1, 1, 3, 2, 0, "../sheet"), 1);
-  EXPECT_EQ(ReadHostFile("C/Terminal/user/excel/..sheet.xls"), "A\tB\tC\r\n1\t09:00:00\tInforMation\r\n2\t09:00:01\tError\r\n");
   EXPECT_EQ(CUtil::SaveExcelFile(nullptr, 1, 1, 3, 2, 0, "x"), 0);
   EXPECT_EQ(CUtil::SaveExcelFile(grid_.get(), 1, 1, 3, 2, 0, "/"), 0);
+}
+
+TEST_F(GridTest, ExportsCellsAsAWorkbookWithKoreanTextInUtf8) {
+  grid_->SetColumns({winport::cp949(u8"계좌번호"), "B", "C"});
+  grid_->SetCellText(1, 1, "123-45-678901");
+  grid_->SetCellText(3, 1, winport::cp949(u8"매수 <1> & \"2\""));
+  grid_->SetCellText(2, 2, "1,250");
+  ASSERT_EQ(CUtil::SaveExcelFile(grid_.get(), 1, 1, 3, 2, 0, winport::cp949(u8"../그룹잔고20260105")), 1);
+  const auto file = root() / "C" / "Terminal" / "user" / "excel" / Utf8(u8"..그룹잔고20260105.xlsx");
+  const std::map<std::string, std::string> cells = ReadXlsxCells(file);
+  const std::map<std::string, std::string> expected = {
+      {"A1", Utf8(u8"계좌번호")}, {"B1", "B"}, {"C1", "C"},
+      {"A2", "123-45-678901"}, {"C2", Utf8(u8"매수 <1> & \"2\"")}, {"B3", "1,250"}};
+  EXPECT_EQ(cells, expected) << "the header row first, then the block; empty cells are left out";
+
+  // A block that starts below the first row has no header and starts at A1.
+  ASSERT_EQ(CUtil::SaveExcelFile(grid_.get(), 2, 2, 2, 2, 0, "part"), 1);
+  EXPECT_EQ(ReadXlsxCells(root() / "C" / "Terminal" / "user" / "excel" / "part.xlsx"),
+            (std::map<std::string, std::string>{{"A1", "1,250"}}));
 }
 
 TEST_F(GridTest, AFileThatCannotBeReadOrWrittenLeavesTheGridAndTheEarlierSheet) {
   grid_->SetCellText(1, 1, "kept");
   ASSERT_EQ(CUtil::SaveExcelFile(grid_.get(), 1, 1, 1, 1, 0, "sheet"), 1);
   const auto folder = root() / "C" / "Terminal" / "user" / "excel";
-  const std::string sheet = ReadHostFile("C/Terminal/user/excel/sheet.xls");
+  const std::string sheet = ReadHostFile("C/Terminal/user/excel/sheet.xlsx");
   const auto faults = std::make_shared<winport::testing::FaultyFileSystem>();
   const winport::testing::ScopedFileSystem installed(faults);
 
   faults->MakeUnreadable(folder);
   EXPECT_FALSE(winport::VariantToBool(
-      Call(dispid::kGridLoadFile, {Variant(std::string("C:\\Terminal\\user\\excel\\sheet.xls"))})));
+      Call(dispid::kGridLoadFile, {Variant(std::string("C:\\Terminal\\user\\excel\\sheet.xlsx"))})));
   EXPECT_EQ(grid_->CellText(1, 1), "kept");
 
   faults->FillDiskAfter(folder, 3);
   grid_->SetCellText(1, 1, "a longer text than the disk holds");
   EXPECT_EQ(CUtil::SaveExcelFile(grid_.get(), 1, 1, 1, 1, 0, "sheet"), 0);
   faults->Clear();
-  EXPECT_EQ(ReadHostFile("C/Terminal/user/excel/sheet.xls"), sheet);
+  EXPECT_EQ(ReadHostFile("C/Terminal/user/excel/sheet.xlsx"), sheet);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
       << "no temporary file is left";
 }

@@ -58,10 +58,11 @@ class CUtil {
   // "-1,234,567".
   static std::string FormatCurrency(std::string_view text);
 
-  // Writes the cells [col1..col2] x [row1..row2] of `grid` (1-based) as a
-  // tab-separated sheet "<run-time path>\user\excel\<name>.xls"; the header
-  // row 0 first when row1 is 1.  `option` is the screens' fixed 0.  1 on
-  // success.
+  // Writes the cells [col1..col2] x [row1..row2] of `grid` (1-based) as the
+  // text cells of an Excel workbook "<run-time path>\user\excel\<name>.xlsx"
+  // (UTF-8 strings, the block's first cell at A1); the header row 0 first
+  // when row1 is 1.  `option` is the screens' fixed 0.  1 on success; on
+  // failure an earlier workbook of that name is left as it was.
   static int SaveExcelFile(VQGrid* grid, int col1, int row1, int col2, int row2, int option, std::string_view name);
 };
 

@@ -1,0 +1,110 @@
+#include "order_query_tr.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "tr_request_builder.h"
+
+namespace tradepilot {
+
+namespace {
+
+constexpr char kValueMark = 0x7F;
+constexpr char kItemMark = 0x1E;
+constexpr char kFieldMark = 0x1F;
+constexpr int kOrderCheckNumber = 8501;
+constexpr int kUnfilledNumber = 8511;
+constexpr std::size_t kPasswordWidth = 8;
+
+constexpr std::string_view kTradeOutputs[] = {"9203", "9001", "302", "905", "901", "900",
+                                              "910",  "911",  "902", "904", "913", "906"};
+
+// Items "id 0x7F value" joined by 0x1E.  Values are put in after the marks,
+// so a '.' or '|' in a value stays what it is.
+std::string InputList(std::initializer_list<std::pair<std::string_view, std::string>> items) {
+  std::string input;
+  for (const auto& [id, value] : items) {
+    if (!input.empty()) input += kItemMark;
+    input += id;
+    input += kValueMark;
+    input += value;
+  }
+  return input;
+}
+
+std::string RightAligned(std::string_view text, std::size_t width) {
+  return std::string(text.size() < width ? width - text.size() : 0, ' ') + std::string(text);
+}
+
+std::string TradeOutputs(bool leading_mark) {
+  std::string list;
+  for (std::string_view id : kTradeOutputs) {
+    if (leading_mark || !list.empty()) list += kFieldMark;
+    list += id;
+  }
+  return list;
+}
+
+std::unique_ptr<terminal::TR_REQUEST_INFO> Request(const TrHead& head, winport::HWND window, std::string body) {
+  auto info = NewTrRequest(head);
+  info->reply_windows = {window};
+  info->body_length = static_cast<winport::DWORD>(body.size() - 1);
+  info->body = std::move(body);
+  return info;
+}
+
+}  // namespace
+
+std::string BuildOrderCheckBody(OrderCheckSender sender, std::string_view account, std::string_view password) {
+  const std::string input = InputList({{"9201", std::string(account)},
+                                       {"9001", "0"},
+                                       {"9037", "0"},
+                                       {"9204", "0"},
+                                       {"9206", "0"},
+                                       {"9202", RightAligned(password, kPasswordWidth)},
+                                       {"9203", std::string(6, ' ')}});
+  std::string output;
+  if (sender == OrderCheckSender::kOrderStatus) {
+    output = std::string("9201") + kFieldMark + TradeOutputs(false) + kFieldMark;
+  } else {
+    output = TradeOutputs(false);
+  }
+  std::string body = input + QueryHeader(kOrderCheckNumber, output.size()) + output;
+  body += '\0';
+  return body;
+}
+
+std::string BuildUnfilledBody(std::string_view account) {
+  const std::string output = TradeOutputs(true);
+  std::string body = QueryHeader(kUnfilledNumber, output.size()) +
+                     InputList({{"9201", std::string(account)}, {"9206", "0"}}) + output;
+  body += '\0';
+  return body;
+}
+
+std::unique_ptr<terminal::TR_REQUEST_INFO> BuildOrderCheckRequest(winport::HWND window, winport::BYTE window_id,
+                                                                  OrderCheckSender sender, std::string_view account,
+                                                                  std::string_view password) {
+  auto info = Request(TrHead{.request_type = terminal::kRequestTypeTran,
+                             .options = {0, 2, 0},
+                             .window_id = window_id,
+                             .request_kind = kOrderCheckRequestKind,
+                             .tr_code = kOrderCheckTrCode},
+                      window, BuildOrderCheckBody(sender, account, password));
+  if (sender == OrderCheckSender::kTradeManager) info->texts = {std::string(account)};
+  return info;
+}
+
+std::unique_ptr<terminal::TR_REQUEST_INFO> BuildUnfilledRequest(winport::HWND window, winport::BYTE window_id,
+                                                                std::string_view account) {
+  auto info = Request(TrHead{.request_type = terminal::kRequestTypeInquiry,
+                             .options = {8, 2, 0},
+                             .window_id = window_id,
+                             .request_kind = kUnfilledRequestKind,
+                             .tr_code = kUnfilledTrCode},
+                      window, BuildUnfilledBody(account));
+  info->texts = {std::string(account)};
+  return info;
+}
+
+}  // namespace tradepilot

@@ -23,6 +23,7 @@
 #include "app/progress_mng.h"
 #include "app/skin/skin_button.h"
 #include "app/skin/skin_dialog.h"
+#include "bootline/install_place.h"
 #include "bootline/login_record.h"
 #include "bootline/share_mem.h"
 #include "gateway/gateway_client.h"
@@ -33,8 +34,6 @@ namespace bootline {
 
 inline constexpr winport::UINT IDD_LOGIN = 100;
 inline constexpr const char* kLoginCaption = "Quillon Login";
-// Where the terminal is installed in the sandbox.
-inline constexpr const char* kApplicationFolder = "C:\\Velcor\\VelcorQuillon3";
 inline constexpr winport::UINT UM_INITFOCUS = 30001;
 inline constexpr winport::UINT UM_STATUSTEXT = 30004;
 inline constexpr int IDC_SETTINGS = 157;

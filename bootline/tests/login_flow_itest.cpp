@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -243,6 +244,35 @@ TEST_F(LoginFlowTest, ACancelledDownloadEndsTheFlowWithTheWindowOpen) {
   EXPECT_EQ(status, cp949(u8"연결이 취소되었습니다."));
   EXPECT_FALSE(IsFile("C:\\main_program.txt"));
   EXPECT_FALSE(IsFile(App("tool.exe")));
+  EXPECT_TRUE(responder_->boxes().empty());
+}
+
+TEST_F(LoginFlowTest, ANewLauncherHandsOverToTheUpdaterWithTheRecordWrittenFirst) {
+  Serve("initrsc.zip", {{"$initrsc.lst", Line("tool.exe", "tool v2") + Line("bootline.exe", "launcher v2")}});
+  Serve("bootline.zip", {{"_Bootline.exe", "launcher v2"}});
+  // The updater: the record reader, which notes the record it found.
+  fs::create_symlink(fs::path(GetModuleFileName()).parent_path() / "bootline_record_reader",
+                     MapPath(App("Patchwell")));
+  bool hidden = false, busy = true;
+  const int exit_code = RunLauncher(kPassword, [&](CLoginDlg& login) {
+    hidden = !IsWindowVisible(login.hwnd());
+    busy = login.busy();
+    // The updater reads the record while this launcher still holds it; the
+    // launcher it starts then closes this one's window.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!IsFile("C:\\main_program.txt") && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    PostMessage(login.hwnd(), WM_CLOSE);
+  });
+
+  EXPECT_EQ(exit_code, 1) << "this launcher started no main program";
+  EXPECT_TRUE(hidden);
+  EXPECT_FALSE(busy);
+  EXPECT_EQ(Read(App("_Bootline.exe")), "launcher v2") << "left for the updater";
+  EXPECT_EQ(Read(App("tool.exe")), "tool v2") << "the launcher's other files are in place";
+  // Credentials for the restart; no login window for a main program yet.
+  EXPECT_EQ(Read("C:\\main_program.txt"), Format("%c\n0\n0\n%s\n%s\n\n0\n0\n0\n", '\0', kUser, kPassword));
   EXPECT_TRUE(responder_->boxes().empty());
 }
 

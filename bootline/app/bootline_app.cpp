@@ -60,13 +60,14 @@ BOOL CBootlineApp::InitInstance() {
 
   CLoginDlg login(kApplicationFolder, m_LoginRecord);
   login.DoModal();
+  main_program_started_ = login.main_program_started();
   return FALSE;
 }
 
 int CBootlineApp::ExitInstance() {
   if (class_registered_) UnregisterClass(kWindowClassName);
   class_registered_ = false;
-  return 0;
+  return main_program_started_ ? 0 : 1;
 }
 
 }  // namespace bootline

@@ -32,6 +32,8 @@ class CBootlineApp {
   // The start sequence; always FALSE, so the process ends when the login
   // window closes.
   virtual winport::BOOL InitInstance();
+  // The program's exit code: 0 when the login window started the main
+  // program, 1 when it did not (the user closed it, or the flow failed).
   virtual int ExitInstance();
 
   const LoginShareRecord& login_record() const { return m_LoginRecord; }
@@ -46,6 +48,7 @@ class CBootlineApp {
   LoginShareRecord m_LoginRecord;
   const std::string command_line_;
   bool class_registered_ = false;
+  bool main_program_started_ = false;
 };
 
 // True when the socket layer can open a socket (AfxSocketInit's part here).

@@ -83,6 +83,8 @@ CLoginDlg::CLoginDlg(std::string app_folder, LoginShareRecord record)
 }
 
 CLoginDlg::~CLoginDlg() {
+  // The socket's worker reaches the progress display and the version log.
+  gateway_.HostDisconnect();
   if (hwnd() != 0) DestroyWindow(hwnd());
 }
 
@@ -120,6 +122,7 @@ bool CLoginDlg::OnInitDialog() {
     if (id == IDC_PASSWORD && CapsLockOn()) ShowCapsLockWarning(hwnd(), form_->edit(IDC_PASSWORD).text.size());
   });
   ShowSettingsToggles();
+  PrepareFlow(*settings);
   status_text_ = cp949(u8"ID 와 비밀번호를 입력해 주십시오.");
   if (settings->server_type == kServerNoStaffList) DeleteDebugPrograms();
 
@@ -170,14 +173,6 @@ bool CLoginDlg::RestartLogin() {
   return true;
 }
 
-void CLoginDlg::OnOK() {
-  if (form_) {
-    form_->KillFocus(form_->focus());
-    SaveLoginSettings(app_folder_, form_->ToSave());
-  }
-  CSkinDialog::OnOK();
-}
-
 void CLoginDlg::OnSettings() {
   LoginForm& form = *form_;
   CommsSettings& s = form.settings();
@@ -226,6 +221,8 @@ void CLoginDlg::OnToggle(int id) {
 
 bool CLoginDlg::OnCommand(WORD id, WORD code, HWND control) {
   if (OpenBanner(links_, id)) return true;
+  // A click on the login button takes the focus, unlike the Enter key.
+  if (id == IDOK && control != 0 && form_) form_->SetFocus(IDOK);
   switch (id) {
     case IDC_SETTINGS:
       if (form_) OnSettings();

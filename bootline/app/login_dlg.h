@@ -21,17 +21,20 @@
 #include "app/launcher_resources.h"
 #include "app/link_set.h"
 #include "app/login_form.h"
+#include "app/progress_mng.h"
 #include "app/skin/skin_button.h"
 #include "app/skin/skin_dialog.h"
+#include "bootline/install_place.h"
 #include "bootline/login_record.h"
+#include "bootline/share_mem.h"
 #include "gateway/gateway_client.h"
+#include "install/install_host.h"
+#include "install/version_log.h"
 
 namespace bootline {
 
 inline constexpr winport::UINT IDD_LOGIN = 100;
 inline constexpr const char* kLoginCaption = "Quillon Login";
-// Where the terminal is installed in the sandbox.
-inline constexpr const char* kApplicationFolder = "C:\\Velcor\\VelcorQuillon3";
 inline constexpr winport::UINT UM_INITFOCUS = 30001;
 inline constexpr winport::UINT UM_STATUSTEXT = 30004;
 inline constexpr int IDC_SETTINGS = 157;
@@ -41,7 +44,7 @@ inline constexpr int IDC_STATUS = 158;
 // program root from the Program Files folder of the registry.
 InstallFolders FoldersOf(std::string app_folder);
 
-class CLoginDlg : public CSkinDialog {
+class CLoginDlg : public CSkinDialog, public InstallHost {
  public:
   // The status line's grey and text, and the labels' grey.
   static constexpr winport::COLORREF kStatusColour = winport::RGB(200, 202, 204);
@@ -56,9 +59,12 @@ class CLoginDlg : public CSkinDialog {
   ~CLoginDlg() override;
 
   bool OnInitDialog() override;
-  // Takes over the focused edit, saves the login settings and ends the
-  // window with IDOK.
+  // The login flow (login_flow.cpp): input checks, connection, updates,
+  // logon, the login record and the start of the main program; the window
+  // closes once the main program is up.
   void OnOK() override;
+  // Stops a running flow (the window stays open), or closes an idle window.
+  void OnCancel() override;
   bool OnCommand(winport::WORD id, winport::WORD code, winport::HWND control) override;
   winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override;
   // Takes Caps Lock pressed in the password edit (warning when it turns on).
@@ -78,6 +84,27 @@ class CLoginDlg : public CSkinDialog {
   int init_focus_rounds() const { return init_focus_rounds_; }
   // Set once the main program has told the launcher to close.
   bool main_program_closed() const { return main_program_closed_; }
+  // True once the flow started the main program; another thread may wait
+  // for it (std::atomic::wait).
+  const std::atomic<bool>& main_program_started() const { return main_program_started_; }
+  bool busy() const { return busy_; }
+
+  // InstallHost (login_flow.cpp).
+  InstallFolders Folders() const override { return folders_; }
+  bool DownloadsCancelled() const override;
+  void WriteVersionLog(std::string_view text) override;
+  void PumpMessages() override;
+  void SetStatusText(const std::string& text) override { status_text_ = text; }
+  void ShowWarning(const std::string& text) override;
+  bool ProgressRunning() const override { return progress_.started(); }
+  void StartProgress() override;
+  void SetOverallPos(int percent) override { progress_.SetOverallPos(percent); }
+  void SetProgressText(int index, const std::string& text) override { progress_.SetProgressText(index, text); }
+  void SetDownloadCounters(int done, int total) override;
+  bool RequestFile(const std::string& name, int kind, int progress) override;
+  void ClearZipError() override { gateway_.ClearZipError(); }
+  bool ProgramRunning(std::string_view name) const override;
+  void EndProgram(std::string_view name, int wait_ms) override;
 
  private:
   bool Fail();  // posts IDCANCEL; FALSE for OnInitDialog
@@ -99,6 +126,22 @@ class CLoginDlg : public CSkinDialog {
   void OnSettings();
   void OnToggle(int id);
 
+  // The flow's parts (login_flow.cpp).
+  void PrepareFlow(const CommsSettings& settings);
+  // Enter-key handling and the input checks; false to stop.
+  bool EnterKey();
+  bool CheckInput();
+  // Connection and the gateway's confirmation; false when the flow ended.
+  bool Connect();
+  // Steps before the logon; false when the flow ended.
+  bool UpdateLauncher(class ListSteps& steps);
+  void HandOverToUpdater();
+  bool UpdateUserFiles(class ListSteps& steps);
+  void StartMainProgram();
+  void SetInputEnabled(bool enabled);
+  void WriteLoginRecord(bool for_main_program);
+  void EndProgress();
+
   const std::string app_folder_;
   InstallFolders folders_;
   std::string program_root_;
@@ -116,6 +159,16 @@ class CLoginDlg : public CSkinDialog {
   std::array<std::unique_ptr<winport::Control>, 4> fields_;  // edits 154, 155, 159 and status 158
   const winport::Icon icon_ = LoadLauncherIcon(32);
   std::atomic<bool> main_program_closed_{false};
+  std::atomic<bool> main_program_started_{false};
+  bool busy_ = false;
+  bool tradestation_installed_ = false;
+  std::string os_version_;
+  std::string local_ip_, local_mac_;
+  std::optional<VersionLog> version_log_;
+  CProgressMng progress_;
+  // Opened when the record is first written, so the program it is written
+  // for finds it while this window lives.
+  std::optional<CShareMem> record_share_;
 };
 
 }  // namespace bootline

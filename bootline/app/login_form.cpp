@@ -97,6 +97,15 @@ void LoginForm::ApplyUserType() {
   }
 }
 
+void LoginForm::SetEnabled(int id, bool enabled) { EditOf(*this, id).enabled = enabled; }
+
+void LoginForm::ClearPasswords() {
+  password_edit_.text.clear();
+  cert_edit_.text.clear();
+  password_.clear();
+  cert_password_.clear();
+}
+
 void LoginForm::Restore(std::string user_id, std::string password, std::string cert_password) {
   user_id_ = std::move(user_id);
   password_ = std::move(password);

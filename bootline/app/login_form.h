@@ -56,6 +56,13 @@ class LoginForm {
   // Leaving an edit takes its text over when it changed.
   void KillFocus(int id);
 
+  // The login flow locks the edits while it runs and unlocks them after.
+  void SetEnabled(int id, bool enabled);
+  // Empties both password edits and what they held.
+  void ClearPasswords();
+  // Forgets that the edits changed, so leaving them takes nothing over.
+  void ClearDirty() { id_dirty_ = password_dirty_ = cert_dirty_ = false; }
+
   // The restored credentials of an automatic re-login, shown in the edits.
   void Restore(std::string user_id, std::string password, std::string cert_password);
 

@@ -70,6 +70,12 @@ std::optional<LRESULT> GatewayClient::HandleMessage(UINT message, WPARAM wParam,
     case UM_WORKERBOXES:
       ShowWorkerBoxes();
       return 0;
+    case UM_STARTPROGRESS:
+      if (progress_ != nullptr && !progress_->started()) {
+        progress_->Prepare(window_, window_);
+        progress_->Start();
+      }
+      return 0;
     default:
       break;
   }
@@ -336,6 +342,45 @@ void GatewayClient::ShowWorkerBoxes() {
     }
     MessageBox(window_, text, GetAppTitle(), MB_OK);
   }
+}
+
+void GatewayClient::ClearCancel() {
+  cancel_ = false;
+  downloads_cancelled_ = false;
+}
+
+void GatewayClient::Cancel() {
+  cancel_ = true;
+  SignalDownloadComplete();
+}
+
+void GatewayClient::ReadDownloadSwitches() {
+  const std::string ini = folders_.CommsIni();
+  auto read = [&](const char* key, bool& value) { value = IniInt("VERSION", key, value ? 1 : 0, ini) != 0; };
+  read("DOWNLOAD", settings_.download);
+  read("SCREEN_DOWNLOAD", settings_.screen_download);
+  read("MODULE_DOWNLOAD", settings_.module_download);
+  read("DAT_DOWNLOAD", settings_.dat_download);
+}
+
+void GatewayClient::StartProgress() {
+  if (progress_ != nullptr) SendMessage(window_, UM_STARTPROGRESS);
+}
+
+void GatewayClient::SetOverallPos(int percent) {
+  if (progress_ != nullptr) progress_->SetOverallPos(percent);
+}
+
+void GatewayClient::SetProgressText(int index, const std::string& text) {
+  if (progress_ != nullptr) progress_->SetProgressText(index, text);
+}
+
+void GatewayClient::SetFilePos(int percent) {
+  if (progress_ != nullptr) progress_->SetFilePos(percent);
+}
+
+void GatewayClient::WriteVersionLog(std::string_view text) {
+  if (version_log_ != nullptr) version_log_->Write(text);
 }
 
 void GatewayClient::SignalDownloadComplete() {

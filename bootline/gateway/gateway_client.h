@@ -22,12 +22,14 @@
 #include <optional>
 #include <string>
 
+#include "app/progress_mng.h"
 #include "app/server_list.h"
 #include "gateway/gateway_owner.h"
 #include "gateway/gateway_socket.h"
 #include "gateway/logon.h"
 #include "gateway/session_cipher.h"
 #include "gateway/tr_router.h"
+#include "install/version_log.h"
 #include "winport/message_loop.h"
 
 namespace bootline {
@@ -35,6 +37,9 @@ namespace bootline {
 inline constexpr winport::UINT UM_FILEDOWN = 0x7F0;
 // Posted to the login window when the socket's worker left boxes to show.
 inline constexpr winport::UINT UM_WORKERBOXES = 0x7F2;
+// Sent to the login window by the socket's worker: start the progress
+// display on the window's thread.
+inline constexpr winport::UINT UM_STARTPROGRESS = 0x7F3;
 inline constexpr int kDefaultServerPort = 15311;
 inline constexpr char kDefaultServerAddress[] = "127.0.0.1";
 inline constexpr char kDefaultServerName[] = "Quillon";
@@ -77,6 +82,27 @@ class GatewayClient : public GatewayOwner {
   // SendKeyExchange step 0 (HELL0); 1 when the packet went to the socket.
   int SendKeyExchange();
 
+  // The login window's progress display and version log, which the
+  // socket's worker reaches through this object; both outlive it.
+  void SetProgressDisplay(CProgressMng* progress) { progress_ = progress; }
+  void SetVersionLog(VersionLog* log) { version_log_ = log; }
+  // A new login flow: no cancel of the window or of the downloads.
+  void ClearCancel();
+  // The window's cancel: every wait of the flow ends.
+  void Cancel();
+  // The four download switches of [VERSION] again, each defaulting to its
+  // current value.
+  void ReadDownloadSwitches();
+  CommsDebugLink& debug_link() { return debug_; }
+  // Servers in ip.dat (1 until it was read).
+  int server_count() const { return servers_.count(); }
+  bool ready_to_send() const { return router_.ready_to_send(); }
+  bool exchange_complete() const { return cipher_.exchange_complete(); }
+  bool zip_error() const { return zip_error_; }
+  void ClearZipError() { zip_error_ = false; }
+  // Whether a file arrived since the last call.
+  bool TakeFilesReceived() { return files_received_.exchange(false); }
+
   const std::string& server_address() const { return server_.ip; }
   const std::string& server_name() const { return server_.name; }
   int server_port() const { return port_; }
@@ -100,16 +126,16 @@ class GatewayClient : public GatewayOwner {
   bool OnKeyReply(const TrHeader& header, ByteView data) override;
   std::optional<Bytes> DecipherTrData(ByteView data) override { return cipher_.Decipher(data); }
   bool ProgressEnabled() const override { return progress_enabled_; }
-  bool ProgressRunning() const override { return false; }
-  void StartProgress() override {}
-  void SetOverallPos(int) override {}
-  void SetProgressText(int, const std::string&) override {}
-  void SetFilePos(int) override {}
+  bool ProgressRunning() const override { return progress_ != nullptr && progress_->started(); }
+  void StartProgress() override;
+  void SetOverallPos(int percent) override;
+  void SetProgressText(int index, const std::string& text) override;
+  void SetFilePos(int percent) override;
   InstallFolders Folders() const override { return folders_; }
   bool DownloadsCancelled() const override { return downloads_cancelled_; }
   int CountExtraction() override { return ++extractions_; }
   void SetZipError() override { zip_error_ = true; }
-  void WriteVersionLog(std::string_view) override {}
+  void WriteVersionLog(std::string_view text) override;
   void SetFilesReceived() override { files_received_ = true; }
   void SignalDownloadComplete() override;
 
@@ -150,6 +176,8 @@ class GatewayClient : public GatewayOwner {
   std::atomic<bool> files_received_{false};
   std::atomic<bool> zip_error_{false};
   std::atomic<int> extractions_{0};
+  CProgressMng* progress_ = nullptr;
+  VersionLog* version_log_ = nullptr;
   std::mutex boxes_mutex_;
   std::deque<std::string> worker_boxes_;
 };

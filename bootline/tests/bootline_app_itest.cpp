@@ -175,6 +175,14 @@ TEST_F(BootlineAppTest, AnOlderLaunchersLoginWindowInAnotherProgramIsClosed) {
   EXPECT_EQ(exit_code, 0) << "the older login window was closed";
 }
 
+// The main program's start is the launcher's success (login_flow_itest
+// covers the exit code 0).
+TEST_F(BootlineAppTest, ALauncherThatStartedNoMainProgramExitsWithOne) {
+  CBootlineApp app("");
+  EXPECT_EQ(app.InitInstance(), FALSE);
+  EXPECT_EQ(app.ExitInstance(), 1);
+}
+
 TEST_F(BootlineAppTest, ASocketLayerThatCannotStartIsReported) {
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizers' own checks need descriptors too; they cannot run here.

@@ -127,7 +127,7 @@ TEST_F(LoginDlgTest, RestartLogsInWithTheRecordsCredentials) {
     LoginShareRecord record;
     record.szUserId = "lee01";
     record.szPassword = "pw345678";
-    record.szCertPassword = "certificate-pw";
+    record.szCertPassword = "cert-pw";
     record.nRestartCount = 1;
     if (c.scrambled) {
       record.nScrambled = 1;
@@ -135,14 +135,19 @@ TEST_F(LoginDlgTest, RestartLogsInWithTheRecordsCredentials) {
       ScrambleText(record.szPassword);
       ScrambleText(record.szCertPassword);
     }
+    responder_->Clear();
     CLoginDlg login(kApp, record);
-    EXPECT_EQ(Run(login), IDOK);
+    // A customer's certificate password of fewer than 8 characters stops the
+    // login flow before it connects, with the credentials still in place.
+    ASSERT_TRUE(WritePrivateProfileString("STARTER", "USERTYPE", "0", CommsIniPath(kApp).c_str()));
+    EXPECT_EQ(Run(login), IDABORT);
     ASSERT_NE(login.form(), nullptr);
     EXPECT_EQ(login.form()->user_id(), "lee01");
     EXPECT_EQ(login.form()->password(), "pw345678");
-    EXPECT_EQ(login.form()->cert_password(), "certificate-pw");
-    EXPECT_EQ(Get("STARTER", "USERTYPE"), "1") << "the login saved its settings";
-    EXPECT_TRUE(responder_->dialogs().empty()) << "the window ended before it waited for input";
+    EXPECT_EQ(login.form()->cert_password(), "cert-pw");
+    EXPECT_EQ(Get("STARTER", "IDSAVE"), "0") << "the login saved its settings";
+    ASSERT_EQ(responder_->boxes().size(), 1u);
+    EXPECT_EQ(responder_->boxes()[0].text, cp949(u8"인증비밀번호는 최소 8자리 이상을 입력해 주십시오."));
   }
 }
 
@@ -165,7 +170,7 @@ TEST_F(LoginDlgTest, SecondRestartShowsTheVersionFailureNotice) {
     std::size_t pages;
   };
   const Case cases[] = {
-      {"continue logs in", IDOK, IDOK, 0},
+      {"continue starts the login, which refuses the short password", IDOK, IDABORT, 0},
       {"exit closes", IDCANCEL, IDCANCEL, 0},
       {"troubleshooting opens the page and closes", IDC_TROUBLESHOOTING, IDCANCEL, 1},
   };

@@ -2,6 +2,10 @@
 // "VQShareMemMap", decodes the record and writes its fields, one per line, to
 // the file named by its first argument (a Windows path in the sandbox).  With
 // a second argument "--stay" it then runs until it is asked to end.
+//
+// Started as the launcher starts its main program ("VQRun.exe /R") it writes
+// the fields to "C:\main_program.txt" and then tells the login window the
+// record names that it is up, unless "C:\main_program.silent" exists.
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,9 +16,14 @@
 #include "bootline/login_record.h"
 #include "winport/file.h"
 #include "winport/shared_memory.h"
+#include "winport/window.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  const bool main_program = std::strcmp(argv[1], "/R") == 0;
+  if (main_program && !winport::ShareWindowsInSandbox()) return 3;
+  const char* out_path = main_program ? "C:\\main_program.txt" : argv[1];
+  std::uint32_t login_window = 0;
   std::ostringstream out;
   auto view = winport::SharedMemory::Open(bootline::kShareMemName);
   if (!view) {
@@ -34,9 +43,13 @@ int main(int argc, char** argv) {
           << record->hLoginWnd << '\n'
           << record->nRestartCount << '\n'
           << record->nScrambled << '\n';
+      login_window = record->hLoginWnd;
     }
   }
-  if (!winport::WriteFileAtomically(argv[1], out.str(), winport::FileMode::kShared).ok()) return 1;
+  if (!winport::WriteFileAtomically(out_path, out.str(), winport::FileMode::kShared).ok()) return 1;
+  if (main_program && !winport::IsFile("C:\\main_program.silent")) {
+    winport::PostMessage(login_window, winport::RegisterWindowMessage("BOOTLINE_CLOSE_VQRUNFRM"));
+  }
   if (argc > 2 && std::strcmp(argv[2], "--stay") == 0) {
     for (;;) ::pause();
   }

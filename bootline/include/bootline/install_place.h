@@ -1,0 +1,12 @@
+// Where the launcher is installed in the sandbox.  The launcher works in this
+// folder, and the updater that replaces the launcher's files finds them here.
+#ifndef BOOTLINE_INSTALL_PLACE_H_
+#define BOOTLINE_INSTALL_PLACE_H_
+
+namespace bootline {
+
+inline constexpr const char* kApplicationFolder = "C:\\Velcor\\VelcorQuillon3";
+
+}  // namespace bootline
+
+#endif  // BOOTLINE_INSTALL_PLACE_H_

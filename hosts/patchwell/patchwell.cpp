@@ -1,0 +1,34 @@
+#include "patchwell.h"
+
+#include "winport/file.h"
+#include "winport/file_system.h"
+#include "winport/path.h"
+#include "winport/process.h"
+
+namespace patchwell {
+
+Replacement ReplaceLauncherFiles(const std::string& folder) {
+  Replacement result;
+  for (const char* name : kLauncherFiles) {
+    const std::string copy = folder + "\\_" + name;
+    if (!winport::IsFile(copy)) continue;
+    const std::string target = folder + "\\" + name;
+    if (winport::GetFileSystem().Rename(winport::MapPath(copy), winport::MapPath(target)).ok()) {
+      result.replaced.emplace_back(name);
+    } else {
+      result.failed.emplace_back(name);
+    }
+  }
+  return result;
+}
+
+bool RestartLauncher(const std::string& folder) {
+  // The program and its one argument are handed over as they are; no shell
+  // reads the line.
+  winport::ProcessOptions options;
+  options.command_line = "\"" + folder + "\\Bootline.exe\" /R";
+  options.current_directory = folder;
+  return winport::StartProcess(options).has_value();
+}
+
+}  // namespace patchwell

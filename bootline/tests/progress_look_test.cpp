@@ -14,6 +14,7 @@
 #include "winport/file.h"
 #include "winport/ini.h"
 #include "winport/input_hook.h"
+#include "winport/message_loop.h"
 #include "winport/paint_messages.h"
 #include "winport/testing/recording_window.h"
 
@@ -60,6 +61,10 @@ class ProgressLookTest : public testing::SandboxTest {
     saved_position_ = GetCursorPos();
   }
   void TearDown() override {
+    // The window ends its thread's loop when destroyed; here that thread is
+    // the test's, so its quit message must not reach the next test's pump.
+    for (MSG msg; PeekMessage(&msg);) {
+    }
     SetCursor(saved_cursor_);
     SetCursorPos(saved_position_.x, saved_position_.y);
     ForgetBrowserWindows();

@@ -115,6 +115,8 @@ class CLoginDlg : public CSkinDialog, public InstallHost {
   bool Connect();
   // Steps before the logon; false when the flow ended.
   bool UpdateLauncher(class ListSteps& steps);
+  // True when new copies of the launcher's own files wait for the updater.
+  bool SelfUpdateArrived(class ListSteps& steps);
   void HandOverToUpdater();
   bool UpdateUserFiles(class ListSteps& steps);
   void StartMainProgram();

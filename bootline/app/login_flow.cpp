@@ -7,6 +7,8 @@
 // run OnCancel, which stops a running flow and closes an idle window.
 #include "app/login_dlg.h"
 
+#include <algorithm>
+
 #include "app/local_address.h"
 #include "app/process_tools.h"
 #include "app/registered_messages.h"
@@ -287,6 +289,27 @@ void CLoginDlg::WriteLoginRecord(bool for_main_program) {
   record_share_->Write(record_);
 }
 
+bool CLoginDlg::SelfUpdateArrived(ListSteps& steps) {
+  const auto present = [this](const char* copy) { return IsFile(app_folder_ + "\\" + copy); };
+  if (std::none_of(std::begin(kSelfUpdateFiles), std::end(kSelfUpdateFiles), present)) return false;
+  // The updater starts what it puts in place: only copies that arrived in
+  // this run and match their list lines are handed over.
+  steps.VerifyDownloads();
+  bool any = false;
+  for (const char* copy : kSelfUpdateFiles) {
+    if (!present(copy)) continue;
+    const std::string listed = ToLowerAscii(std::string_view(copy).substr(1));
+    const auto& queued = steps.queue().files();
+    if (std::any_of(queued.begin(), queued.end(), [&](const CLocalFileInfo& f) { return f.path == listed; })) {
+      any = true;
+    } else {
+      WriteVersionLog(Format("File check failed [%s] not listed", copy));
+      DeleteIfFile(app_folder_ + "\\" + copy);
+    }
+  }
+  return any;
+}
+
 void CLoginDlg::HandOverToUpdater() {
   if (keyboard_.loaded() && IsFile(app_folder_ + "\\_kdfapi2.dll")) keyboard_.Stop();
   EndProgress();
@@ -407,13 +430,9 @@ void CLoginDlg::OnOK() {
   gateway_.ReadDownloadSwitches();
 
   if (!UpdateLauncher(steps)) return;
-  if (gateway_.settings().module_download) {
-    for (const char* file : kSelfUpdateFiles) {
-      if (IsFile(app_folder_ + "\\" + file)) {
-        HandOverToUpdater();
-        return;
-      }
-    }
+  if (gateway_.settings().module_download && SelfUpdateArrived(steps)) {
+    HandOverToUpdater();
+    return;
   }
   if (gateway_.zip_error()) {
     WriteVersionLog(cp949(u8"Master파일 및 initrsc.lst파일 zip 풀기error 1"));

@@ -276,5 +276,18 @@ TEST_F(LoginFlowTest, ANewLauncherHandsOverToTheUpdaterWithTheRecordWrittenFirst
   EXPECT_TRUE(responder_->boxes().empty());
 }
 
+TEST_F(LoginFlowTest, ACopyThatDoesNotMatchItsListOrIsNotListedIsNeverHandedOver) {
+  Serve("initrsc.zip", {{"$initrsc.lst", Line("tool.exe", "tool v2") + Line("bootline.exe", "launcher v2")}});
+  Serve("bootline.zip", {{"_Bootline.exe", "launcher v2, altered"}});
+  ASSERT_TRUE(WriteFileAtomically(App("_kdfapi2.dll"), "left from before", FileMode::kShared).ok());
+
+  EXPECT_EQ(RunLauncher(kPassword), 0) << "the flow went on to the main program";
+  EXPECT_FALSE(IsFile(App("_Bootline.exe")));
+  EXPECT_FALSE(IsFile(App("_kdfapi2.dll")));
+  const std::string log = Read(App("log\\VerLog.20260105"));
+  EXPECT_NE(log.find("File check failed [bootline.exe]"), std::string::npos);
+  EXPECT_NE(log.find("File check failed [_kdfapi2.dll] not listed"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace bootline

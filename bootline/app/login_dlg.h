@@ -117,6 +117,8 @@ class CLoginDlg : public CSkinDialog, public InstallHost {
   bool Connect();
   // Steps before the logon; false when the flow ended.
   bool UpdateLauncher(class ListSteps& steps);
+  // A running terminal program holds files of the update: the launcher ends.
+  bool RefusedUpdate();
   // True when new copies of the launcher's own files wait for the updater.
   bool SelfUpdateArrived(class ListSteps& steps);
   void HandOverToUpdater();

@@ -79,10 +79,7 @@ void CLoginDlg::StartProgress() {
   progress_.Start();
 }
 
-void CLoginDlg::SetDownloadCounters(int done, int total) {
-  progress_.SetProgressText(0, std::to_string(done));
-  progress_.SetProgressText(1, std::to_string(total));
-}
+void CLoginDlg::SetDownloadCounters(int done, int total) { gateway_.SetDownloadCounters(done, total); }
 
 bool CLoginDlg::RequestFile(const std::string& name, int kind, int progress) {
   gateway_.TakeFilesReceived();
@@ -232,6 +229,13 @@ bool CLoginDlg::Connect() {
   return false;
 }
 
+bool CLoginDlg::RefusedUpdate() {
+  // The steps showed why; an idle window's cancel ends the launcher.
+  busy_ = false;
+  OnCancel();
+  return false;
+}
+
 bool CLoginDlg::UpdateLauncher(ListSteps& steps) {
   const ConnectSettings& s = gateway_.settings();
   if (s.download) {
@@ -240,11 +244,11 @@ bool CLoginDlg::UpdateLauncher(ListSteps& steps) {
     status_text_ = cp949(u8"초기파일 다운로드 중입니다.");
     steps.StepMasterList();
     steps.StepInitList();
-    if (!steps.CheckInUse1()) return false;
+    if (!steps.CheckInUse1()) return RefusedUpdate();
   } else {
     if (s.dat_download) steps.StepMasterList();
     if (s.module_download) steps.StepInitList();
-    if ((s.dat_download || s.module_download) && !steps.CheckInUse1()) return false;
+    if ((s.dat_download || s.module_download) && !steps.CheckInUse1()) return RefusedUpdate();
   }
   if (DownloadsCancelled()) {
     status_text_ = cp949(u8"연결이 취소되었습니다.");
@@ -345,11 +349,7 @@ bool CLoginDlg::UpdateUserFiles(ListSteps& steps) {
       in_use_ok = steps.CheckInUse2();
     }
   }
-  if (!in_use_ok) {
-    busy_ = false;
-    OnCancel();
-    return false;
-  }
+  if (!in_use_ok) return RefusedUpdate();
   // Only files that match their list lines are registered or kept; a
   // mismatch leaves the lists as they were, so the next run fetches again.
   bool files_match = true;

@@ -289,5 +289,26 @@ TEST_F(LoginFlowTest, ACopyThatDoesNotMatchItsListOrIsNotListedIsNeverHandedOver
   EXPECT_NE(log.find("File check failed [_kdfapi2.dll] not listed"), std::string::npos);
 }
 
+TEST_F(LoginFlowTest, AnUpdateThatARunningProgramRefusesEndsTheLauncher) {
+  // The strategy builder runs and holds the launcher's modules.
+  fs::create_symlink(fs::path(GetModuleFileName()).parent_path() / "bootline_record_reader",
+                     MapPath(std::string(kCommon) + "\\VQBuilder"));
+  ProcessOptions options;
+  options.command_line = "\"" + std::string(kCommon) + "\\VQBuilder.exe\" C:\\builder.txt --stay";
+  const std::optional<ProcessId> builder = StartProcess(options);
+  ASSERT_TRUE(builder);
+  bool window_open = true;
+  const int exit_code = RunLauncher(kPassword, [&](CLoginDlg& login) { window_open = IsWindowVisible(login.hwnd()); });
+  TerminateProcess(*builder, 0);
+
+  EXPECT_EQ(exit_code, 1);
+  EXPECT_FALSE(window_open) << "the launcher ends";
+  ASSERT_EQ(responder_->boxes().size(), 1u);
+  EXPECT_NE(responder_->boxes()[0].text.find(cp949(u8"Quillon Builder가 실행중인 상태에서")), std::string::npos);
+  EXPECT_FALSE(IsFile(App("$initrsc.lst"))) << "asked for again at the next start";
+  EXPECT_FALSE(IsFile(App("tool.exe")));
+  EXPECT_FALSE(IsFile("C:\\main_program.txt"));
+}
+
 }  // namespace
 }  // namespace bootline

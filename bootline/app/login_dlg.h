@@ -146,7 +146,6 @@ class CLoginDlg : public CSkinDialog, public InstallHost {
   std::atomic<bool> main_program_started_{false};
   bool busy_ = false;
   bool tradestation_installed_ = false;
-  std::string os_version_;
   std::string local_ip_, local_mac_;
   std::optional<VersionLog> version_log_;
   CProgressMng progress_;

@@ -56,7 +56,6 @@ void CLoginDlg::PrepareFlow(const CommsSettings& settings) {
   gateway_.SetVersionLog(&*version_log_);
   gateway_.SetProgressDisplay(&progress_);
   tradestation_installed_ = IsTradeStationInstalled() == 1;
-  os_version_ = GetOsVersionText();
 }
 
 // InstallHost.

@@ -175,6 +175,13 @@ bool RunUserFlow(const fs::path& build_folder) {
   std::printf("launcher: handed over to Patchwell, closed by the restarted launcher (exit code %d)\n",
               first_exit.value_or(-1));
   const bool ended = WaitUntilEnded("Bootline") && WaitUntilEnded("VQRun");
+  if (!ended) {
+    // Nothing of a failed run stays behind: the sandbox's programs are ours.
+    for (const char* name : {"Bootline", "Patchwell", "VQRun"}) {
+      for (const winport::ProcessId pid : winport::FindProcessesByName(name)) winport::TerminateProcess(pid, 1);
+    }
+    std::printf("launcher: the programs did not end in time\n");
+  }
 
   const std::string log = winport::ReadWholeFile(kApp + "\\log\\" + Format("VerLog.%s", [] {
                                                    const winport::SYSTEMTIME t = winport::GetLocalTime();

@@ -11,13 +11,11 @@
 
 #include "app/local_address.h"
 #include "app/process_tools.h"
-#include "app/registered_messages.h"
 #include "app/res_text.h"
 #include "bootline/tradestation_check.h"
 #include "install/file_helpers.h"
 #include "install/installer.h"
 #include "install/list_steps.h"
-#include "winport/clock.h"
 #include "winport/file.h"
 #include "winport/ini.h"
 #include "winport/message_box.h"

@@ -92,8 +92,10 @@ void CSkinDialog::PaintControl(DeviceContext& dc, winport::HWND child) {
   const RECT at = winport::GetWindowRectInParent(child);
   dc.SetBkMode(winport::OPAQUE);
   dc.SelectFont(winport::DefaultGuiFont());
+  // A disabled edit asks for the colours of a static, as on the platform.
+  const bool live_edit = edit && winport::IsWindowEnabled(child);
   const winport::Brush* brush = winport::AnsweredBrush(
-      winport::SendMessage(hwnd(), edit ? winport::WM_CTLCOLOREDIT : winport::WM_CTLCOLORSTATIC,
+      winport::SendMessage(hwnd(), live_edit ? winport::WM_CTLCOLOREDIT : winport::WM_CTLCOLORSTATIC,
                            reinterpret_cast<winport::WPARAM>(&dc), static_cast<winport::LPARAM>(child)));
   if (brush != nullptr && !brush->hollow) dc.FillRect(at, brush->colour);
   const std::string text = winport::GetWindowText(child);

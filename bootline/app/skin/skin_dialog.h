@@ -55,7 +55,8 @@ class CSkinDialog : public winport::Dialog {
  protected:
   // Draws a visible child that is not a skinned button: a static or an edit
   // filled with the brush and written in the colours that the dialog's
-  // WM_CTLCOLOR answer gives; other controls draw nothing.
+  // WM_CTLCOLOR answer gives (a disabled edit asks as a static); other
+  // controls draw nothing.
   virtual void PaintControl(winport::DeviceContext& dc, winport::HWND child);
 
  private:

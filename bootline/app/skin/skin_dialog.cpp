@@ -72,20 +72,12 @@ Bitmap CSkinDialog::Snapshot() {
   DeviceContext dc(face);
   winport::SendMessage(hwnd(), winport::WM_ERASEBKGND, reinterpret_cast<winport::WPARAM>(&dc));
   for (winport::HWND child : winport::GetChildWindows(hwnd())) {
-    if (!winport::IsWindowVisible(child)) continue;
-    auto* button = dynamic_cast<CSkinButton*>(winport::FromHandle(child));
-    if (button == nullptr) {
-      PaintControl(dc, child);
-      continue;
-    }
-    const RECT at = winport::GetWindowRectInParent(child);
-    const winport::UINT state = winport::IsWindowEnabled(child) ? 0 : winport::ODS_DISABLED;
-    button->DrawItem({state, &dc, at});
+    if (winport::IsWindowVisible(child) && !DrawSkinButtonAt(dc, child)) PaintControl(dc, child);
   }
   return face;
 }
 
-void CSkinDialog::PaintControl(DeviceContext& dc, winport::HWND child) {
+void PaintTextControl(DeviceContext& dc, winport::HWND child) {
   const std::string kind = winport::GetClassName(child);
   const bool edit = kind == "Edit";
   if (!edit && kind != "Static") return;
@@ -95,7 +87,7 @@ void CSkinDialog::PaintControl(DeviceContext& dc, winport::HWND child) {
   // A disabled edit asks for the colours of a static, as on the platform.
   const bool live_edit = edit && winport::IsWindowEnabled(child);
   const winport::Brush* brush = winport::AnsweredBrush(
-      winport::SendMessage(hwnd(), live_edit ? winport::WM_CTLCOLOREDIT : winport::WM_CTLCOLORSTATIC,
+      winport::SendMessage(winport::GetParent(child), live_edit ? winport::WM_CTLCOLOREDIT : winport::WM_CTLCOLORSTATIC,
                            reinterpret_cast<winport::WPARAM>(&dc), static_cast<winport::LPARAM>(child)));
   if (brush != nullptr && !brush->hollow) dc.FillRect(at, brush->colour);
   const std::string text = winport::GetWindowText(child);
@@ -108,6 +100,8 @@ void CSkinDialog::PaintControl(DeviceContext& dc, winport::HWND child) {
               edit ? winport::DT_SINGLELINE | winport::DT_VCENTER | winport::DT_NOPREFIX
                    : winport::DT_WORDBREAK | winport::DT_NOPREFIX);
 }
+
+void CSkinDialog::PaintControl(DeviceContext& dc, winport::HWND child) { PaintTextControl(dc, child); }
 
 winport::LRESULT CSkinDialog::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
   switch (message) {

@@ -2,16 +2,19 @@
 // skin (the real one ships as .bmp files beside the program), writes it into
 // the skin folder of a sandboxed application folder, loads it onto a login
 // window as the launcher does, and saves PNG snapshots of the window, of the
-// Caps Lock balloon over it, and of a balloon with a close box and bevel.
+// Caps Lock balloon over it, of a balloon with a close box and bevel, and of
+// the download progress window in the middle of a download.
 //
 //   quillon-skin-snapshots [output folder]     (default: ./skin-snapshots)
 #include <cstdio>
 #include <filesystem>
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "app/progress_dlg.h"
 #include "app/skin/balloon_help.h"
 #include "app/skin/skin_loader.h"
 #include "winport/bmp_file.h"
@@ -111,6 +114,29 @@ Bitmap BannerArt(int number, int width, int height) {
   return picture;
 }
 
+Bitmap ProgressBackground() {
+  Bitmap picture(640, 520, RGB(232, 238, 246));
+  DeviceContext dc(picture);
+  for (int y = 0; y < 100; ++y) {
+    dc.FillRect({0, y, 640, y + 1}, RGB(18, static_cast<winport::BYTE>(42 + y), static_cast<winport::BYTE>(92 + y)));
+  }
+  Label(dc, u8"Quillon", {24, 24, 400, 60}, RGB(255, 255, 255), winport::DT_SINGLELINE, 30, winport::FW_BOLD);
+  Label(dc, u8"새 버전을 받고 있습니다", {26, 62, 400, 84}, RGB(210, 225, 245), winport::DT_SINGLELINE, 14);
+  dc.SelectPen({RGB(170, 185, 210), 1});
+  dc.SelectBrush({RGB(255, 255, 255), false});
+  dc.RoundRect({380, 104, 616, 356}, 16, 16);
+  dc.RoundRect({20, 120, 360, 440}, 16, 16);
+  Label(dc, u8"받는 동안 프로그램을 닫지 마십시오.", {36, 134, 340, 200}, kNavy, winport::DT_WORDBREAK, 14,
+        winport::FW_BOLD);
+  const std::pair<const char8_t*, int> rows[] = {{u8"받은 파일", 119}, {u8"전체 파일", 146}, {u8"파일 크기", 173},
+                                                 {u8"전체 진행", 197}, {u8"파일 진행", 224}};
+  for (const auto& [label, top] : rows) {
+    Label(dc, label, {395, top, 470, top + 18}, kNavy, winport::DT_SINGLELINE | winport::DT_VCENTER);
+  }
+  dc.FillRect({0, 455, 640, 520}, RGB(210, 220, 234));
+  return picture;
+}
+
 bool WriteSampleSkin() {
   bool ok = WriteSkinFile("login_bg.bmp", LoginBackground());
   const std::map<std::string, std::pair<int, int>> sets = {
@@ -126,6 +152,11 @@ bool WriteSampleSkin() {
   }
   for (int n = 1; n <= 3; ++n) ok &= WriteSkinFile("btn_banner" + std::to_string(n) + ".bmp", BannerArt(n, 178, 43));
   ok &= WriteSkinFile("btn_banner4.bmp", BannerArt(4, 63, 32));
+  ok &= WriteSkinFile("version_bg.bmp", ProgressBackground());
+  ok &= WriteSkinFile("btn_verclose_u.bmp", ButtonArt(60, 25, RGB(225, 234, 248), RGB(90, 120, 170)));
+  ok &= WriteSkinFile("btn_verclose_f.bmp", ButtonArt(60, 25, RGB(240, 246, 255), RGB(30, 80, 170)));
+  ok &= WriteSkinFile("btn_verclose_d.bmp", ButtonArt(60, 25, RGB(180, 200, 230), RGB(30, 60, 120)));
+  ok &= WriteSkinFile("btn_verclose_x.bmp", ButtonArt(60, 25, RGB(220, 220, 220), RGB(160, 160, 160)));
   return ok;
 }
 
@@ -201,5 +232,18 @@ int main(int argc, char** argv) {
   boxed.OpenBalloon("Quillon", winport::cp949(u8"새 버전을 받았습니다. 눌러서 변경 내용을 보십시오."), {1200, 900},
                     bootline::BTO_CLOSE_BOX | bootline::BTO_BEVEL, 0, "https://example.invalid/", 0);
   ok &= SavePng(out / "balloon_close_box.png", boxed.Snapshot(RGB(240, 240, 240)));
+
+  // The progress window part-way through a download.
+  bootline::ProgressShare share;
+  share.SetText(0, "12");
+  share.SetText(1, "40");
+  share.SetText(2, "1,024 KB");
+  share.SetText(3, winport::cp949(u8"chart.dll 받는 중"));
+  share.SetOverall(30);
+  share.SetFile(65);
+  std::atomic<bool> cancelled{false};
+  bootline::CProgressDlg progress(kAppFolder, 0, 0, share, cancelled);
+  if (!progress.CreateModeless()) return 1;
+  ok &= SavePng(out / "progress.png", progress.Snapshot());
   return ok ? 0 : 1;
 }

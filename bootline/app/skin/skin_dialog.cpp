@@ -19,6 +19,7 @@ void CSkinDialog::SetBackgroundFile(std::string_view windows_path) {
 
 int CSkinDialog::SetBackgroundBitmap(Bitmap background) {
   background_ = std::move(background);
+  if (hwnd() != 0) winport::InvalidateRect(hwnd(), nullptr, winport::TRUE);
   return 1;
 }
 
@@ -113,6 +114,12 @@ winport::LRESULT CSkinDialog::WindowProc(winport::UINT message, winport::WPARAM 
     case winport::WM_ERASEBKGND:
       if (wParam != 0) EraseBackground(*reinterpret_cast<DeviceContext*>(wParam));
       return 1;
+    case winport::WM_SIZE: {
+      // The background is drawn against the client size: all of it again.
+      const winport::LRESULT result = Dialog::WindowProc(message, wParam, lParam);
+      if (has_background()) winport::InvalidateRect(hwnd(), nullptr, winport::TRUE);
+      return result;
+    }
     default:
       break;
   }

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
-#include <memory>
 #include <string>
 
+#include "app/comms_settings.h"
+#include "app/login_dlg.h"
 #include "app/progress_dlg.h"
+#include "app/scramble.h"
 #include "app/skin/balloon_help.h"
 #include "app/skin/skin_loader.h"
 #include "winport/bmp_file.h"
@@ -22,6 +24,7 @@
 #include "winport/file.h"
 #include "winport/file_system.h"
 #include "winport/icon.h"
+#include "winport/ini.h"
 #include "winport/text.h"
 
 namespace {
@@ -37,18 +40,13 @@ constexpr const char* kAppFolder = "C:\\Quillon";
 constexpr COLORREF kKey = RGB(255, 0, 255);
 constexpr COLORREF kNavy = RGB(18, 42, 92);
 
-struct ButtonPlace {
+struct ButtonCaption {
   int id;
-  RECT rect;  // x, y, right, bottom in the window
   const char8_t* caption;
 };
-// The login window's push buttons at their places.
-constexpr ButtonPlace kButtons[] = {
-    {1, {397, 207, 472, 232}, u8"로그인"},       {157, {474, 207, 534, 232}, u8"설정"},
-    {2, {536, 207, 596, 232}, u8"종료"},         {163, {397, 295, 462, 320}, u8"인증센터"},
-    {161, {464, 295, 529, 320}, u8"회원가입"},   {162, {531, 295, 596, 320}, u8"ID/PW"},
-    {230, {10, 467, 188, 510}, u8""},             {231, {193, 467, 371, 510}, u8""},
-    {232, {376, 467, 554, 510}, u8""},            {233, {560, 473, 623, 505}, u8""},
+// The captions of the login window's push buttons.
+constexpr ButtonCaption kCaptions[] = {
+    {1, u8"로그인"}, {157, u8"설정"}, {2, u8"종료"}, {163, u8"인증센터"}, {161, u8"회원가입"}, {162, u8"ID/PW"},
 };
 
 bool WriteSkinFile(const std::string& name, const Bitmap& picture) {
@@ -89,6 +87,8 @@ Bitmap LoginBackground() {
     dc.Rectangle({475, top, 596, top + 18});
   }
   Label(dc, u8"아이디 저장", {480, 246, 576, 262}, RGB(60, 60, 60), winport::DT_SINGLELINE | winport::DT_RIGHT);
+  Label(dc, u8"조회 전용", {396, 268, 456, 284}, RGB(60, 60, 60), winport::DT_SINGLELINE | winport::DT_RIGHT);
+  Label(dc, u8"주문 인증", {500, 268, 576, 284}, RGB(60, 60, 60), winport::DT_SINGLELINE | winport::DT_RIGHT);
   dc.FillRect({0, 455, 640, 520}, RGB(210, 220, 234));
   return picture;
 }
@@ -101,6 +101,19 @@ Bitmap ButtonArt(int width, int height, COLORREF face, COLORREF edge) {
   dc.SelectPen({edge, 1});
   dc.SelectBrush({face, false});
   dc.RoundRect({0, 0, width, height}, 8, 8);
+  return picture;
+}
+
+// A toggle's box, ticked when on.
+Bitmap CheckArt(bool on) {
+  Bitmap picture(13, 13, RGB(255, 255, 255));
+  DeviceContext dc(picture);
+  dc.FrameRect({0, 0, 13, 13}, RGB(90, 120, 170));
+  if (on) {
+    dc.SelectPen({kNavy, 2});
+    dc.Line({3, 6}, {6, 9});
+    dc.Line({6, 9}, {10, 3});
+  }
   return picture;
 }
 
@@ -152,6 +165,8 @@ bool WriteSampleSkin() {
   }
   for (int n = 1; n <= 3; ++n) ok &= WriteSkinFile("btn_banner" + std::to_string(n) + ".bmp", BannerArt(n, 178, 43));
   ok &= WriteSkinFile("btn_banner4.bmp", BannerArt(4, 63, 32));
+  ok &= WriteSkinFile(bootline::kCheckOffFile, CheckArt(false));
+  ok &= WriteSkinFile(bootline::kCheckOnFile, CheckArt(true));
   ok &= WriteSkinFile("version_bg.bmp", ProgressBackground());
   ok &= WriteSkinFile("btn_verclose_u.bmp", ButtonArt(60, 25, RGB(225, 234, 248), RGB(90, 120, 170)));
   ok &= WriteSkinFile("btn_verclose_f.bmp", ButtonArt(60, 25, RGB(240, 246, 255), RGB(30, 80, 170)));
@@ -194,23 +209,23 @@ int main(int argc, char** argv) {
   }
   if (!WriteSampleSkin()) return 1;
 
-  bootline::CSkinDialog login(100);
-  login.set_caption("Quillon Login");
-  if (!login.CreateModeless()) return 1;
-  winport::MoveWindow(login.hwnd(), 320, 200, 400, 300);
-  std::map<int, std::unique_ptr<bootline::CSkinButton>> buttons;
-  for (const ButtonPlace& place : kButtons) {
-    auto button = std::make_unique<bootline::CSkinButton>();
-    button->CreateChild("Button", login.hwnd(), static_cast<winport::UINT>(place.id), place.rect,
-                        winport::cp949(place.caption));
-    button->set_text_colour(kNavy);
-    buttons[place.id] = std::move(button);
+  // The login window as the launcher opens it, with a saved id and a typed password.
+  const std::string comms = bootline::CommsIniPath(kAppFolder);
+  std::string saved_id = "demo";
+  bootline::ScrambleText(saved_id);
+  winport::WritePrivateProfileString("STARTER", "IDSAVE", "1", comms.c_str());
+  winport::WritePrivateProfileString("STARTER", "USER_ID", saved_id.c_str(), comms.c_str());
+  bootline::CLoginDlg login(kAppFolder);
+  if (!login.CreateModeless() || login.form() == nullptr) return 1;
+  login.form()->Type(bootline::IDC_PASSWORD, "secret1");
+  for (const ButtonCaption& button : kCaptions) {
+    const winport::HWND control = winport::GetDlgItem(login.hwnd(), button.id);
+    winport::SetWindowText(control, winport::cp949(button.caption));
+    if (auto* skinned = dynamic_cast<bootline::CSkinButton*>(winport::FromHandle(control))) {
+      skinned->set_text_colour(kNavy);
+    }
   }
-  bootline::LoadWindowSkin(login, kAppFolder, bootline::kLoginSkin, [&](int id) -> bootline::CSkinButton* {
-    const auto found = buttons.find(id);
-    return found == buttons.end() ? nullptr : found->second.get();
-  });
-  winport::EnableWindow(buttons[157]->hwnd(), winport::FALSE);  // one disabled button, to see its state
+  winport::EnableWindow(winport::GetDlgItem(login.hwnd(), 157), winport::FALSE);  // one disabled button, to see its state
   Bitmap window = login.Snapshot();
   bool ok = SavePng(out / "login_skin.png", window);
 

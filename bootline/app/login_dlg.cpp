@@ -7,7 +7,6 @@
 #include "app/registered_messages.h"
 #include "app/scramble.h"
 #include "app/settings_dialogs.h"
-#include "app/skin/skin_loader.h"
 #include "app/staff_config_dlg.h"
 #include "winport/display.h"
 #include "winport/file.h"

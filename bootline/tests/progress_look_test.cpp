@@ -61,9 +61,10 @@ class ProgressLookTest : public testing::SandboxTest {
     saved_position_ = GetCursorPos();
   }
   void TearDown() override {
-    // The window ends its thread's loop when destroyed; here that thread is
-    // the test's, so its quit message must not reach the next test's pump.
-    for (MSG msg; PeekMessage(&msg);) {
+    // A closed progress window ends its thread's loop: take that quit
+    // message off the test's thread.
+    MSG leftover;
+    while (PeekMessage(&leftover)) {
     }
     SetCursor(saved_cursor_);
     SetCursorPos(saved_position_.x, saved_position_.y);

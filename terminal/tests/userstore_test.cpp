@@ -398,6 +398,36 @@ TEST_F(UserstoreTest, ABatchCommitsItsChangesTogether) {
   EXPECT_FALSE(ran);
 }
 
+TEST_F(UserstoreTest, AnOrderSentWithAKeyUsedBeforeInTheSameSecondGetsItsOwnEntry) {
+  // The first order is sent and settled by its reply; the order list then
+  // starts its keys again and the next order gets the same key.
+  CRequestOrder first = Order("1", "20260105090000");
+  ASSERT_EQ(store().AddSentOrder(first), 1);
+  first.SetRequestReqult(1);
+  first.m_strOrderNo = "77";
+  ASSERT_EQ(store().AddOrder(first), 1);
+  CRequestOrder second = Order("1", "20260105090000");
+  second.m_strQuantity = "5";
+  ASSERT_EQ(store().AddSentOrder(second), 1);
+
+  COrderLogList log;
+  ASSERT_EQ(store().GetOrderLog(log, "00000000000000", "99999999999999", kFirm, kUser, "", "", ""), 2);
+  EXPECT_EQ(log[0].m_strOrderNo, "77");
+  EXPECT_EQ(log[0].m_strQuantity, "2");
+  EXPECT_EQ(log[0].m_strState, winport::cp949(u8"주문확인")) << "the settled order is not overwritten";
+  EXPECT_EQ(log[1].m_strQuantity, "5");
+  EXPECT_EQ(log[1].m_strState, winport::cp949(u8"주문전송"));
+
+  // The second order's reply settles its own entry, the newest of the key.
+  second.SetRequestReqult(1);
+  second.m_strOrderNo = "78";
+  ASSERT_EQ(store().AddOrder(second), 1);
+  ASSERT_EQ(store().GetOrderLog(log, "00000000000000", "99999999999999", kFirm, kUser, "", "", ""), 2);
+  EXPECT_EQ(log[0].m_strOrderNo, "77");
+  EXPECT_EQ(log[1].m_strOrderNo, "78");
+  EXPECT_EQ(log[1].m_strState, winport::cp949(u8"주문확인"));
+}
+
 TEST_F(UserstoreTest, AFailedChangeInABatchIsUndoneAloneAndTheRestCommits) {
   // A reply that settles one order and one whose order time was lost.
   CRequestOrder settled = Order("1", "20260105090000");

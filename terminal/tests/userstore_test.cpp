@@ -340,15 +340,19 @@ TEST_F(UserstoreTest, TheStoreLogsAheadSoACommitDoesNotWaitForTheDisk) {
 }
 
 TEST_F(UserstoreTest, TheLogIsCopiedIntoTheFileWhileTheStoreIsOpen) {
-  // Commits of one entry each, until the log passes the point where a
-  // checkpoint is due (each commit writes a page of the table and of each
-  // index, at least).
+  // Commits of one entry each, until the log holds more frames (a 24-byte
+  // header and a 4096-byte page each, after its 32-byte header) than the
+  // thousand after which a checkpoint is due.
   const std::filesystem::path file = StoreFile(root());
+  const std::filesystem::path log = file.string() + "-wal";
   const auto file_size = [&] { return std::filesystem::file_size(file); };
   const std::uintmax_t empty_size = file_size();
-  constexpr int kEntries = 500;
-  for (int i = 1; i <= kEntries; ++i) {
-    ASSERT_EQ(store().AddOrder(Order(std::to_string(i), "20260105090000")), 1);
+  constexpr std::uintmax_t kDueSize = 32 + 1100 * (24 + 4096);
+  int entries = 0;
+  while (std::filesystem::file_size(log) < kDueSize) {
+    ++entries;
+    ASSERT_LT(entries, 20000) << "the log does not grow";
+    ASSERT_EQ(store().AddOrder(Order(std::to_string(entries), "20260105090000")), 1);
   }
   // Off the store's thread: waited for by the real time, not the test clock.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -357,7 +361,7 @@ TEST_F(UserstoreTest, TheLogIsCopiedIntoTheFileWhileTheStoreIsOpen) {
   }
   EXPECT_GT(file_size(), empty_size) << "the entries reached the file itself, not only its log";
   OtherConnection other(file);
-  EXPECT_EQ(other.Value("SELECT COUNT(*) FROM order_log"), std::to_string(kEntries));
+  EXPECT_EQ(other.Value("SELECT COUNT(*) FROM order_log"), std::to_string(entries));
 }
 
 TEST_F(UserstoreTest, AStoreThatCannotLogAheadSaysWhyAndGoesOn) {

@@ -15,8 +15,9 @@ bool IsProcessRunning(ProcessId pid) {
   // /proc/<pid>/stat: "pid (name) state ...": a zombie has ended.
   const FileResult<std::string> stat =
       GetFileSystem().ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", FileMode::kShared);
-  // The program exists (kill found it); only a state read as a zombie ends it.
-  if (!stat.ok() || stat->empty()) return true;
+  // Unreadable: the program was reaped in between (gone) or hides its
+  // state from us (still there); ask once more which.
+  if (!stat.ok() || stat->empty()) return ::kill(pid, 0) == 0;
   const std::string& line = *stat;
   const std::size_t close = line.rfind(')');
   return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';

@@ -7,7 +7,6 @@
 #include "app/registered_messages.h"
 #include "app/scramble.h"
 #include "app/settings_dialogs.h"
-#include "app/skin/skin_loader.h"
 #include "app/staff_config_dlg.h"
 #include "winport/display.h"
 #include "winport/file.h"
@@ -77,7 +76,8 @@ CLoginDlg::CLoginDlg(std::string app_folder, LoginShareRecord record)
       folders_(FoldersOf(app_folder_)),
       program_root_(ProgramFoldersFrom(ProgramFilesFromRegistry()).program_root),
       record_(std::move(record)),
-      gateway_(folders_) {
+      gateway_(folders_),
+      progress_(app_folder_) {
   set_caption(kLoginCaption);
   set_template_style(WS_CAPTION);
 }

@@ -3,10 +3,12 @@
 // It owns the gateway client (every message goes to it first), the input
 // model of its edits and toggles, the links of html.ini and the keyboard
 // protection.  OnInitDialog prepares the window: folders, links, skin,
-// sockets, keyboard protection, Comms.ini; then either waits for input, or
-// — restarted after an update ("/R") — logs in by itself with the
+// sockets, keyboard protection, Comms.ini, version log; then either waits for
+// input, or — restarted after an update ("/R") — logs in by itself with the
 // credentials of the login record, showing the version-failure notice first
 // from the second restart on.  A start-up failure posts IDCANCEL to itself.
+// OnOK runs the login flow (login_flow.cpp); the window is the install host
+// of its list, download and installation steps.
 // Run modally by the application object on the user interface thread.
 #ifndef BOOTLINE_APP_LOGIN_DLG_H_
 #define BOOTLINE_APP_LOGIN_DLG_H_
@@ -135,6 +137,10 @@ class CLoginDlg : public CSkinDialog, public InstallHost {
   bool Connect();
   // Steps before the logon; false when the flow ended.
   bool UpdateLauncher(class ListSteps& steps);
+  // A running terminal program holds files of the update: the launcher ends.
+  bool RefusedUpdate();
+  // True when new copies of the launcher's own files wait for the updater.
+  bool SelfUpdateArrived(class ListSteps& steps);
   void HandOverToUpdater();
   bool UpdateUserFiles(class ListSteps& steps);
   void StartMainProgram();
@@ -162,7 +168,6 @@ class CLoginDlg : public CSkinDialog, public InstallHost {
   std::atomic<bool> main_program_started_{false};
   bool busy_ = false;
   bool tradestation_installed_ = false;
-  std::string os_version_;
   std::string local_ip_, local_mac_;
   std::optional<VersionLog> version_log_;
   CProgressMng progress_;

@@ -7,15 +7,15 @@
 // run OnCancel, which stops a running flow and closes an idle window.
 #include "app/login_dlg.h"
 
+#include <algorithm>
+
 #include "app/local_address.h"
 #include "app/process_tools.h"
-#include "app/registered_messages.h"
 #include "app/res_text.h"
 #include "bootline/tradestation_check.h"
 #include "install/file_helpers.h"
 #include "install/installer.h"
 #include "install/list_steps.h"
-#include "winport/clock.h"
 #include "winport/file.h"
 #include "winport/ini.h"
 #include "winport/message_box.h"
@@ -54,7 +54,6 @@ void CLoginDlg::PrepareFlow(const CommsSettings& settings) {
   gateway_.SetVersionLog(&*version_log_);
   gateway_.SetProgressDisplay(&progress_);
   tradestation_installed_ = IsTradeStationInstalled() == 1;
-  os_version_ = GetOsVersionText();
 }
 
 // InstallHost.
@@ -77,10 +76,7 @@ void CLoginDlg::StartProgress() {
   progress_.Start();
 }
 
-void CLoginDlg::SetDownloadCounters(int done, int total) {
-  progress_.SetProgressText(0, std::to_string(done));
-  progress_.SetProgressText(1, std::to_string(total));
-}
+void CLoginDlg::SetDownloadCounters(int done, int total) { gateway_.SetDownloadCounters(done, total); }
 
 bool CLoginDlg::RequestFile(const std::string& name, int kind, int progress) {
   gateway_.TakeFilesReceived();
@@ -230,6 +226,13 @@ bool CLoginDlg::Connect() {
   return false;
 }
 
+bool CLoginDlg::RefusedUpdate() {
+  // The steps showed why; an idle window's cancel ends the launcher.
+  busy_ = false;
+  OnCancel();
+  return false;
+}
+
 bool CLoginDlg::UpdateLauncher(ListSteps& steps) {
   const ConnectSettings& s = gateway_.settings();
   if (s.download) {
@@ -238,11 +241,11 @@ bool CLoginDlg::UpdateLauncher(ListSteps& steps) {
     status_text_ = cp949(u8"초기파일 다운로드 중입니다.");
     steps.StepMasterList();
     steps.StepInitList();
-    if (!steps.CheckInUse1()) return false;
+    if (!steps.CheckInUse1()) return RefusedUpdate();
   } else {
     if (s.dat_download) steps.StepMasterList();
     if (s.module_download) steps.StepInitList();
-    if ((s.dat_download || s.module_download) && !steps.CheckInUse1()) return false;
+    if ((s.dat_download || s.module_download) && !steps.CheckInUse1()) return RefusedUpdate();
   }
   if (DownloadsCancelled()) {
     status_text_ = cp949(u8"연결이 취소되었습니다.");
@@ -287,6 +290,27 @@ void CLoginDlg::WriteLoginRecord(bool for_main_program) {
   record_share_->Write(record_);
 }
 
+bool CLoginDlg::SelfUpdateArrived(ListSteps& steps) {
+  const auto present = [this](const char* copy) { return IsFile(app_folder_ + "\\" + copy); };
+  if (std::none_of(std::begin(kSelfUpdateFiles), std::end(kSelfUpdateFiles), present)) return false;
+  // The updater starts what it puts in place: only copies that arrived in
+  // this run and match their list lines are handed over.
+  steps.VerifyDownloads();
+  bool any = false;
+  for (const char* copy : kSelfUpdateFiles) {
+    if (!present(copy)) continue;
+    const std::string listed = ToLowerAscii(std::string_view(copy).substr(1));
+    const auto& queued = steps.queue().files();
+    if (std::any_of(queued.begin(), queued.end(), [&](const CLocalFileInfo& f) { return f.path == listed; })) {
+      any = true;
+    } else {
+      WriteVersionLog(Format("File check failed [%s] not listed", copy));
+      DeleteIfFile(app_folder_ + "\\" + copy);
+    }
+  }
+  return any;
+}
+
 void CLoginDlg::HandOverToUpdater() {
   if (keyboard_.loaded() && IsFile(app_folder_ + "\\_kdfapi2.dll")) keyboard_.Stop();
   EndProgress();
@@ -322,11 +346,7 @@ bool CLoginDlg::UpdateUserFiles(ListSteps& steps) {
       in_use_ok = steps.CheckInUse2();
     }
   }
-  if (!in_use_ok) {
-    busy_ = false;
-    OnCancel();
-    return false;
-  }
+  if (!in_use_ok) return RefusedUpdate();
   // Only files that match their list lines are registered or kept; a
   // mismatch leaves the lists as they were, so the next run fetches again.
   bool files_match = true;
@@ -407,13 +427,9 @@ void CLoginDlg::OnOK() {
   gateway_.ReadDownloadSwitches();
 
   if (!UpdateLauncher(steps)) return;
-  if (gateway_.settings().module_download) {
-    for (const char* file : kSelfUpdateFiles) {
-      if (IsFile(app_folder_ + "\\" + file)) {
-        HandOverToUpdater();
-        return;
-      }
-    }
+  if (gateway_.settings().module_download && SelfUpdateArrived(steps)) {
+    HandOverToUpdater();
+    return;
   }
   if (gateway_.zip_error()) {
     WriteVersionLog(cp949(u8"Master파일 및 initrsc.lst파일 zip 풀기error 1"));

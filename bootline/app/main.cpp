@@ -5,6 +5,7 @@
 
 #include "app/bootline_app.h"
 #include "app/registered_messages.h"
+#include "app/typed_login.h"
 #include "winport/window.h"
 
 namespace {
@@ -25,6 +26,7 @@ std::string CommandLineOf(int argc, char** argv) {
 int main(int argc, char** argv) {
   winport::ShareWindowsInSandbox();
   bootline::Messages();
+  bootline::UseTypedLoginFromEnvironment();
   bootline::CBootlineApp app(CommandLineOf(argc, argv));
   app.InitInstance();
   return app.ExitInstance();

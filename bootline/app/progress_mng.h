@@ -64,7 +64,7 @@ class CProgressMng {
   std::unique_ptr<winport::Thread> thread_;
   winport::HWND parent_ = 0;
   winport::HWND notify_ = 0;
-  bool started_ = false;
+  std::atomic<bool> started_{false};  // the socket's worker asks too
   std::thread::id owner_thread_;
   std::int64_t last_pump_ms_ = 0;
   bool pumped_ = false;

@@ -3,6 +3,7 @@
 #include "winport/file.h"
 #include "winport/ini.h"
 #include "winport/message_box.h"
+#include "winport/paint_messages.h"
 #include "winport/text.h"
 
 namespace bootline {
@@ -24,7 +25,9 @@ bool StartsWith(const std::string& text, std::string_view prefix) { return text.
 }  // namespace
 
 CStaffConfigDlg::CStaffConfigDlg(std::string app_folder, winport::HWND parent)
-    : Dialog(IDD_STAFF_CONFIG, parent), app_folder_(std::move(app_folder)) {}
+    : Dialog(IDD_STAFF_CONFIG, parent), app_folder_(std::move(app_folder)) {
+  set_template_style(winport::WS_CAPTION);
+}
 
 const std::vector<std::string>& CStaffConfigDlg::PortEntries() {
   static const std::vector<std::string> entries = {winport::cp949(u8"기본포트"), "80", "7777", "8080"};
@@ -40,7 +43,9 @@ std::string CStaffConfigDlg::ListFile(int type) const {
 
 bool CStaffConfigDlg::OnInitDialog() {
   Dialog::OnInitDialog();
+  SetWindowLook();
   links_.LoadHtmlIni(app_folder_);
+  PlaceAtParent();
   const std::string ini = CommsIniPath(app_folder_);
   const std::string saved = winport::GetProfileText("CONNECT_LAN", "SERVER_IP", "", ini, kValueBuffer);
   if (!saved.empty()) server_address = saved;

@@ -10,12 +10,17 @@
 #ifndef BOOTLINE_APP_STAFF_CONFIG_DLG_H_
 #define BOOTLINE_APP_STAFF_CONFIG_DLG_H_
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/comms_settings.h"
 #include "app/link_set.h"
 #include "app/server_list.h"
+#include "app/skin/dib_helper.h"
+#include "winport/bitmap.h"
+#include "winport/control.h"
 #include "winport/dialog.h"
 
 namespace bootline {
@@ -26,7 +31,13 @@ inline constexpr int kUserLevelCustomer = 1;
 
 class CStaffConfigDlg : public winport::Dialog {
  public:
+  // The status line's grey and text; the face painted without a background.
+  static constexpr winport::COLORREF kStatusColour = winport::RGB(200, 202, 204);
+  static constexpr winport::COLORREF kStatusTextColour = winport::RGB(79, 79, 79);
+  static constexpr winport::COLORREF kNoBackgroundColour = winport::RGB(255, 0, 0);
+
   CStaffConfigDlg(std::string app_folder, winport::HWND parent = 0);
+  ~CStaffConfigDlg() override;
 
   // Set by the opener; read back on IDOK.
   int download_all = 0;      // 176
@@ -73,8 +84,24 @@ class CStaffConfigDlg : public winport::Dialog {
   bool OnInitDialog() override;
   void OnOK() override;
   bool OnCommand(winport::WORD id, winport::WORD code, winport::HWND control) override;
+  winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override;
+
+  // The client area as the window shows it: the background (red without
+  // one), then its buttons and status line.
+  winport::Bitmap Snapshot();
+  bool has_background() const { return background_ != nullptr; }
 
  private:
+  // Look (staff_config_look.cpp): no title bar, the buttons, the
+  // background read as a DIB and the window sized to it, the fixed places,
+  // the colours and painting.
+  void SetWindowLook();
+  void LoadSkin();
+  void PlaceControls();
+  void PlaceAtParent();
+  void Paint(winport::DeviceContext& dc);
+  winport::LRESULT OnCtlColor(winport::WPARAM wParam, winport::LPARAM lParam);
+
   std::string ListFile(int type) const;
   bool TestServerSelected() const;
   void RefusePort();
@@ -93,6 +120,11 @@ class CStaffConfigDlg : public winport::Dialog {
   bool imitation_visible_ = true;
   bool port_combo_enabled_ = false;
   std::string status_text_;
+  HDIB background_;
+  CPalette palette_;
+  int background_width_ = 0;
+  int background_height_ = 0;
+  std::map<int, std::unique_ptr<winport::Control>> controls_;  // buttons 1, 2, 230-233; status 191
 };
 
 }  // namespace bootline

@@ -363,6 +363,12 @@ void GatewayClient::ReadDownloadSwitches() {
   read("DAT_DOWNLOAD", settings_.dat_download);
 }
 
+void GatewayClient::SetDownloadCounters(int done, int total) {
+  if (!tcp_) return;
+  tcp_->SetFilesDone(done);
+  tcp_->SetFilesToDownload(total);
+}
+
 void GatewayClient::StartProgress() {
   if (progress_ != nullptr) SendMessage(window_, UM_STARTPROGRESS);
 }

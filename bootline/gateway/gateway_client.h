@@ -100,6 +100,9 @@ class GatewayClient : public GatewayOwner {
   bool exchange_complete() const { return cipher_.exchange_complete(); }
   bool zip_error() const { return zip_error_; }
   void ClearZipError() { zip_error_ = false; }
+  // The socket's counts of files done and files to download, which its
+  // progress display shows.
+  void SetDownloadCounters(int done, int total);
   // Whether a file arrived since the last call.
   bool TakeFilesReceived() { return files_received_.exchange(false); }
 

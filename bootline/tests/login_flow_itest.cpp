@@ -122,6 +122,24 @@ class LoginFlowTest : public testing::SandboxTest {
     return app.ExitInstance();
   }
 
+  // Moves the clock by `ms` once the flow has left the gateway and waits on
+  // the clock (its wait for the main program); the clock's move, or 0.
+  std::thread MoveClockAfterTheGateway(std::int64_t ms, std::int64_t& moved) {
+    return std::thread([this, ms, &moved] {
+      if (!gateway_.WaitForClient() || !gateway_.WaitForClientGone() || !clock_->AwaitIdleWaits(1)) return;
+      const std::int64_t before = clock_->NowMs();
+      clock_->Advance(ms - 1);
+      if (clock_->AwaitIdleWaits(1)) clock_->Advance(1);
+      moved = clock_->NowMs() - before;
+    });
+  }
+  bool AnyFileRequested() const {
+    for (const auto& packet : gateway_.Received()) {
+      if (packet.sub_type == 'D') return true;
+    }
+    return false;
+  }
+
   SimGateway gateway_{root() / "server"};
   winport::testing::ScopedResponder responder_;
   winport::testing::ScopedManualClock clock_;
@@ -184,13 +202,7 @@ TEST_F(LoginFlowTest, AMainProgramThatNeverAnswersEndsTheLauncherAfterTwentySeco
   // The flow leaves the gateway just before it starts the main program; its
   // wait for the program is then the one wait on the clock.
   std::int64_t waited = 0;
-  std::thread clock_mover([this, &waited] {
-    if (!gateway_.WaitForClient() || !gateway_.WaitForClientGone() || !clock_->AwaitIdleWaits(1)) return;
-    const std::int64_t before = clock_->NowMs();
-    clock_->Advance(19999);
-    if (clock_->AwaitIdleWaits(1)) clock_->Advance(1);
-    waited = clock_->NowMs() - before;
-  });
+  std::thread clock_mover = MoveClockAfterTheGateway(20000, waited);
   bool closed = true;
   const int exit_code = RunLauncher(kPassword, [&](CLoginDlg& login) { closed = login.main_program_closed(); });
   clock_mover.join();
@@ -274,6 +286,104 @@ TEST_F(LoginFlowTest, ANewLauncherHandsOverToTheUpdaterWithTheRecordWrittenFirst
   // Credentials for the restart; no login window for a main program yet.
   EXPECT_EQ(Read("C:\\main_program.txt"), Format("%c\n0\n0\n%s\n%s\n\n0\n0\n0\n", '\0', kUser, kPassword));
   EXPECT_TRUE(responder_->boxes().empty());
+}
+
+TEST_F(LoginFlowTest, ACopyThatDoesNotMatchItsListOrIsNotListedIsNeverHandedOver) {
+  Serve("initrsc.zip", {{"$initrsc.lst", Line("tool.exe", "tool v2") + Line("bootline.exe", "launcher v2")}});
+  Serve("bootline.zip", {{"_Bootline.exe", "launcher v2, altered"}});
+  ASSERT_TRUE(WriteFileAtomically(App("_kdfapi2.dll"), "left from before", FileMode::kShared).ok());
+
+  EXPECT_EQ(RunLauncher(kPassword), 0) << "the flow went on to the main program";
+  EXPECT_FALSE(IsFile(App("_Bootline.exe")));
+  EXPECT_FALSE(IsFile(App("_kdfapi2.dll")));
+  const std::string log = Read(App("log\\VerLog.20260105"));
+  EXPECT_NE(log.find("File check failed [bootline.exe]"), std::string::npos);
+  EXPECT_NE(log.find("File check failed [_kdfapi2.dll] not listed"), std::string::npos);
+}
+
+TEST_F(LoginFlowTest, AnUpdateThatARunningProgramRefusesEndsTheLauncher) {
+  // The strategy builder runs and holds the launcher's modules.
+  fs::create_symlink(fs::path(GetModuleFileName()).parent_path() / "bootline_record_reader",
+                     MapPath(std::string(kCommon) + "\\VQBuilder"));
+  ProcessOptions options;
+  options.command_line = "\"" + std::string(kCommon) + "\\VQBuilder.exe\" C:\\builder.txt --stay";
+  const std::optional<ProcessId> builder = StartProcess(options);
+  ASSERT_TRUE(builder);
+  bool window_open = true;
+  const int exit_code = RunLauncher(kPassword, [&](CLoginDlg& login) { window_open = IsWindowVisible(login.hwnd()); });
+  TerminateProcess(*builder, 0);
+
+  EXPECT_EQ(exit_code, 1);
+  EXPECT_FALSE(window_open) << "the launcher ends";
+  ASSERT_EQ(responder_->boxes().size(), 1u);
+  EXPECT_NE(responder_->boxes()[0].text.find(cp949(u8"Quillon Builder가 실행중인 상태에서")), std::string::npos);
+  EXPECT_FALSE(IsFile(App("$initrsc.lst"))) << "asked for again at the next start";
+  EXPECT_FALSE(IsFile(App("tool.exe")));
+  EXPECT_FALSE(IsFile("C:\\main_program.txt"));
+}
+
+TEST_F(LoginFlowTest, AMainProgramThatCannotStartIsReportedAndTheLauncherEndsAfterItsWait) {
+  RemoveFile(std::string(kCommon) + "\\VQRun");
+  std::int64_t waited = 0;
+  std::thread clock_mover = MoveClockAfterTheGateway(20000, waited);
+  const int exit_code = RunLauncher(kPassword);
+  clock_mover.join();
+
+  EXPECT_EQ(exit_code, 1);
+  EXPECT_EQ(waited, 20000);
+  ASSERT_EQ(responder_->boxes().size(), 1u);
+  EXPECT_EQ(responder_->boxes()[0].text, cp949(u8"메인 프로그램 실행이 실패했습니다.\n잠시후 다시 실행해 주십시오."));
+  const std::string log = Read(App("log\\VerLog.20260105"));
+  EXPECT_NE(log.find(responder_->boxes()[0].text), std::string::npos);
+  EXPECT_NE(log.find("]:VQRun After\r\n"), std::string::npos);
+}
+
+TEST_F(LoginFlowTest, InputChecksComeBeforeAnyConnection) {
+  struct Case {
+    const char* name;
+    const char* user_id;
+    const char* password;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"a password of 3 characters", kUser, "abc", cp949(u8"고객비밀번호는 최소 4자 이상을 입력해 주십시오.")},
+      {"no password", kUser, "", cp949(u8"고객비밀번호를 입력해 주십시오.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    responder_->Clear();
+    EXPECT_EQ(RunLauncher(c.password), 1);
+    ASSERT_EQ(responder_->boxes().size(), 1u);
+    EXPECT_EQ(responder_->boxes()[0].text, c.box);
+    EXPECT_FALSE(gateway_.WaitForClient(std::chrono::milliseconds(0))) << "no connection was made";
+  }
+}
+
+TEST_F(LoginFlowTest, TheVisitorSkipsThePasswordChecksAndLogsOn) {
+  // The visitor's logon, refused here, shows the flow got that far.
+  responder_->ScriptDialog(IDD_LOGIN, [](Dialog& dialog) {
+    auto& login = static_cast<CLoginDlg&>(dialog);
+    login.form()->SetFocus(IDC_USER_ID);
+    login.form()->Type(IDC_USER_ID, "VIMBO");
+    login.form()->SetFocus(IDC_PASSWORD);
+    login.ClickButton(IDOK);
+    login.EndDialog(IDABORT);
+  });
+  CBootlineApp app("");
+  app.InitInstance();
+  EXPECT_EQ(app.ExitInstance(), 1);
+  ASSERT_EQ(responder_->boxes().size(), 1u);
+  EXPECT_EQ(responder_->boxes()[0].text, cp949(u8"비밀번호가 틀렸습니다."));
+}
+
+TEST_F(LoginFlowTest, WithEveryDownloadSwitchOffNothingIsFetched) {
+  for (const char* key : {"DOWNLOAD", "SCREEN_DOWNLOAD", "MODULE_DOWNLOAD", "DAT_DOWNLOAD"}) {
+    ASSERT_TRUE(WritePrivateProfileString("VERSION", key, "0", CommsIniPath(kApplicationFolder).c_str()));
+  }
+  EXPECT_EQ(RunLauncher(kPassword), 0);
+  EXPECT_FALSE(AnyFileRequested());
+  EXPECT_FALSE(IsFile(App("tool.exe")));
+  EXPECT_EQ(Read("C:\\main_program.txt").substr(0, 13), "1\n1\n0\nhong01\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "winport/file.h"
 #include "winport/ini.h"
 #include "winport/input_hook.h"
+#include "winport/message_loop.h"
 #include "winport/paint_messages.h"
 #include "winport/testing/recording_window.h"
 
@@ -60,6 +61,11 @@ class ProgressLookTest : public testing::SandboxTest {
     saved_position_ = GetCursorPos();
   }
   void TearDown() override {
+    // A closed progress window ends its thread's loop: take that quit
+    // message off the test's thread.
+    MSG leftover;
+    while (PeekMessage(&leftover)) {
+    }
     SetCursor(saved_cursor_);
     SetCursorPos(saved_position_.x, saved_position_.y);
     ForgetBrowserWindows();

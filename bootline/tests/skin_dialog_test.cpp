@@ -97,6 +97,23 @@ TEST_F(SkinDialogTest, FitModeTakesTheBitmapSizeWithoutMoving) {
   EXPECT_EQ(dialog_.Snapshot().GetPixel(599, 399), RGB(1, 1, 1));
 }
 
+TEST_F(SkinDialogTest, NewBackgroundOrSizeRepaintsTheWholeWindow) {
+  const auto painted_again = [this] {
+    winport::RECT area;
+    const bool pending = winport::GetUpdateRect(dialog_.hwnd(), &area) != winport::FALSE;
+    const bool whole = pending && area == winport::GetClientRect(dialog_.hwnd());
+    winport::BeginPaint(dialog_.hwnd());
+    return whole;
+  };
+  winport::BeginPaint(dialog_.hwnd());
+  winport::MoveWindow(dialog_.hwnd(), 0, 0, 50, 40);
+  EXPECT_FALSE(painted_again()) << "no background: nothing to redraw";
+  dialog_.SetBackgroundFile("C:\\skin\\bg.bmp");
+  EXPECT_TRUE(painted_again());
+  winport::MoveWindow(dialog_.hwnd(), 0, 0, 60, 45);
+  EXPECT_TRUE(painted_again());
+}
+
 TEST_F(SkinDialogTest, UnreadableBackgroundLeavesThePlainDialog) {
   ASSERT_TRUE(winport::WriteFileAtomically("C:\\skin\\bad.bmp", "BM not a picture", winport::FileMode::kShared).ok());
   dialog_.SetBackgroundFile("C:\\skin\\bg.bmp");

@@ -1,17 +1,16 @@
-// The main job's demo, in a sandbox of its own: the launcher logs on to a
-// simulated gateway (plain and enciphered) and leaves the login record; the
-// terminal's main program takes it over and hosts the automatic-order screen
-// against a simulated trading server, where one TradeStation fill becomes
-// three orders in one order TR whose numbers reach the order log.
-// Message boxes and dialogs are answered by the default responder, which
-// prints them.
+// The main job's demo, in a sandbox of its own: the user starts the launcher,
+// which logs on to a simulated gateway (enciphered), downloads a new file and
+// its own new version, hands over to its updater, restarts with "/R", logs on
+// again and starts the terminal's main program; the main program takes over
+// the login record and hosts the automatic-order screen against a simulated
+// trading server, where one TradeStation fill becomes three orders in one
+// order TR whose numbers reach the order log.  Each program's message boxes
+// and dialogs are answered by its responder, which prints them.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "bootline/share_mem.h"
 #include "launcher_flow.h"
-#include "screen_flow.h"
 #include "winport/file_system.h"
 #include "winport/path.h"
 #include "winport/process.h"
@@ -53,9 +52,7 @@ int main() {
   std::printf("sandbox: %s\n", root.c_str());
   const fs::path here = fs::path(winport::GetModuleFileName()).parent_path();
 
-  bootline::CShareMem login_record;  // kept by the launcher while the terminal starts
-  const bool logged_on = demo::RunLauncherLogons(root, login_record);
-  const bool orders_numbered = logged_on && demo::RunScreenFlow(here / "libtradepilot.so");
+  const bool flow_done = demo::RunUserFlow(here);
 
   int found = 0;
   for (const Component& c : kComponents) found += IsBuilt(here / c.file);
@@ -64,5 +61,5 @@ int main() {
     if (IsBuilt(here / c.file)) std::printf(" %s", std::string(c.name).substr(0, std::string(c.name).find(' ')).c_str());
   }
   std::printf("\n");
-  return logged_on && orders_numbered ? 0 : 1;
+  return flow_done ? 0 : 1;
 }

@@ -1,20 +1,21 @@
-// The launcher's part of the demo: log on to a simulated gateway, once in
-// plain text and once with the session cipher agreed first, and leave the
-// login record in shared memory.
+// The user's flow in the demo: the terminal installed in the sandbox with an
+// older launcher; the simulated gateway serves a new file and a new launcher
+// version, the simulated trading server takes orders.  The launcher program
+// runs as the user starts it, its login window answered by the responder
+// (which types the user's id and password); it downloads, hands over to the
+// updater, restarts with "/R", logs on again and starts the main program,
+// whose scripted trading session sends a fill's orders.
 #ifndef HOSTS_DEMO_LAUNCHER_FLOW_H_
 #define HOSTS_DEMO_LAUNCHER_FLOW_H_
 
 #include <filesystem>
 
-#include "bootline/share_mem.h"
-
 namespace demo {
 
-// Runs both logons in the current sandbox, printing one line per step, and
-// leaves the login record in `login_record` for the terminal, as the launcher
-// does before it starts the main program.  Returns true when both logons
-// were accepted.
-bool RunLauncherLogons(const std::filesystem::path& work_folder, bootline::CShareMem& login_record);
+// Runs the flow in the current sandbox with the programs built in
+// `build_folder`, printing one line per step; true when the launcher
+// updated itself, started the main program and the orders were numbered.
+bool RunUserFlow(const std::filesystem::path& build_folder);
 
 }  // namespace demo
 

@@ -2,16 +2,21 @@
 // skin (the real one ships as .bmp files beside the program), writes it into
 // the skin folder of a sandboxed application folder, loads it onto a login
 // window as the launcher does, and saves PNG snapshots of the window, of the
-// Caps Lock balloon over it, and of a balloon with a close box and bevel.
+// Caps Lock balloon over it, of a balloon with a close box and bevel, and of
+// the download progress window in the middle of a download.
 //
 //   quillon-skin-snapshots [output folder]     (default: ./skin-snapshots)
 #include <cstdio>
 #include <filesystem>
 #include <algorithm>
+#include <atomic>
 #include <map>
-#include <memory>
 #include <string>
 
+#include "app/comms_settings.h"
+#include "app/login_dlg.h"
+#include "app/progress_dlg.h"
+#include "app/scramble.h"
 #include "app/skin/balloon_help.h"
 #include "app/skin/skin_loader.h"
 #include "winport/bmp_file.h"
@@ -19,6 +24,7 @@
 #include "winport/file.h"
 #include "winport/file_system.h"
 #include "winport/icon.h"
+#include "winport/ini.h"
 #include "winport/text.h"
 
 namespace {
@@ -34,18 +40,13 @@ constexpr const char* kAppFolder = "C:\\Quillon";
 constexpr COLORREF kKey = RGB(255, 0, 255);
 constexpr COLORREF kNavy = RGB(18, 42, 92);
 
-struct ButtonPlace {
+struct ButtonCaption {
   int id;
-  RECT rect;  // x, y, right, bottom in the window
   const char8_t* caption;
 };
-// The login window's push buttons at their places.
-constexpr ButtonPlace kButtons[] = {
-    {1, {397, 207, 472, 232}, u8"로그인"},       {157, {474, 207, 534, 232}, u8"설정"},
-    {2, {536, 207, 596, 232}, u8"종료"},         {163, {397, 295, 462, 320}, u8"인증센터"},
-    {161, {464, 295, 529, 320}, u8"회원가입"},   {162, {531, 295, 596, 320}, u8"ID/PW"},
-    {230, {10, 467, 188, 510}, u8""},             {231, {193, 467, 371, 510}, u8""},
-    {232, {376, 467, 554, 510}, u8""},            {233, {560, 473, 623, 505}, u8""},
+// The captions of the login window's push buttons.
+constexpr ButtonCaption kCaptions[] = {
+    {1, u8"로그인"}, {157, u8"설정"}, {2, u8"종료"}, {163, u8"인증센터"}, {161, u8"회원가입"}, {162, u8"ID/PW"},
 };
 
 bool WriteSkinFile(const std::string& name, const Bitmap& picture) {
@@ -86,6 +87,8 @@ Bitmap LoginBackground() {
     dc.Rectangle({475, top, 596, top + 18});
   }
   Label(dc, u8"아이디 저장", {480, 246, 576, 262}, RGB(60, 60, 60), winport::DT_SINGLELINE | winport::DT_RIGHT);
+  Label(dc, u8"조회 전용", {396, 268, 456, 284}, RGB(60, 60, 60), winport::DT_SINGLELINE | winport::DT_RIGHT);
+  Label(dc, u8"주문 인증", {500, 268, 576, 284}, RGB(60, 60, 60), winport::DT_SINGLELINE | winport::DT_RIGHT);
   dc.FillRect({0, 455, 640, 520}, RGB(210, 220, 234));
   return picture;
 }
@@ -101,6 +104,19 @@ Bitmap ButtonArt(int width, int height, COLORREF face, COLORREF edge) {
   return picture;
 }
 
+// A toggle's box, ticked when on.
+Bitmap CheckArt(bool on) {
+  Bitmap picture(13, 13, RGB(255, 255, 255));
+  DeviceContext dc(picture);
+  dc.FrameRect({0, 0, 13, 13}, RGB(90, 120, 170));
+  if (on) {
+    dc.SelectPen({kNavy, 2});
+    dc.Line({3, 6}, {6, 9});
+    dc.Line({6, 9}, {10, 3});
+  }
+  return picture;
+}
+
 Bitmap BannerArt(int number, int width, int height) {
   const COLORREF colours[] = {RGB(0, 120, 160), RGB(200, 90, 30), RGB(70, 140, 60), RGB(120, 70, 150)};
   Bitmap picture(width, height, colours[(number - 1) % 4]);
@@ -108,6 +124,29 @@ Bitmap BannerArt(int number, int width, int height) {
   const std::u8string text = u8"배너 " + std::u8string(1, static_cast<char8_t>(u8'0' + number));
   Label(dc, text.c_str(), {0, 0, width, height}, RGB(255, 255, 255),
         winport::DT_SINGLELINE | winport::DT_CENTER | winport::DT_VCENTER, 14, winport::FW_BOLD);
+  return picture;
+}
+
+Bitmap ProgressBackground() {
+  Bitmap picture(640, 520, RGB(232, 238, 246));
+  DeviceContext dc(picture);
+  for (int y = 0; y < 100; ++y) {
+    dc.FillRect({0, y, 640, y + 1}, RGB(18, static_cast<winport::BYTE>(42 + y), static_cast<winport::BYTE>(92 + y)));
+  }
+  Label(dc, u8"Quillon", {24, 24, 400, 60}, RGB(255, 255, 255), winport::DT_SINGLELINE, 30, winport::FW_BOLD);
+  Label(dc, u8"새 버전을 받고 있습니다", {26, 62, 400, 84}, RGB(210, 225, 245), winport::DT_SINGLELINE, 14);
+  dc.SelectPen({RGB(170, 185, 210), 1});
+  dc.SelectBrush({RGB(255, 255, 255), false});
+  dc.RoundRect({380, 104, 616, 356}, 16, 16);
+  dc.RoundRect({20, 120, 360, 440}, 16, 16);
+  Label(dc, u8"받는 동안 프로그램을 닫지 마십시오.", {36, 134, 340, 200}, kNavy, winport::DT_WORDBREAK, 14,
+        winport::FW_BOLD);
+  const std::pair<const char8_t*, int> rows[] = {{u8"받은 파일", 119}, {u8"전체 파일", 146}, {u8"파일 크기", 173},
+                                                 {u8"전체 진행", 197}, {u8"파일 진행", 224}};
+  for (const auto& [label, top] : rows) {
+    Label(dc, label, {395, top, 470, top + 18}, kNavy, winport::DT_SINGLELINE | winport::DT_VCENTER);
+  }
+  dc.FillRect({0, 455, 640, 520}, RGB(210, 220, 234));
   return picture;
 }
 
@@ -126,6 +165,13 @@ bool WriteSampleSkin() {
   }
   for (int n = 1; n <= 3; ++n) ok &= WriteSkinFile("btn_banner" + std::to_string(n) + ".bmp", BannerArt(n, 178, 43));
   ok &= WriteSkinFile("btn_banner4.bmp", BannerArt(4, 63, 32));
+  ok &= WriteSkinFile(bootline::kCheckOffFile, CheckArt(false));
+  ok &= WriteSkinFile(bootline::kCheckOnFile, CheckArt(true));
+  ok &= WriteSkinFile("version_bg.bmp", ProgressBackground());
+  ok &= WriteSkinFile("btn_verclose_u.bmp", ButtonArt(60, 25, RGB(225, 234, 248), RGB(90, 120, 170)));
+  ok &= WriteSkinFile("btn_verclose_f.bmp", ButtonArt(60, 25, RGB(240, 246, 255), RGB(30, 80, 170)));
+  ok &= WriteSkinFile("btn_verclose_d.bmp", ButtonArt(60, 25, RGB(180, 200, 230), RGB(30, 60, 120)));
+  ok &= WriteSkinFile("btn_verclose_x.bmp", ButtonArt(60, 25, RGB(220, 220, 220), RGB(160, 160, 160)));
   return ok;
 }
 
@@ -163,23 +209,23 @@ int main(int argc, char** argv) {
   }
   if (!WriteSampleSkin()) return 1;
 
-  bootline::CSkinDialog login(100);
-  login.set_caption("Quillon Login");
-  if (!login.CreateModeless()) return 1;
-  winport::MoveWindow(login.hwnd(), 320, 200, 400, 300);
-  std::map<int, std::unique_ptr<bootline::CSkinButton>> buttons;
-  for (const ButtonPlace& place : kButtons) {
-    auto button = std::make_unique<bootline::CSkinButton>();
-    button->CreateChild("Button", login.hwnd(), static_cast<winport::UINT>(place.id), place.rect,
-                        winport::cp949(place.caption));
-    button->set_text_colour(kNavy);
-    buttons[place.id] = std::move(button);
+  // The login window as the launcher opens it, with a saved id and a typed password.
+  const std::string comms = bootline::CommsIniPath(kAppFolder);
+  std::string saved_id = "demo";
+  bootline::ScrambleText(saved_id);
+  winport::WritePrivateProfileString("STARTER", "IDSAVE", "1", comms.c_str());
+  winport::WritePrivateProfileString("STARTER", "USER_ID", saved_id.c_str(), comms.c_str());
+  bootline::CLoginDlg login(kAppFolder);
+  if (!login.CreateModeless() || login.form() == nullptr) return 1;
+  login.form()->Type(bootline::IDC_PASSWORD, "secret1");
+  for (const ButtonCaption& button : kCaptions) {
+    const winport::HWND control = winport::GetDlgItem(login.hwnd(), button.id);
+    winport::SetWindowText(control, winport::cp949(button.caption));
+    if (auto* skinned = dynamic_cast<bootline::CSkinButton*>(winport::FromHandle(control))) {
+      skinned->set_text_colour(kNavy);
+    }
   }
-  bootline::LoadWindowSkin(login, kAppFolder, bootline::kLoginSkin, [&](int id) -> bootline::CSkinButton* {
-    const auto found = buttons.find(id);
-    return found == buttons.end() ? nullptr : found->second.get();
-  });
-  winport::EnableWindow(buttons[157]->hwnd(), winport::FALSE);  // one disabled button, to see its state
+  winport::EnableWindow(winport::GetDlgItem(login.hwnd(), 157), winport::FALSE);  // one disabled button, to see its state
   Bitmap window = login.Snapshot();
   bool ok = SavePng(out / "login_skin.png", window);
 
@@ -201,5 +247,18 @@ int main(int argc, char** argv) {
   boxed.OpenBalloon("Quillon", winport::cp949(u8"새 버전을 받았습니다. 눌러서 변경 내용을 보십시오."), {1200, 900},
                     bootline::BTO_CLOSE_BOX | bootline::BTO_BEVEL, 0, "https://example.invalid/", 0);
   ok &= SavePng(out / "balloon_close_box.png", boxed.Snapshot(RGB(240, 240, 240)));
+
+  // The progress window part-way through a download.
+  bootline::ProgressShare share;
+  share.SetText(0, "12");
+  share.SetText(1, "40");
+  share.SetText(2, "1,024 KB");
+  share.SetText(3, winport::cp949(u8"chart.dll 받는 중"));
+  share.SetOverall(30);
+  share.SetFile(65);
+  std::atomic<bool> cancelled{false};
+  bootline::CProgressDlg progress(kAppFolder, 0, 0, share, cancelled);
+  if (!progress.CreateModeless()) return 1;
+  ok &= SavePng(out / "progress.png", progress.Snapshot());
   return ok ? 0 : 1;
 }

@@ -1,8 +1,6 @@
 #include "patchwell.h"
 
 #include "winport/file.h"
-#include "winport/file_system.h"
-#include "winport/path.h"
 #include "winport/process.h"
 
 namespace patchwell {
@@ -12,8 +10,11 @@ Replacement ReplaceLauncherFiles(const std::string& folder) {
   for (const char* name : kLauncherFiles) {
     const std::string copy = folder + "\\_" + name;
     if (!winport::IsFile(copy)) continue;
-    const std::string target = folder + "\\" + name;
-    if (winport::GetFileSystem().Rename(winport::MapPath(copy), winport::MapPath(target)).ok()) {
+    // Written anew as a program (the copy arrived as plain data), in one
+    // step; the copy goes once its file is in place.
+    const winport::FileResult<std::string> bytes = winport::ReadWholeFile(copy);
+    if (bytes.ok() && winport::WriteFileAtomically(folder + "\\" + name, *bytes, winport::FileMode::kProgram).ok()) {
+      winport::RemoveFile(copy);
       result.replaced.emplace_back(name);
     } else {
       result.failed.emplace_back(name);

@@ -21,7 +21,8 @@ struct Replacement {
 };
 
 // Puts every "_" copy found in `folder` (a Windows path) in place of its
-// file, each in one step, so a file is always either the old or the new one.
+// file as a program, each in one step, so a file is always either the old or
+// the new one; the copy is removed after.
 Replacement ReplaceLauncherFiles(const std::string& folder);
 
 // Starts "<folder>\Bootline.exe /R" in `folder`; false when it did not start.

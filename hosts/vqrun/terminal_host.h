@@ -36,8 +36,10 @@ class TerminalHost : public winport::Window {
 
   winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override;
 
- private:
+  // A line in the journal "\System\VQRun.log" (and on standard output).
   void Journal(const std::string& line);
+
+ private:
   void CloseScreen();
 
   winport::Window screen_window_;

@@ -6,11 +6,14 @@
 // the run-time path's "\System\Terminal.ini" is loaded.  The trading server is
 // the one Commgate's setting names.  Once the screen is open the launcher that
 // started it is told so by window message.  The program ends when its frame
-// closes.
+// closes.  With Terminal.ini [VQRUN] SCRIPTED_FILL=1 it runs the scripted
+// trading session of unattended runs instead of waiting for the user
+// (scripted_fill.h); its exit code then says whether the orders were numbered.
 #include <cstdio>
 #include <cstring>
 
 #include "terminal/linkboard/linkboard.h"
+#include "scripted_fill.h"
 #include "terminal_host.h"
 #include "winport/ini.h"
 #include "winport/window.h"
@@ -23,7 +26,12 @@ int main(int argc, char** argv) {
   // The launcher is another program of the sandbox.
   winport::ShareWindowsInSandbox();
   vqrun::PrepareSandbox();
-  vqrun::TakeOverLoginRecord();
+  const bool scripted = vqrun::ScriptedFillWanted();
+  if (scripted) std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (vqrun::TakeOverLoginRecord() && scripted) {
+    std::printf("terminal: login record taken over for user %s\n",
+                terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, "USER_ID").c_str());
+  }
   if (screen.empty()) {
     screen = winport::GetProfileText("VQRUN", "SCREEN", "", terminal::GetRunTimePath() + "\\System\\Terminal.ini");
   }
@@ -34,5 +42,6 @@ int main(int argc, char** argv) {
   vqrun::TerminalHost host;
   if (!host.Open(screen)) return 1;
   vqrun::TellLauncherItIsUp();
+  if (scripted) return vqrun::RunScriptedFill(host) ? 0 : 3;
   return host.Run();
 }

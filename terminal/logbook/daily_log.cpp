@@ -54,9 +54,10 @@ const LineTime& CurrentLineTime() {
 }
 
 // A text kept on one line of the file: its own tabs and breaks become blanks.
+// Searched for one by one (memchr): most lines hold none.
 std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  for (const char c : {'\t', '\r', '\n'}) {
+    for (std::size_t at = text.find(c); at != std::string::npos; at = text.find(c, at + 1)) text[at] = ' ';
   }
   return text;
 }

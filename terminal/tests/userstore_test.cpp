@@ -340,15 +340,19 @@ TEST_F(UserstoreTest, TheStoreLogsAheadSoACommitDoesNotWaitForTheDisk) {
 }
 
 TEST_F(UserstoreTest, TheLogIsCopiedIntoTheFileWhileTheStoreIsOpen) {
-  // Commits of one entry each, until the log passes the point where a
-  // checkpoint is due (each commit writes a page of the table and of each
-  // index, at least).
+  // Commits of one entry each, until the log holds more frames (a 24-byte
+  // header and a 4096-byte page each, after its 32-byte header) than the
+  // thousand after which a checkpoint is due.
   const std::filesystem::path file = StoreFile(root());
+  const std::filesystem::path log = file.string() + "-wal";
   const auto file_size = [&] { return std::filesystem::file_size(file); };
   const std::uintmax_t empty_size = file_size();
-  constexpr int kEntries = 500;
-  for (int i = 1; i <= kEntries; ++i) {
-    ASSERT_EQ(store().AddOrder(Order(std::to_string(i), "20260105090000")), 1);
+  constexpr std::uintmax_t kDueSize = 32 + 1100 * (24 + 4096);
+  int entries = 0;
+  while (std::filesystem::file_size(log) < kDueSize) {
+    ++entries;
+    ASSERT_LT(entries, 20000) << "the log does not grow";
+    ASSERT_EQ(store().AddOrder(Order(std::to_string(entries), "20260105090000")), 1);
   }
   // Off the store's thread: waited for by the real time, not the test clock.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -357,7 +361,7 @@ TEST_F(UserstoreTest, TheLogIsCopiedIntoTheFileWhileTheStoreIsOpen) {
   }
   EXPECT_GT(file_size(), empty_size) << "the entries reached the file itself, not only its log";
   OtherConnection other(file);
-  EXPECT_EQ(other.Value("SELECT COUNT(*) FROM order_log"), std::to_string(kEntries));
+  EXPECT_EQ(other.Value("SELECT COUNT(*) FROM order_log"), std::to_string(entries));
 }
 
 TEST_F(UserstoreTest, AStoreThatCannotLogAheadSaysWhyAndGoesOn) {
@@ -396,6 +400,36 @@ TEST_F(UserstoreTest, ABatchCommitsItsChangesTogether) {
   bool ran = false;
   EXPECT_EQ(store().Batch([&] { ran = true; }), 0);
   EXPECT_FALSE(ran);
+}
+
+TEST_F(UserstoreTest, AnOrderSentWithAKeyUsedBeforeInTheSameSecondGetsItsOwnEntry) {
+  // The first order is sent and settled by its reply; the order list then
+  // starts its keys again and the next order gets the same key.
+  CRequestOrder first = Order("1", "20260105090000");
+  ASSERT_EQ(store().AddSentOrder(first), 1);
+  first.SetRequestReqult(1);
+  first.m_strOrderNo = "77";
+  ASSERT_EQ(store().AddOrder(first), 1);
+  CRequestOrder second = Order("1", "20260105090000");
+  second.m_strQuantity = "5";
+  ASSERT_EQ(store().AddSentOrder(second), 1);
+
+  COrderLogList log;
+  ASSERT_EQ(store().GetOrderLog(log, "00000000000000", "99999999999999", kFirm, kUser, "", "", ""), 2);
+  EXPECT_EQ(log[0].m_strOrderNo, "77");
+  EXPECT_EQ(log[0].m_strQuantity, "2");
+  EXPECT_EQ(log[0].m_strState, winport::cp949(u8"주문확인")) << "the settled order is not overwritten";
+  EXPECT_EQ(log[1].m_strQuantity, "5");
+  EXPECT_EQ(log[1].m_strState, winport::cp949(u8"주문전송"));
+
+  // The second order's reply settles its own entry, the newest of the key.
+  second.SetRequestReqult(1);
+  second.m_strOrderNo = "78";
+  ASSERT_EQ(store().AddOrder(second), 1);
+  ASSERT_EQ(store().GetOrderLog(log, "00000000000000", "99999999999999", kFirm, kUser, "", "", ""), 2);
+  EXPECT_EQ(log[0].m_strOrderNo, "77");
+  EXPECT_EQ(log[1].m_strOrderNo, "78");
+  EXPECT_EQ(log[1].m_strState, winport::cp949(u8"주문확인"));
 }
 
 TEST_F(UserstoreTest, AFailedChangeInABatchIsUndoneAloneAndTheRestCommits) {

@@ -17,7 +17,13 @@ LogCheckpointer::~LogCheckpointer() {
 }
 
 void LogCheckpointer::Committed(int frames) {
-  if (frames < kFrames) return;
+  // Once per kFrames new frames.  A checkpoint that copied the whole log lets
+  // the next commit start it again from its beginning; under a stream of
+  // commits it is always a few frames behind, and waking it on every commit
+  // would only sync the files again and again.
+  if (frames < woken_at_) woken_at_ = 0;  // the log started again
+  if (frames < woken_at_ + kFrames) return;
+  woken_at_ = frames;
   // Started on the first need: a store that never fills its log has no worker.
   if (!worker_.joinable() && !worker_.Start([this](std::stop_token stop) { Run(stop); })) {
     winport::OutputDebugString("Userstore: no thread for checkpoints; the log waits for the store's close");

@@ -32,13 +32,14 @@ class LogCheckpointer {
   LogCheckpointer& operator=(const LogCheckpointer&) = delete;
 
   // The log holds `frames` frames after a commit; a checkpoint starts on the
-  // worker when they reach kFrames.
+  // worker each time kFrames more have come since the last one.
   void Committed(int frames);
 
  private:
   void Run(std::stop_token stop);
 
   std::filesystem::path file_;
+  int woken_at_ = 0;  // frames in the log at the last wake (store's thread)
   std::mutex mutex_;
   std::condition_variable_any wake_;
   bool due_ = false;

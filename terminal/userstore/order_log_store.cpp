@@ -100,10 +100,11 @@ std::string UpTo14(std::string_view bound) { return std::string(bound.substr(0, 
 int CUserDataMng::AddOrder(const CRequestOrder& order) { return AddLogEntry(db_.get(), LogValues(order)); }
 
 int CUserDataMng::AddSentOrder(const CRequestOrder& order) {
+  if (!db_) return 0;
   LogValues v(order);
   static const std::string kSent = winport::cp949(u8"주문전송");
   v.state = kSent;
-  return AddLogEntry(db_.get(), v);
+  return Insert(*db_, v) ? 1 : 0;
 }
 
 int CUserDataMng::AddRealFilled(const CRequestOrder& order) {

@@ -132,14 +132,18 @@ TEST_F(GroupBalanceTest, AQueryWhoseReplyNeverComesGivesItsButtonBackAndALateRep
   WaitIdle(*page);
   EXPECT_TRUE(Rows(*page).empty());
 
-  page->account_combo().UserSelect(3);  // the third account; the second's reply comes late
+  // The third account's query is still waiting when the second's reply comes (at 40 s).
+  server_.DelayNextReply(20'000);
+  page->account_combo().UserSelect(3);
+  for (int turn = 0; turn < 1000 && !server_.WaitForRequests(3, 10); ++turn) winport::PumpPending();
+  ASSERT_EQ(server_.Requests().size(), 3u);
+  clock_->Advance(10'000);
+  winport::PumpPending();
+  clock_->Advance(10'000);
   WaitIdle(*page);
-  clock_->Advance(20'000);
-  server_.Push(BalanceNotice(kGroupAccounts[2], "999S9999", u8"매수", "1"));
-  ASSERT_TRUE(PumpUntilPatient([&] { return page->grid().max_rows() == 2; }));
+  EXPECT_EQ(page->received_replies(), 1);
   EXPECT_EQ(Rows(*page), (std::vector<std::vector<std::string>>{
-                             {Masked(kGroupAccounts[2]), "101S3000", cp949(u8"매수"), "1,250"},
-                             {Masked(kGroupAccounts[2]), "999S9999", cp949(u8"매수"), "1"}}));
+                             {Masked(kGroupAccounts[2]), "101S3000", cp949(u8"매수"), "1,250"}}));
 }
 
 TEST_F(GroupBalanceTest, SquaringSelectedRows) {

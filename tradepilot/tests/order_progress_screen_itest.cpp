@@ -1,12 +1,15 @@
 // The order-progress container in the started screen: its five pages,
 // registered and switched by the tab buttons, and the pages' calls on the
 // main form (quick orders, the strategy tab).
+#include "cancel_all_dlg.h"
 #include "order_flow_fixture.h"
 #include "order_log_manager.h"
 #include "page_command.h"
 #include "terminal/userstore/request_order.h"
 #include "terminal/utilbox/quick_order_dialog.h"
+#include "terminal/utilbox/util.h"
 #include "terminal/utilbox/window_registry.h"
+#include "update_all_dlg.h"
 
 namespace tradepilot::testing {
 namespace {
@@ -85,6 +88,59 @@ TEST_F(OrderProgressScreenTest, AQuickModifyOfARowOpensTheMainFormsDialogWithThe
   EXPECT_EQ(view_->quick_action(), cp949(u8"정정"));
   EXPECT_EQ(quantity, 1200);
   EXPECT_EQ(original, 123);
+}
+
+TEST_F(OrderProgressScreenTest, BatchCancelAndModifyFromThePageReachTheServer) {
+  ASSERT_EQ(terminal::CCommonData::SetCommonData("ENV_ORDER_CONFIRM", "1"), 1);
+  CRequestOrder logged;
+  logged.m_strOrderKey = "900";
+  logged.m_strOrderTime = terminal::TodayText() + "090000";
+  logged.m_strSystem = "tt";
+  logged.m_strAccount = "1111111131";
+  logged.m_strCode = "101S3000";
+  logged.m_strTradeType = cp949(u8"매수");
+  logged.m_strQuantity = "1200";
+  logged.m_strPrice = "255.10";
+  logged.m_strOrderNo = "0000124";
+  logged.m_strData5 = cp949(u8"주문확인");
+  logged.m_strPriceType = cp949(u8"지정가");
+  ASSERT_EQ(terminal::CUserDataMng::Instance().AddOrder(logged), 1);
+  terminal::COrderListManager::Instance().AddOrder(
+      "900", std::make_unique<terminal::CRequestData>(std::make_unique<CRequestOrder>(logged)));
+  OrderLogDlg& page = *manager().order_status_page();
+  winport::SendMessage(page.hwnd(), UM_PAGE_COMMAND, kPageShow, 0);
+  ASSERT_EQ(page.grid().max_rows(), 1);
+  page.grid().SelectRow(1, true);
+
+  responder_->ScriptDialog(CCancelAllDlg::kTemplateId, [&](winport::Dialog& shown) {
+    auto& cancel = dynamic_cast<CCancelAllDlg&>(shown);
+    cancel.execute_button().UserClick();
+    PumpUntilAnswered(1);
+    cancel.close_button().UserClick();
+  });
+  page.button(OrderLogDlg::kCancelAllButtonId)->UserClick();
+  responder_->ScriptDialog(CUpdateAllDlg::kTemplateId, [&](winport::Dialog& shown) {
+    auto& modify = dynamic_cast<CUpdateAllDlg&>(shown);
+    modify.price_edit().set_text("256.00");
+    modify.execute_button().UserClick();
+    PumpUntilAnswered(2);
+    modify.close_button().UserClick();
+  });
+  page.button(OrderLogDlg::kModifyAllButtonId)->UserClick();
+
+  const auto requests = OrderRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  // Each record: key, action, account, password, code, price type, price, quantity, media, original.
+  const std::string cancel = requests[0].body.substr(254, 95);
+  EXPECT_EQ(cancel.substr(3, 1), "4");
+  EXPECT_EQ(cancel.substr(4, 10), "1111111131");
+  EXPECT_EQ(cancel.substr(60, 6), "001200") << "the whole quantity, not the part before its separator";
+  EXPECT_EQ(cancel.substr(68, 7), "0000124");
+  const std::string modify = requests[1].body.substr(254, 95);
+  EXPECT_EQ(modify.substr(3, 1), "3");
+  EXPECT_EQ(modify.substr(51, 9), "000025600");
+  EXPECT_EQ(modify.substr(60, 6), "001200");
+  EXPECT_TRUE(desk_->Problems().empty());
 }
 
 TEST_F(OrderProgressScreenTest, ADoubleClickOnAStrategyRowShowsItInTheEditorsTab) {

@@ -2,6 +2,7 @@
 // over it, its controls' colours, and centring it on its owner or screen.
 #include <gtest/gtest.h>
 
+#include "winport/dialog.h"
 #include "winport/display.h"
 #include "winport/icon.h"
 #include "winport/input_hook.h"
@@ -23,6 +24,13 @@ TEST(WindowChromeTest, SetWindowStyleKeepsVisibilityAndEnabledState) {
   EXPECT_EQ(before, WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_DISABLED);
   EXPECT_EQ(GetWindowStyle(window.hwnd()), WS_POPUP | WS_VISIBLE | WS_DISABLED);
   EXPECT_EQ(SetWindowStyle(0, WS_POPUP), 0u);
+}
+
+TEST(WindowChromeTest, DialogIsCreatedWithItsTemplateStyle) {
+  Dialog dialog(100);
+  dialog.set_template_style(WS_CAPTION);
+  ASSERT_TRUE(dialog.CreateModeless());
+  EXPECT_EQ(GetWindowStyle(dialog.hwnd()), WS_POPUP | WS_VISIBLE | WS_CAPTION);
 }
 
 TEST(WindowChromeTest, DefaultProcedureKeepsBothIcons) {

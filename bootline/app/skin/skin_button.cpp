@@ -124,4 +124,12 @@ winport::LRESULT CSkinButton::WindowProc(winport::UINT message, winport::WPARAM 
   return Control::WindowProc(message, wParam, lParam);
 }
 
+bool DrawSkinButtonAt(winport::DeviceContext& dc, winport::HWND child) {
+  auto* button = dynamic_cast<CSkinButton*>(winport::FromHandle(child));
+  if (button == nullptr) return false;
+  const winport::UINT state = winport::IsWindowEnabled(child) ? 0 : winport::ODS_DISABLED;
+  button->DrawItem({state, &dc, winport::GetWindowRectInParent(child)});
+  return true;
+}
+
 }  // namespace bootline

@@ -76,6 +76,10 @@ class CSkinButton : public winport::Control {
   winport::Font font_ = winport::DefaultGuiFont();
 };
 
+// Draws `child` at its place in its parent's client area when it is a
+// skinned button, up or disabled as it is enabled; false for any other window.
+bool DrawSkinButtonAt(winport::DeviceContext& dc, winport::HWND child);
+
 }  // namespace bootline
 
 #endif  // BOOTLINE_APP_SKIN_SKIN_BUTTON_H_

@@ -19,6 +19,7 @@ void CSkinDialog::SetBackgroundFile(std::string_view windows_path) {
 
 int CSkinDialog::SetBackgroundBitmap(Bitmap background) {
   background_ = std::move(background);
+  if (hwnd() != 0) winport::InvalidateRect(hwnd(), nullptr, winport::TRUE);
   return 1;
 }
 
@@ -72,28 +73,22 @@ Bitmap CSkinDialog::Snapshot() {
   DeviceContext dc(face);
   winport::SendMessage(hwnd(), winport::WM_ERASEBKGND, reinterpret_cast<winport::WPARAM>(&dc));
   for (winport::HWND child : winport::GetChildWindows(hwnd())) {
-    if (!winport::IsWindowVisible(child)) continue;
-    auto* button = dynamic_cast<CSkinButton*>(winport::FromHandle(child));
-    if (button == nullptr) {
-      PaintControl(dc, child);
-      continue;
-    }
-    const RECT at = winport::GetWindowRectInParent(child);
-    const winport::UINT state = winport::IsWindowEnabled(child) ? 0 : winport::ODS_DISABLED;
-    button->DrawItem({state, &dc, at});
+    if (winport::IsWindowVisible(child) && !DrawSkinButtonAt(dc, child)) PaintControl(dc, child);
   }
   return face;
 }
 
-void CSkinDialog::PaintControl(DeviceContext& dc, winport::HWND child) {
+void PaintTextControl(DeviceContext& dc, winport::HWND child) {
   const std::string kind = winport::GetClassName(child);
   const bool edit = kind == "Edit";
   if (!edit && kind != "Static") return;
   const RECT at = winport::GetWindowRectInParent(child);
   dc.SetBkMode(winport::OPAQUE);
   dc.SelectFont(winport::DefaultGuiFont());
+  // A disabled edit asks for the colours of a static, as on the platform.
+  const bool live_edit = edit && winport::IsWindowEnabled(child);
   const winport::Brush* brush = winport::AnsweredBrush(
-      winport::SendMessage(hwnd(), edit ? winport::WM_CTLCOLOREDIT : winport::WM_CTLCOLORSTATIC,
+      winport::SendMessage(winport::GetParent(child), live_edit ? winport::WM_CTLCOLOREDIT : winport::WM_CTLCOLORSTATIC,
                            reinterpret_cast<winport::WPARAM>(&dc), static_cast<winport::LPARAM>(child)));
   if (brush != nullptr && !brush->hollow) dc.FillRect(at, brush->colour);
   const std::string text = winport::GetWindowText(child);
@@ -107,6 +102,8 @@ void CSkinDialog::PaintControl(DeviceContext& dc, winport::HWND child) {
                    : winport::DT_WORDBREAK | winport::DT_NOPREFIX);
 }
 
+void CSkinDialog::PaintControl(DeviceContext& dc, winport::HWND child) { PaintTextControl(dc, child); }
+
 winport::LRESULT CSkinDialog::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
   switch (message) {
     case winport::WM_LBUTTONDOWN:
@@ -117,6 +114,12 @@ winport::LRESULT CSkinDialog::WindowProc(winport::UINT message, winport::WPARAM 
     case winport::WM_ERASEBKGND:
       if (wParam != 0) EraseBackground(*reinterpret_cast<DeviceContext*>(wParam));
       return 1;
+    case winport::WM_SIZE: {
+      // The background is drawn against the client size: all of it again.
+      const winport::LRESULT result = Dialog::WindowProc(message, wParam, lParam);
+      if (has_background()) winport::InvalidateRect(hwnd(), nullptr, winport::TRUE);
+      return result;
+    }
     default:
       break;
   }

@@ -53,9 +53,8 @@ class CSkinDialog : public winport::Dialog {
   winport::LRESULT WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) override;
 
  protected:
-  // Draws a visible child that is not a skinned button: a static or an edit
-  // filled with the brush and written in the colours that the dialog's
-  // WM_CTLCOLOR answer gives; other controls draw nothing.
+  // Draws a visible child that is not a skinned button; by default
+  // PaintTextControl.
   virtual void PaintControl(winport::DeviceContext& dc, winport::HWND child);
 
  private:
@@ -67,6 +66,11 @@ class CSkinDialog : public winport::Dialog {
   bool layered_ = false;
   winport::COLORREF colour_key_ = 0;
 };
+
+// Draws a static or an edit at its place in its parent's client area: filled
+// with the brush and written in the colours of the parent's WM_CTLCOLOR
+// answer (a disabled edit asks as a static); other windows draw nothing.
+void PaintTextControl(winport::DeviceContext& dc, winport::HWND child);
 
 }  // namespace bootline
 

@@ -11,6 +11,7 @@
 
 #include "bootline/install_place.h"
 #include "winport/file.h"
+#include "winport/file_system.h"
 #include "winport/path.h"
 #include "winport/process.h"
 #include "winport/testing/temp_sandbox.h"
@@ -24,7 +25,7 @@ using winport::testing::TempSandboxTest;
 const std::string kFolder = bootline::kApplicationFolder;
 
 void Put(const std::string& name, const std::string& content) {
-  ASSERT_TRUE(winport::WriteFileAtomically(kFolder + "\\" + name, content, winport::FileMode::kProgram).ok());
+  ASSERT_TRUE(winport::WriteFileAtomically(kFolder + "\\" + name, content, winport::FileMode::kShared).ok());
 }
 std::string Read(const std::string& name) { return winport::ReadWholeFile(kFolder + "\\" + name).value_or("<missing>"); }
 
@@ -68,7 +69,11 @@ TEST_F(PatchwellTest, ACopyThatCannotBePutInPlaceIsReportedAndTheOldFileStays) {
 TEST_F(PatchwellTest, TheProgramReplacesTheLauncherAndStartsItWithSlashR) {
   Put("Bootline.exe", "launcher v1");
   const fs::path bin = fs::path(winport::GetModuleFileName()).parent_path();
-  fs::create_symlink(bin / "bootline_record_reader", winport::MapPath(kFolder + "\\_Bootline.exe"));
+  // The new launcher arrives as plain data, not yet a program.
+  const std::string program =
+      winport::GetFileSystem().ReadWholeFile(bin / "bootline_record_reader", winport::FileMode::kShared).value_or("");
+  ASSERT_FALSE(program.empty());
+  Put("_Bootline.exe", program);
 
   winport::ProcessOptions options;
   options.command_line = "Patchwell.exe /R";

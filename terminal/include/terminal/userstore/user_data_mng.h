@@ -79,7 +79,9 @@ class CUserDataMng {
   // entry of the order's number and account (appending when there is none).
   int AddOrder(const CRequestOrder& order);
   // Records an order handed to the ready-order queue, before it is sent:
-  // state "주문전송" until its reply's AddOrder settles the same entry.
+  // state "주문전송" until its reply's AddOrder settles the same entry.  The
+  // order is new, so its entry is always appended: an earlier order that had
+  // the same key in the same second keeps its own.
   int AddSentOrder(const CRequestOrder& order);
   int AddRealFilled(const CRequestOrder& order);
   // Entries with order time in [from, to] (14-character texts).  `fill`:

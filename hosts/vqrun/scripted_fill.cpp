@@ -1,4 +1,4 @@
-#include "screen_flow.h"
+#include "scripted_fill.h"
 
 #include <cstdio>
 #include <sstream>
@@ -15,16 +15,14 @@
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/strategy_data.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "terminal_host.h"
-#include "trading_server.h"
 #include "winport/clock.h"
 #include "winport/file.h"
+#include "winport/ini.h"
 #include "winport/message_loop.h"
 #include "winport/path.h"
-#include "winport/registry.h"
 #include "winport/text.h"
 
-namespace demo {
+namespace vqrun {
 
 namespace {
 
@@ -35,14 +33,7 @@ using winport::utf8;
 constexpr int kSendButtonId = 15501;
 constexpr char kGroup[] = "G1";
 constexpr char kStrategy[] = "tt";
-
-struct DemoAccount {
-  const char* number;
-  const char* password;
-  const char* multiplier;
-};
-constexpr DemoAccount kAccounts[] = {
-    {"1111111131", "pw01", "1"}, {"2222222231", "pw02", "2"}, {"3333333331", "pw03", "1"}};
+constexpr winport::DWORD kStepWaitMs = 10000;
 
 // The first window below `parent` (at any depth) of the given class.
 winport::HWND FindDescendant(winport::HWND parent, const char* class_name) {
@@ -56,11 +47,9 @@ winport::HWND FindDescendant(winport::HWND parent, const char* class_name) {
 std::string Securities() { return terminal::CConfigData::Instance().GetSecurities(); }
 std::string User() { return terminal::CConfigData::Instance().GetUserId(); }
 
-// The user's set-up on the screen's pages: a group of three accounts and an
-// automatic strategy on it.
 bool SetUpGroupAndStrategy() {
   terminal::CAccountData group;
-  for (const DemoAccount& a : kAccounts) {
+  for (const ScriptAccount& a : kScriptAccounts) {
     group.AddAccount(a.number, terminal::ACCOUNT_DATA{a.number, "holder", "", "", "", "", "", "", "", a.multiplier});
   }
   auto& store = terminal::CUserDataMng::Instance();
@@ -88,6 +77,14 @@ terminal::COrderLogList OrderLog() {
   return entries;
 }
 
+bool AllNumbered(const terminal::COrderLogList& log) {
+  if (log.size() != std::size(kScriptAccounts)) return false;
+  for (const terminal::COrderLogData& entry : log) {
+    if (winport::Trim(entry.m_strOrderNo).empty()) return false;
+  }
+  return true;
+}
+
 // Where the screen's daily log of today is, and how many lines it holds.
 void ReportScreenLog() {
   const winport::SYSTEMTIME today = winport::GetLocalTime();
@@ -100,7 +97,7 @@ void ReportScreenLog() {
 }
 
 // Sending on, one fill, and the orders through to their numbers.
-bool FireOneFill(winport::HWND frame, const sim::TradingServer& server) {
+bool FireOneFill(winport::HWND frame) {
   const winport::HWND order_control = FindDescendant(frame, "TSOrder");
   auto* control = dynamic_cast<terminal::CTSOrder*>(winport::FromHandle(order_control));
   auto* send = dynamic_cast<terminal::VQButton*>(
@@ -119,62 +116,36 @@ bool FireOneFill(winport::HWND frame, const sim::TradingServer& server) {
   std::printf("tradestation: strategy %s filled \"%s\"\n", kStrategy, fill.order.c_str());
   control->FireFilledOrder(fill);
 
-  const auto order_trs = [&server] {
-    std::size_t count = 0;
-    for (const auto& request : server.Requests()) count += request.tr_code == "pibofwng";
-    return count;
-  };
-  const bool answered = winport::PumpUntil([&] { return order_trs() > 0 && QueueIdle(); }, 10000);
-  std::printf("terminal: %zu order TR \"pibofwng\" sent and answered\n", order_trs());
+  const bool answered = winport::PumpUntil([] { return QueueIdle() && AllNumbered(OrderLog()); }, kStepWaitMs);
+  std::printf("terminal: order TR \"pibofwng\" %s\n", answered ? "sent and answered" : "not answered");
   const terminal::COrderLogList log = OrderLog();
   for (const terminal::COrderLogData& entry : log) {
     std::printf("  order log: account %s %s %s x%s, order number %s, %s\n", entry.m_strAccount.c_str(),
                 utf8(entry.m_strTradeType).c_str(), entry.m_strCode.c_str(), entry.m_strQuantity.c_str(),
                 entry.m_strOrderNo.c_str(), utf8(entry.m_strState).c_str());
   }
-  return answered && log.size() == std::size(kAccounts);
+  return answered;
 }
 
 }  // namespace
 
-bool RunScreenFlow(const std::filesystem::path& screen_library) {
-  // TradeStation installed for this user: the screen's start-up gate asks.
-  winport::RegWriteText(winport::HKEY_CURRENT_USER, "Software\\Omega Research\\Common", "Path", "C:\\TradeStation");
-  sim::TradingServer server;  // agrees to the consent TR and numbers orders
-  if (!server.listening()) return false;
-  terminal::CommSetServer("127.0.0.1", server.port());
-  std::printf("terminal: simulated trading server on 127.0.0.1:%u\n", server.port());
+bool ScriptedFillWanted() {
+  return winport::GetPrivateProfileInt("VQRUN", "SCRIPTED_FILL", 0,
+                                       (terminal::GetRunTimePath() + "\\System\\Terminal.ini").c_str()) == 1;
+}
 
-  vqrun::PrepareSandbox();
-  if (vqrun::TakeOverLoginRecord()) {
-    std::printf("terminal: login record taken over for user %s\n",
-                terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, "USER_ID").c_str());
-  }
-  // The risk notice the screen shows before the user agrees.
-  const winport::FileStatus notice = winport::WriteFileAtomically(
-      terminal::GetRunTimePath() + "\\System\\warning.txt",
-      cp949(u8"시스템 자동주문은 전략의 신호대로 주문을 내며, 그 결과는 투자자에게 귀속됩니다."),
-      winport::FileMode::kShared);
-  if (!notice.ok()) {
-    std::printf("terminal: the risk notice could not be written: %s\n", notice.ToString().c_str());
-    return false;
-  }
-  // The user's accounts with their saved order passwords.
-  std::vector<terminal::LinkAccount> accounts;
-  for (const DemoAccount& a : kAccounts) accounts.push_back({a.number, "holder", a.password});
-  terminal::SaveLinkAccounts(accounts);
-
-  vqrun::TerminalHost host;
-  if (!host.Open(screen_library.string())) return false;
+bool RunScriptedFill(TerminalHost& host) {
   const auto agreed = [] { return terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, "TRADESTATION") == "1"; };
-  const bool started = winport::PumpUntil(agreed, 10000);
+  const bool started = winport::PumpUntil(agreed, kStepWaitMs);
   std::printf("terminal: risk notice %s, automatic ordering %s\n", started ? "agreed" : "not agreed",
               started ? "started" : "not started");
   bool numbered = false;
   if (started && SetUpGroupAndStrategy()) {
-    std::printf("terminal: group %s of %zu accounts, strategy %s automatic\n", kGroup, std::size(kAccounts), kStrategy);
-    numbered = FireOneFill(host.hwnd(), server);
+    std::printf("terminal: group %s of %zu accounts, strategy %s automatic\n", kGroup, std::size(kScriptAccounts),
+                kStrategy);
+    numbered = FireOneFill(host.hwnd());
   }
+  host.Journal(numbered ? "scripted fill: orders numbered" : "scripted fill: orders not numbered");
   winport::PostMessage(host.hwnd(), winport::WM_CLOSE);
   host.Run();
   terminal::FFlushLog();
@@ -183,4 +154,4 @@ bool RunScreenFlow(const std::filesystem::path& screen_library) {
   return numbered;
 }
 
-}  // namespace demo
+}  // namespace vqrun

@@ -1,17 +1,21 @@
 // The colours the screen's pages give their labels, by the terminal's
 // colour index: captions and headings, and a background label that covers
-// the whole page (stretched again on every resize).  UI thread.
+// the whole page (stretched again on every resize); and the solid colour of
+// the strategy pages' own background.  UI thread.
 #ifndef TRADEPILOT_PAGE_COLOURS_H_
 #define TRADEPILOT_PAGE_COLOURS_H_
 
 #include <cstdint>
 
 #include "terminal/controls/vq_controls.h"
+#include "winport/device_context.h"
 
 namespace tradepilot {
 
 inline constexpr std::int64_t kCaptionColour = 52;
 inline constexpr std::int64_t kBackgroundColour = 54;
+// What the strategy pages answer to WM_CTLCOLORDLG: their background.
+inline const winport::Brush kPageBrush{winport::RGB(206, 208, 210), false};
 // The id of labels the code never looks up.
 inline constexpr winport::UINT kStaticId = 0xFFFF;
 

@@ -11,6 +11,7 @@
 #include "terminal/userstore/user_data_mng.h"
 #include "tradepilot_view.h"
 #include "winport/message_box.h"
+#include "winport/paint_messages.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -334,6 +335,7 @@ void StrategyEditorDlg::OnControlEvent(winport::UINT control_id, int dispid, std
 
 winport::LRESULT StrategyEditorDlg::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
   if (message == UM_PAGE_COMMAND) return OnPageCommand(wParam, reinterpret_cast<const char*>(lParam));
+  if (message == winport::WM_CTLCOLORDLG) return winport::BrushAnswer(&kPageBrush);
   const winport::LRESULT result = winport::Dialog::WindowProc(message, wParam, lParam);
   if (message == winport::WM_SIZE) StretchBackground(background_, hwnd());
   return result;

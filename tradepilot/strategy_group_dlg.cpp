@@ -10,6 +10,7 @@
 #include "terminal/utilbox/window_registry.h"
 #include "tradepilot_view.h"
 #include "winport/message_box.h"
+#include "winport/paint_messages.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -369,6 +370,7 @@ void StrategyGroupDlg::OnControlEvent(winport::UINT control_id, int dispid, std:
 
 winport::LRESULT StrategyGroupDlg::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
   if (message == UM_PAGE_COMMAND) return OnPageCommand(wParam, reinterpret_cast<const char*>(lParam));
+  if (message == winport::WM_CTLCOLORDLG) return winport::BrushAnswer(&kPageBrush);
   const winport::LRESULT result = winport::Dialog::WindowProc(message, wParam, lParam);
   if (message == winport::WM_SIZE) StretchBackground(background_, hwnd());
   return result;

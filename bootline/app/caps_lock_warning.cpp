@@ -1,5 +1,6 @@
 #include "app/caps_lock_warning.h"
 
+#include "app/login_form.h"
 #include "app/skin/balloon_help.h"
 #include "winport/icon.h"
 #include "winport/keyboard.h"
@@ -10,18 +11,14 @@ namespace bootline {
 
 namespace {
 
-// The password edit's place in the login window's client area.
-constexpr winport::RECT kPasswordEdit{475, 150, 475 + 121, 150 + 18};
 constexpr int kPixelsPerCharacter = 7;
 
 }  // namespace
 
-bool CapsLockOn() { return (winport::GetKeyState(winport::VK_CAPITAL) & 1) != 0; }
-
-void ShowCapsLockWarning(winport::HWND login_window, std::size_t typed) {
-  const winport::RECT window = winport::GetWindowRect(login_window);
-  const winport::POINT pin{window.left + kPasswordEdit.left + kPixelsPerCharacter * static_cast<winport::LONG>(typed),
-                           window.top + kPasswordEdit.bottom};
+void WarnIfCapsLockOn(winport::HWND login_window, std::size_t typed) {
+  if ((winport::GetKeyState(winport::VK_CAPITAL) & 1) == 0) return;
+  const winport::RECT edit = winport::GetWindowRect(winport::GetDlgItem(login_window, IDC_PASSWORD));
+  const winport::POINT pin{edit.left + kPixelsPerCharacter * static_cast<winport::LONG>(typed), edit.bottom};
   CBalloonHelp::PopUpTip(winport::cp949(u8"<Caps Lock>이 켜져 있습니다."),
                          winport::cp949(u8"<Caps Lock>이 켜져 있으면 암호를 올바르게 입력하지 \n"
                                         u8"못할 수 있습니다.\n\n"

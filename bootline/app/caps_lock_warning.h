@@ -11,13 +11,11 @@
 
 namespace bootline {
 
-// Caps Lock is on (the key state the loop keeps).
-bool CapsLockOn();
-
-// Opens the warning balloon pinned, in screen coordinates, at the bottom
-// edge of the password edit of `login_window`, 7 pixels right of its left
-// edge per character typed into it.
-void ShowCapsLockWarning(winport::HWND login_window, std::size_t typed);
+// When Caps Lock is on (the key state the loop keeps), opens the warning
+// balloon pinned, in screen coordinates, at the bottom edge of the password
+// edit of `login_window`, 7 pixels right of its left edge per character
+// typed into it.
+void WarnIfCapsLockOn(winport::HWND login_window, std::size_t typed);
 
 }  // namespace bootline
 

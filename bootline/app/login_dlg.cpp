@@ -119,7 +119,7 @@ bool CLoginDlg::OnInitDialog() {
   }
   form_.emplace(*settings);
   form_->SetFocusListener([this](int id) {
-    if (id == IDC_PASSWORD && CapsLockOn()) ShowCapsLockWarning(hwnd(), form_->edit(IDC_PASSWORD).text.size());
+    if (id == IDC_PASSWORD) WarnIfCapsLockOn(hwnd(), form_->edit(IDC_PASSWORD).text.size());
   });
   ShowSettingsToggles();
   PrepareFlow(*settings);
@@ -254,7 +254,7 @@ bool CLoginDlg::OnCommand(WORD id, WORD code, HWND control) {
 
 bool CLoginDlg::PreTranslateMessage(MSG& msg) {
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_CAPITAL && form_ && form_->focus() == IDC_PASSWORD) {
-    if (CapsLockOn()) ShowCapsLockWarning(hwnd(), form_->edit(IDC_PASSWORD).text.size());
+    WarnIfCapsLockOn(hwnd(), form_->edit(IDC_PASSWORD).text.size());
     return true;
   }
   return CSkinDialog::PreTranslateMessage(msg);

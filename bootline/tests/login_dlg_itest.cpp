@@ -11,6 +11,7 @@
 #include "app/comms_settings.h"
 #include "app/scramble.h"
 #include "app/settings_dialogs.h"
+#include "app/skin/balloon_geometry.h"
 #include "app/skin/balloon_help.h"
 #include "app/staff_config_dlg.h"
 #include "sandbox.h"
@@ -303,6 +304,10 @@ TEST_F(LoginDlgTest, CapsLockWarningOnThePasswordFollowsTheKeyState) {
     // Closed by a key only, and freed with its window (the fade bits follow the system).
     EXPECT_EQ(balloon->options() & ~(BTO_NO_FADE_SHOW | BTO_NO_FADE_HIDE), BTO_DISMISS_KEY | BTO_FREE_ON_DESTROY);
     const RECT at_start = GetWindowRect(first);
+    // Its tip touches the password edit's bottom left corner.
+    const RECT edit = GetWindowRect(GetDlgItem(window.hwnd(), IDC_PASSWORD));
+    const POINT tip = TailAndBody(balloon->quarter(), at_start.Width(), at_start.Height()).p2;
+    EXPECT_EQ((POINT{at_start.left + tip.x, at_start.top + tip.y}), (POINT{edit.left, edit.bottom}));
 
     // Any key going down closes it; a new one comes only with Caps Lock.
     PressKey('A');

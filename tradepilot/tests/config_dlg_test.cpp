@@ -90,6 +90,24 @@ TEST_F(ConfigDlgTest, ShowsTheStoredSettingsAndStoresTheEditedOnes) {
   EXPECT_EQ(stored.GetPreserveTerm(), 12);
 }
 
+TEST_F(ConfigDlgTest, HeadingsAndTheBackgroundLabelTakeThePageColours) {
+  OpenPage();
+  const auto colour = [this](winport::UINT id) {
+    const auto* label = dynamic_cast<winport::Control*>(winport::FromHandle(winport::GetDlgItem(page_->hwnd(), id)));
+    if (label == nullptr) return std::int64_t{-1};
+    const auto it = label->properties().find(terminal::dispid::kLabelBackground);
+    return it == label->properties().end() ? std::int64_t{-1} : winport::VariantToInt(it->second);
+  };
+  for (winport::UINT heading : {14080u, 14086u, 14090u, 14093u, 14095u, 14096u}) {
+    SCOPED_TRACE(heading);
+    EXPECT_EQ(colour(heading), 52);
+  }
+  winport::MoveWindow(page_->hwnd(), 0, 0, 700, 420);
+  EXPECT_EQ(colour(Dlg::kBackgroundLabelId), 54);
+  EXPECT_EQ(winport::GetWindowRectInParent(winport::GetDlgItem(page_->hwnd(), Dlg::kBackgroundLabelId)),
+            (winport::RECT{0, 0, 700, 420}));
+}
+
 TEST_F(ConfigDlgTest, EachBrowseButtonChoosesTheWaveFileOfItsAlarmUntilSaved) {
   OpenPage();
   page_->alarm_auto_file().set_text("C:\\Sounds\\old.wav");

@@ -14,7 +14,9 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/sise_data.h"
 #include "terminal/userstore/user_data_mng.h"
+#include "winport/device_context.h"
 #include "winport/keyboard.h"
+#include "winport/paint_messages.h"
 #include "winport/message_loop.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_key_state.h"
@@ -157,6 +159,10 @@ TEST_F(StrategyEditorTest, CaptionsAndTheBackgroundLabelTakeThePageColours) {
   EXPECT_EQ(colour(*editor_->check(Dlg::kSignalWaitCheckId)), -1);
   EXPECT_EQ(colour(editor_->background()), 54);
 
+  const winport::Brush* brush = winport::AnsweredBrush(winport::SendMessage(editor_->hwnd(), winport::WM_CTLCOLORDLG));
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(brush->colour, winport::RGB(206, 208, 210));
+  EXPECT_FALSE(brush->hollow);
   winport::MoveWindow(editor_->hwnd(), 10, 20, 812, 455);
   EXPECT_EQ(winport::GetWindowRectInParent(editor_->background().hwnd()), (winport::RECT{0, 0, 812, 455}));
 }

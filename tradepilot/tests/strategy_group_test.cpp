@@ -11,7 +11,9 @@
 #include "page_fixture.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/user_data_mng.h"
+#include "winport/device_context.h"
 #include "winport/keyboard.h"
+#include "winport/paint_messages.h"
 #include "winport/message_loop.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_key_state.h"
@@ -168,6 +170,10 @@ TEST_F(StrategyGroupTest, CaptionsAndTheBackgroundLabelTakeThePageColours) {
   EXPECT_EQ(texts, (std::vector<std::string>{cp949(u8"그룹명"), cp949(u8"계좌유형"), cp949(u8"그룹유형"),
                                              cp949(u8"승수")}));
   EXPECT_EQ(colour(page_->background()), 54);
+  const winport::Brush* brush = winport::AnsweredBrush(winport::SendMessage(page_->hwnd(), winport::WM_CTLCOLORDLG));
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(brush->colour, winport::RGB(206, 208, 210));
+  EXPECT_FALSE(brush->hollow);
   winport::MoveWindow(page_->hwnd(), 0, 0, 640, 380);
   EXPECT_EQ(winport::GetWindowRectInParent(page_->background().hwnd()), (winport::RECT{0, 0, 640, 380}));
 }

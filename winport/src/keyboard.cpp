@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "key_input.h"
 #include "winport/message_loop.h"
 #include "winport/window.h"
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "key_input.h"
 #include "thread_queue.h"
 #include "winport/input_hook.h"
 #include "winport/keyboard.h"

@@ -22,8 +22,6 @@
 
 namespace winport {
 
-struct MSG;
-
 // Virtual-key codes, with the platform's values.  Letters and digits are
 // their upper-case ASCII codes ('A', '0').
 constexpr int VK_BACK = 0x08;
@@ -49,12 +47,6 @@ void SetKeyStates(const KeyStates& states);
 // The user presses and releases `vk`: WM_KEYDOWN then WM_KEYUP posted to the
 // calling thread's focus window.  False when the thread has no focus window.
 bool PressKey(int vk);
-
-// The loop's side of key input (message_loop.cpp): for a key message, turns
-// the key state as the message says.  True for a key message.
-namespace internal {
-bool ApplyKeyMessage(const MSG& msg);
-}
 
 }  // namespace winport
 

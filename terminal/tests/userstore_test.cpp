@@ -342,7 +342,7 @@ TEST_F(UserstoreTest, TheStoreLogsAheadSoACommitDoesNotWaitForTheDisk) {
 TEST_F(UserstoreTest, TheLogIsCopiedIntoTheFileWhileTheStoreIsOpen) {
   // Commits of one entry each, until the log holds more frames (a 24-byte
   // header and a 4096-byte page each, after its 32-byte header) than the
-  // thousand after which a checkpoint is due.
+  // thousand after which a checkpoint is due; then a pause.
   const std::filesystem::path file = StoreFile(root());
   const std::filesystem::path log = file.string() + "-wal";
   const auto file_size = [&] { return std::filesystem::file_size(file); };
@@ -354,6 +354,8 @@ TEST_F(UserstoreTest, TheLogIsCopiedIntoTheFileWhileTheStoreIsOpen) {
     ASSERT_LT(entries, 20000) << "the log does not grow";
     ASSERT_EQ(store().AddOrder(Order(std::to_string(entries), "20260105090000")), 1);
   }
+  // The checkpoint waits for a pause in the commits (a tenth of a second).
+  clock_->Advance(100);
   // Off the store's thread: waited for by the real time, not the test clock.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (file_size() == empty_size && std::chrono::steady_clock::now() < deadline) {

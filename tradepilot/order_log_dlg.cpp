@@ -364,27 +364,9 @@ std::map<std::string, PickedOrder> OrderLogDlg::PickOrders(bool for_modify) {
   return picked;
 }
 
-void OrderLogDlg::CancelAll() {
-  std::map<std::string, PickedOrder> picked = PickOrders(false);
-  if (picked.empty()) {
-    winport::MessageBox(hwnd(), cp949(u8"취소할 주문이 없습니다."), cp949(u8"TS 자동주문"), winport::MB_ICONINFORMATION);
-    return;
-  }
-  std::vector<PickedOrder> orders;
-  for (auto& [number, order] : picked) orders.push_back(std::move(order));
-  CCancelAllDlg(hwnd(), std::move(orders)).DoModal();
-}
+void OrderLogDlg::CancelAll() { RunOnPicked<CCancelAllDlg>(hwnd(), PickOrders(false), u8"취소할 주문이 없습니다."); }
 
-void OrderLogDlg::ModifyAll() {
-  std::map<std::string, PickedOrder> picked = PickOrders(true);
-  if (picked.empty()) {
-    winport::MessageBox(hwnd(), cp949(u8"정정할 주문이 없습니다."), cp949(u8"TS 자동주문"), winport::MB_ICONINFORMATION);
-    return;
-  }
-  std::vector<PickedOrder> orders;
-  for (auto& [number, order] : picked) orders.push_back(std::move(order));
-  CUpdateAllDlg(hwnd(), std::move(orders)).DoModal();
-}
+void OrderLogDlg::ModifyAll() { RunOnPicked<CUpdateAllDlg>(hwnd(), PickOrders(true), u8"정정할 주문이 없습니다."); }
 
 void OrderLogDlg::OnControlEvent(winport::UINT control_id, int event, std::vector<winport::Variant>&) {
   if (control_id == kStrategyComboId && event == dispid::kComboSelChanged) {

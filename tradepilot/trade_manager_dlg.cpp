@@ -8,7 +8,6 @@
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/messages.h"
 #include "terminal/userstore/request_order.h"
-#include "winport/message_box.h"
 #include "winport/text.h"
 
 namespace tradepilot {
@@ -131,13 +130,7 @@ void TradeManagerDlg::CancelAll() {
                                  winport::Format("%d", unfilled),
                                  ""};
   }
-  if (picked.empty()) {
-    winport::MessageBox(hwnd(), cp949(u8"취소할 주문이 없습니다."), cp949(u8"TS 자동주문"), winport::MB_ICONINFORMATION);
-    return;
-  }
-  std::vector<PickedOrder> orders;
-  for (auto& [number, order] : picked) orders.push_back(std::move(order));
-  CCancelAllDlg(hwnd(), std::move(orders)).DoModal();
+  RunOnPicked<CCancelAllDlg>(hwnd(), std::move(picked), u8"취소할 주문이 없습니다.");
 }
 
 void TradeManagerDlg::OnControlEvent(winport::UINT control_id, int event, std::vector<winport::Variant>&) {

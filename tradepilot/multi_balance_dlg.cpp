@@ -1,6 +1,7 @@
 #include "multi_balance_dlg.h"
 
 #include "balance_tr.h"
+#include "page_colours.h"
 #include "page_command.h"
 #include "page_grid.h"
 #include "square_all_dlg.h"
@@ -316,10 +317,9 @@ void MultiBalanceDlg::OnControlEvent(winport::UINT control_id, int event, std::v
   }
 }
 
-void MultiBalanceDlg::Layout(int width, int height) {
+void MultiBalanceDlg::Layout(int width) {
   if (!background_.hwnd() || !grid_.hwnd()) return;
-  winport::MoveWindow(background_.hwnd(), 0, 0, width, height);
-  background_.SetProperty(dispid::kLabelBackground, std::int64_t{54});
+  StretchBackground(background_, hwnd());
   const winport::RECT grid = winport::GetWindowRectInParent(grid_.hwnd());
   winport::MoveWindow(grid_.hwnd(), grid.left, grid.top, width - grid.left, grid.Height());
 }
@@ -328,7 +328,7 @@ winport::LRESULT MultiBalanceDlg::WindowProc(winport::UINT message, winport::WPA
   switch (message) {
     case winport::WM_SIZE: {
       const winport::LRESULT result = Dialog::WindowProc(message, wParam, lParam);
-      Layout(winport::LOWORD(static_cast<winport::DWORD>(lParam)), winport::HIWORD(static_cast<winport::DWORD>(lParam)));
+      Layout(winport::LOWORD(static_cast<winport::DWORD>(lParam)));
       return result;
     }
     case winport::WM_DESTROY:

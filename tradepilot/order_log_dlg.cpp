@@ -3,6 +3,7 @@
 #include "balance_tr.h"
 #include "cancel_all_dlg.h"
 #include "order_query_tr.h"
+#include "page_colours.h"
 #include "page_command.h"
 #include "page_grid.h"
 #include "screen_log.h"
@@ -439,8 +440,7 @@ winport::LRESULT OrderLogDlg::OnPageCommand(winport::WPARAM command, winport::LP
 
 void OrderLogDlg::Layout(int width, int height) {
   if (!background_.hwnd() || !grid_.hwnd()) return;
-  winport::MoveWindow(background_.hwnd(), 0, 0, width, height);
-  background_.SetProperty(dispid::kLabelBackground, std::int64_t{54});
+  StretchBackground(background_, hwnd());
   const winport::RECT grid = winport::GetWindowRectInParent(grid_.hwnd());
   winport::MoveWindow(grid_.hwnd(), grid.left, grid.top, width - grid.left, height - grid.top);
 }

@@ -122,15 +122,12 @@ void MultiBalanceDlg::Query() {
   query_accounts_.clear();
 
   std::vector<std::string> accounts;
-  const auto checked = [](terminal::VQRadio& radio) {
-    return winport::VariantToInt(radio.GetProperty(dispid::kCheckGet)) == 1;
-  };
   const auto group_accounts = [&](const std::string& group) {
     terminal::CAccountData members;
     terminal::CUserDataMng::Instance().GetGroupAccountList(members, group, Securities(), UserId());
     for (int i = 0; i < members.GetAccountCount(); ++i) accounts.push_back(members.GetSeqAccount(i));
   };
-  if (checked(account_radio_)) {
+  if (IsChecked(account_radio_)) {
     if (ShowsAll()) {
       terminal::CommRemoveContract(hwnd(), terminal::kRealOrderNotice, {"ALL"}, {"0"});
       const terminal::CAccountData& store = terminal::CAccountData::s_InstanceAccount;
@@ -138,9 +135,9 @@ void MultiBalanceDlg::Query() {
     } else if (!account_combo_.selected_text().empty()) {
       accounts.push_back(account_combo_.selected_text());
     }
-  } else if (checked(group_radio_)) {
+  } else if (IsChecked(group_radio_)) {
     group_accounts(group_combo_.selected_text());
-  } else if (checked(strategy_radio_)) {
+  } else if (IsChecked(strategy_radio_)) {
     if (const terminal::CStrategyData* strategy =
             terminal::CStrategyList::Instance().GetStrategy(strategy_combo_.selected_text())) {
       group_accounts(strategy->Group);

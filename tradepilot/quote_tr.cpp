@@ -73,14 +73,11 @@ std::unique_ptr<terminal::TR_REQUEST_INFO> BuildQuoteRequest(winport::HWND windo
                                   .window_id = window_id,
                                   .request_kind = kQuoteRequestKind,
                                   .tr_code = kQuoteTrCode,
-                                  .param2 = 1});
-  info->reply_windows = {window};
+                                  .param2 = 1},
+                           window, BuildQuoteBody(codes));
   info->list2 = {0};
   info->list3 = {1};
   info->texts = codes;
-  std::string body = BuildQuoteBody(codes);
-  info->body_length = static_cast<winport::DWORD>(body.size() - 1);
-  info->body = std::move(body);
   return info;
 }
 

@@ -28,6 +28,9 @@ struct TrHead {
 
 // A zero-filled descriptor with the head's fields set.
 std::unique_ptr<terminal::TR_REQUEST_INFO> NewTrRequest(const TrHead& head);
+// The same, replying to `window` and carrying `body`, which ends in a zero
+// byte its length does not count.
+std::unique_ptr<terminal::TR_REQUEST_INFO> NewTrRequest(const TrHead& head, winport::HWND window, std::string body);
 
 // The 119-byte header of the inquiry bodies: '$', `query_number` as ten
 // digits, "0100", 16 blanks, '0', 0x40, 81 blanks, `length` as five digits.

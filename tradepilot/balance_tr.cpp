@@ -8,8 +8,6 @@ namespace tradepilot {
 namespace {
 
 constexpr int kQueryNumber = 8511;
-constexpr char kValueMark = 0x7F;
-constexpr char kFieldMark = 0x1F;
 
 }  // namespace
 

@@ -9,9 +9,6 @@ namespace tradepilot {
 
 namespace {
 
-constexpr char kValueMark = 0x7F;
-constexpr char kItemMark = 0x1E;
-constexpr char kFieldMark = 0x1F;
 constexpr int kOrderCheckNumber = 8501;
 constexpr int kUnfilledNumber = 8511;
 constexpr std::size_t kPasswordWidth = 8;

@@ -8,8 +8,6 @@ namespace tradepilot {
 namespace {
 
 constexpr int kQueryNumber = 8511;
-constexpr char kValueMark = 0x7F;
-constexpr char kFieldMark = 0x1F;
 
 }  // namespace
 
@@ -38,16 +36,12 @@ std::string BuildBalanceBody(const BalanceQuery& query, std::string_view account
 
 std::unique_ptr<terminal::TR_REQUEST_INFO> BuildBalanceRequest(winport::HWND window, winport::BYTE window_id,
                                                                const BalanceQuery& query, std::string_view account) {
-  auto info = NewTrRequest(TrHead{.request_type = terminal::kRequestTypeInquiry,
-                                  .options = {query.option1, 2, 0},
-                                  .window_id = window_id,
-                                  .request_kind = query.request_kind,
-                                  .tr_code = kBalanceTrCode});
-  info->reply_windows = {window};
-  std::string body = BuildBalanceBody(query, account);
-  info->body_length = static_cast<winport::DWORD>(body.size() - 1);
-  info->body = std::move(body);
-  return info;
+  return NewTrRequest(TrHead{.request_type = terminal::kRequestTypeInquiry,
+                             .options = {query.option1, 2, 0},
+                             .window_id = window_id,
+                             .request_kind = query.request_kind,
+                             .tr_code = kBalanceTrCode},
+                      window, BuildBalanceBody(query, account));
 }
 
 std::string BalanceRow::Field(std::string_view id) const {

@@ -1,6 +1,7 @@
 #include "multi_balance_dlg.h"
 
 #include "balance_tr.h"
+#include "page_colours.h"
 #include "page_command.h"
 #include "page_grid.h"
 #include "square_all_dlg.h"
@@ -121,15 +122,12 @@ void MultiBalanceDlg::Query() {
   query_accounts_.clear();
 
   std::vector<std::string> accounts;
-  const auto checked = [](terminal::VQRadio& radio) {
-    return winport::VariantToInt(radio.GetProperty(dispid::kCheckGet)) == 1;
-  };
   const auto group_accounts = [&](const std::string& group) {
     terminal::CAccountData members;
     terminal::CUserDataMng::Instance().GetGroupAccountList(members, group, Securities(), UserId());
     for (int i = 0; i < members.GetAccountCount(); ++i) accounts.push_back(members.GetSeqAccount(i));
   };
-  if (checked(account_radio_)) {
+  if (IsChecked(account_radio_)) {
     if (ShowsAll()) {
       terminal::CommRemoveContract(hwnd(), terminal::kRealOrderNotice, {"ALL"}, {"0"});
       const terminal::CAccountData& store = terminal::CAccountData::s_InstanceAccount;
@@ -137,9 +135,9 @@ void MultiBalanceDlg::Query() {
     } else if (!account_combo_.selected_text().empty()) {
       accounts.push_back(account_combo_.selected_text());
     }
-  } else if (checked(group_radio_)) {
+  } else if (IsChecked(group_radio_)) {
     group_accounts(group_combo_.selected_text());
-  } else if (checked(strategy_radio_)) {
+  } else if (IsChecked(strategy_radio_)) {
     if (const terminal::CStrategyData* strategy =
             terminal::CStrategyList::Instance().GetStrategy(strategy_combo_.selected_text())) {
       group_accounts(strategy->Group);
@@ -316,10 +314,9 @@ void MultiBalanceDlg::OnControlEvent(winport::UINT control_id, int event, std::v
   }
 }
 
-void MultiBalanceDlg::Layout(int width, int height) {
+void MultiBalanceDlg::Layout(int width) {
   if (!background_.hwnd() || !grid_.hwnd()) return;
-  winport::MoveWindow(background_.hwnd(), 0, 0, width, height);
-  background_.SetProperty(dispid::kLabelBackground, std::int64_t{54});
+  StretchBackground(background_, hwnd());
   const winport::RECT grid = winport::GetWindowRectInParent(grid_.hwnd());
   winport::MoveWindow(grid_.hwnd(), grid.left, grid.top, width - grid.left, grid.Height());
 }
@@ -328,7 +325,7 @@ winport::LRESULT MultiBalanceDlg::WindowProc(winport::UINT message, winport::WPA
   switch (message) {
     case winport::WM_SIZE: {
       const winport::LRESULT result = Dialog::WindowProc(message, wParam, lParam);
-      Layout(winport::LOWORD(static_cast<winport::DWORD>(lParam)), winport::HIWORD(static_cast<winport::DWORD>(lParam)));
+      Layout(winport::LOWORD(static_cast<winport::DWORD>(lParam)));
       return result;
     }
     case winport::WM_DESTROY:

@@ -56,14 +56,11 @@ class MultiBalanceDlg : public winport::Dialog, public winport::ControlEventSink
   void OnOK() override {}
   void OnCancel() override {}
 
-  winport::BYTE window_id() const { return m_nMajorID; }
   int expected_replies() const { return m_nExpected; }
   int received_replies() const { return m_nReceived; }
   terminal::VQGrid& grid() { return grid_; }
   terminal::VQCombo& account_combo() { return account_combo_; }
   terminal::VQCombo& group_combo() { return group_combo_; }
-  terminal::VQCombo& strategy_combo() { return strategy_combo_; }
-  terminal::VQRadio& account_radio() { return account_radio_; }
   terminal::VQRadio& group_radio() { return group_radio_; }
   terminal::VQRadio& strategy_radio() { return strategy_radio_; }
   terminal::VQButton& query_button() { return query_button_; }
@@ -85,7 +82,7 @@ class MultiBalanceDlg : public winport::Dialog, public winport::ControlEventSink
   void WriteRow(int row, const Line& line);
   void Release();
   void SquareSelected();
-  void Layout(int width, int height);
+  void Layout(int width);
   bool ShowsAll() const;
 
   winport::BYTE m_nMajorID = 0;

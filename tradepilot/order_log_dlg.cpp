@@ -3,6 +3,7 @@
 #include "balance_tr.h"
 #include "cancel_all_dlg.h"
 #include "order_query_tr.h"
+#include "page_colours.h"
 #include "page_command.h"
 #include "page_grid.h"
 #include "screen_log.h"
@@ -45,11 +46,6 @@ std::int64_t SideColour(const std::string& side) {
   if (side == cp949(u8"매도")) return kBlue;
   return kBlack;
 }
-
-std::string NumberText(const std::string& text) { return winport::Format("%d", winport::ToInt(text)); }
-
-// The account text without '-', and with "31" when 8 characters remain.
-std::string SentAccount(const std::string& text) { return BalanceAccount(text); }
 
 }  // namespace
 
@@ -130,7 +126,7 @@ void OrderLogDlg::FillAccounts() {
 std::string OrderLogDlg::FillFilterText() {
   const char8_t* const kTexts[] = {u8"전체", u8"체결확인", u8"미체결"};
   for (int i = 0; i < 3; ++i) {
-    if (winport::VariantToInt(radios_[i].GetProperty(dispid::kCheckGet)) == 1) return cp949(kTexts[i]);
+    if (IsChecked(radios_[i])) return cp949(kTexts[i]);
   }
   return "";
 }
@@ -179,8 +175,8 @@ void OrderLogDlg::FillLogRow(int row, const terminal::COrderLogData& e) {
   }
   PutCell(grid_, kStateColumn, row, e.m_strState, Align::kCentre);
   PutCell(grid_, kPriceTypeColumn, row, e.m_strPriceType, Align::kCentre);
-  PutCell(grid_, kOrderNoColumn, row, NumberText(e.m_strOrderNo), Align::kRight);
-  PutCell(grid_, kOrgOrderNoColumn, row, NumberText(e.m_strOrgOrderNo), Align::kRight);
+  PutCell(grid_, kOrderNoColumn, row, OrderNumberText(e.m_strOrderNo), Align::kRight);
+  PutCell(grid_, kOrgOrderNoColumn, row, OrderNumberText(e.m_strOrgOrderNo), Align::kRight);
   PutCell(grid_, kMessageColumn, row, e.m_strMessage, Align::kCentre);
   PutCell(grid_, kKeyColumn, row, e.m_strKey, Align::kCentre);
 }
@@ -194,11 +190,11 @@ bool OrderLogDlg::PassesFilters(const CRequestOrder& order) {
   const std::string strategy = strategy_combo_.selected_text();
   if (strategy != all && strategy != order.m_strSystem) return false;
   const std::string account = account_combo_.selected_text();
-  return account == all || SentAccount(account) == order.m_strAccount;
+  return account == all || BalanceAccount(account) == order.m_strAccount;
 }
 
 void OrderLogDlg::MarkOriginal(const std::string& original_number, const char8_t* state) {
-  const int row = SearchColumn(grid_, kOrderNoColumn, 0, -1, NumberText(original_number));
+  const int row = SearchColumn(grid_, kOrderNoColumn, 0, -1, OrderNumberText(original_number));
   if (row >= 1) PutCell(grid_, kStateColumn, row, cp949(state), Align::kCentre);
 }
 
@@ -218,9 +214,9 @@ void OrderLogDlg::AddOrderRow(const CRequestOrder* order) {
   WriteSideCells(row, order->m_strAccount, order->m_strTradeType, order->m_strQuantity, order->m_strPrice, -1);
   PutCell(grid_, kStateColumn, row, order->m_strData5, Align::kCentre);
   PutCell(grid_, kPriceTypeColumn, row, order->m_strPriceType, Align::kCentre);
-  PutCell(grid_, kOrderNoColumn, row, NumberText(order->m_strOrderNo), Align::kRight);
+  PutCell(grid_, kOrderNoColumn, row, OrderNumberText(order->m_strOrderNo), Align::kRight);
   if (!order->m_strOrgOrderNo.empty()) {
-    PutCell(grid_, kOrgOrderNoColumn, row, NumberText(order->m_strOrgOrderNo), Align::kRight);
+    PutCell(grid_, kOrgOrderNoColumn, row, OrderNumberText(order->m_strOrgOrderNo), Align::kRight);
   }
   PutCell(grid_, kMessageColumn, row, order->GetRequestMsg(), Align::kCentre);
   PutCell(grid_, kKeyColumn, row, order->m_strOrderKey, Align::kCentre);
@@ -251,7 +247,7 @@ void OrderLogDlg::UpdateOrderRow(const CRequestOrder* order) {
   if (!order->m_strData7.empty()) {
     PutCell(grid_, kFilledPriceColumn, row, terminal::CUtil::FormatNumber(order->m_strData7, 2), Align::kRight);
   }
-  PutCell(grid_, kOrderNoColumn, row, NumberText(order->m_strOrderNo), Align::kRight);
+  PutCell(grid_, kOrderNoColumn, row, OrderNumberText(order->m_strOrderNo), Align::kRight);
   PutCell(grid_, kStateColumn, row, order->m_strData5, Align::kCentre);
   PutCell(grid_, kMessageColumn, row, order->GetRequestMsg(), Align::kCentre);
   if (!order->m_strOrgOrderNo.empty()) {
@@ -277,7 +273,7 @@ void OrderLogDlg::ServerCheck() {
 
 void OrderLogDlg::SendCheck(int index) {
   if (index >= Accounts().GetAccountCount()) return;
-  const std::string account = SentAccount(Accounts().GetSeqAccount(index));
+  const std::string account = BalanceAccount(Accounts().GetSeqAccount(index));
   const std::string password = terminal::VQLink_GetAccountSavePassword(account);
   terminal::TrRequestList list;
   list.push_back(BuildOrderCheckRequest(check_window_, m_nMajorID, OrderCheckSender::kOrderStatus, account, password));
@@ -292,7 +288,7 @@ void OrderLogDlg::OnCheckReply(winport::WPARAM wParam, const terminal::TR_REPLY_
     const std::string today = terminal::TodayText();
     for (const std::vector<std::string>& f : reply->rows) {
       if (f.size() < kCheckFieldCount - 1) continue;
-      const std::string number = NumberText(f[kCheckOrderNumber]);
+      const std::string number = OrderNumberText(f[kCheckOrderNumber]);
       const std::string key = today + std::string(winport::TrimView(f[kCheckAccount])) +
                               terminal::CUtil::PadLeft(number, 7, '0');
       terminal::CUserDataMng::Instance().RepairOrderLog(key, number, f[kCheckFilledQuantity], f[kCheckFilledPrice],
@@ -319,7 +315,7 @@ void OrderLogDlg::QuickOrder(winport::UINT button_id) {
   const int row = static_cast<int>(winport::VariantToInt(grid_.GetProperty(dispid::kGridActiveRow)));
   if (row < 0) return;
   std::string account = CellAt(grid_, kAccountColumn, row);
-  if (account != cp949(u8"계좌번호")) account = SentAccount(account);
+  if (account != cp949(u8"계좌번호")) account = BalanceAccount(account);
   const std::string code = CellAt(grid_, kCodeColumn, row);
   const std::string number = CellAt(grid_, kOrderNoColumn, row);
   const std::string original = CellAt(grid_, kOrgOrderNoColumn, row);
@@ -364,27 +360,9 @@ std::map<std::string, PickedOrder> OrderLogDlg::PickOrders(bool for_modify) {
   return picked;
 }
 
-void OrderLogDlg::CancelAll() {
-  std::map<std::string, PickedOrder> picked = PickOrders(false);
-  if (picked.empty()) {
-    winport::MessageBox(hwnd(), cp949(u8"취소할 주문이 없습니다."), cp949(u8"TS 자동주문"), winport::MB_ICONINFORMATION);
-    return;
-  }
-  std::vector<PickedOrder> orders;
-  for (auto& [number, order] : picked) orders.push_back(std::move(order));
-  CCancelAllDlg(hwnd(), std::move(orders)).DoModal();
-}
+void OrderLogDlg::CancelAll() { RunOnPicked<CCancelAllDlg>(hwnd(), PickOrders(false), u8"취소할 주문이 없습니다."); }
 
-void OrderLogDlg::ModifyAll() {
-  std::map<std::string, PickedOrder> picked = PickOrders(true);
-  if (picked.empty()) {
-    winport::MessageBox(hwnd(), cp949(u8"정정할 주문이 없습니다."), cp949(u8"TS 자동주문"), winport::MB_ICONINFORMATION);
-    return;
-  }
-  std::vector<PickedOrder> orders;
-  for (auto& [number, order] : picked) orders.push_back(std::move(order));
-  CUpdateAllDlg(hwnd(), std::move(orders)).DoModal();
-}
+void OrderLogDlg::ModifyAll() { RunOnPicked<CUpdateAllDlg>(hwnd(), PickOrders(true), u8"정정할 주문이 없습니다."); }
 
 void OrderLogDlg::OnControlEvent(winport::UINT control_id, int event, std::vector<winport::Variant>&) {
   if (control_id == kStrategyComboId && event == dispid::kComboSelChanged) {
@@ -457,8 +435,7 @@ winport::LRESULT OrderLogDlg::OnPageCommand(winport::WPARAM command, winport::LP
 
 void OrderLogDlg::Layout(int width, int height) {
   if (!background_.hwnd() || !grid_.hwnd()) return;
-  winport::MoveWindow(background_.hwnd(), 0, 0, width, height);
-  background_.SetProperty(dispid::kLabelBackground, std::int64_t{54});
+  StretchBackground(background_, hwnd());
   const winport::RECT grid = winport::GetWindowRectInParent(grid_.hwnd());
   winport::MoveWindow(grid_.hwnd(), grid.left, grid.top, width - grid.left, height - grid.top);
 }

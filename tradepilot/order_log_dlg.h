@@ -69,12 +69,9 @@ class OrderLogDlg : public winport::Dialog, public winport::ControlEventSink {
   void OnOK() override {}
   void OnCancel() override {}
 
-  const std::string& last_message() const { return m_strLastMsg; }
   int highlighted_row() const { return m_nSelectRow; }
   int replies_counted() const { return m_nReplyCount; }
-  int fill_filter() const { return m_nFillFilter; }
   terminal::VQGrid& grid() { return grid_; }
-  terminal::VQCombo& strategy_combo() { return strategy_combo_; }
   terminal::VQCombo& account_combo() { return account_combo_; }
   terminal::VQRadio& radio(FillFilter filter) { return radios_[filter]; }
   // A button of the page by its id; null for other ids.

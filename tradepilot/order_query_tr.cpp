@@ -9,9 +9,6 @@ namespace tradepilot {
 
 namespace {
 
-constexpr char kValueMark = 0x7F;
-constexpr char kItemMark = 0x1E;
-constexpr char kFieldMark = 0x1F;
 constexpr int kOrderCheckNumber = 8501;
 constexpr int kUnfilledNumber = 8511;
 constexpr std::size_t kPasswordWidth = 8;
@@ -43,14 +40,6 @@ std::string TradeOutputs(bool leading_mark) {
     list += id;
   }
   return list;
-}
-
-std::unique_ptr<terminal::TR_REQUEST_INFO> Request(const TrHead& head, winport::HWND window, std::string body) {
-  auto info = NewTrRequest(head);
-  info->reply_windows = {window};
-  info->body_length = static_cast<winport::DWORD>(body.size() - 1);
-  info->body = std::move(body);
-  return info;
 }
 
 }  // namespace
@@ -85,24 +74,24 @@ std::string BuildUnfilledBody(std::string_view account) {
 std::unique_ptr<terminal::TR_REQUEST_INFO> BuildOrderCheckRequest(winport::HWND window, winport::BYTE window_id,
                                                                   OrderCheckSender sender, std::string_view account,
                                                                   std::string_view password) {
-  auto info = Request(TrHead{.request_type = terminal::kRequestTypeTran,
-                             .options = {0, 2, 0},
-                             .window_id = window_id,
-                             .request_kind = kOrderCheckRequestKind,
-                             .tr_code = kOrderCheckTrCode},
-                      window, BuildOrderCheckBody(sender, account, password));
+  auto info = NewTrRequest(TrHead{.request_type = terminal::kRequestTypeTran,
+                                  .options = {0, 2, 0},
+                                  .window_id = window_id,
+                                  .request_kind = kOrderCheckRequestKind,
+                                  .tr_code = kOrderCheckTrCode},
+                           window, BuildOrderCheckBody(sender, account, password));
   if (sender == OrderCheckSender::kTradeManager) info->texts = {std::string(account)};
   return info;
 }
 
 std::unique_ptr<terminal::TR_REQUEST_INFO> BuildUnfilledRequest(winport::HWND window, winport::BYTE window_id,
                                                                 std::string_view account) {
-  auto info = Request(TrHead{.request_type = terminal::kRequestTypeInquiry,
-                             .options = {8, 2, 0},
-                             .window_id = window_id,
-                             .request_kind = kUnfilledRequestKind,
-                             .tr_code = kUnfilledTrCode},
-                      window, BuildUnfilledBody(account));
+  auto info = NewTrRequest(TrHead{.request_type = terminal::kRequestTypeInquiry,
+                                  .options = {8, 2, 0},
+                                  .window_id = window_id,
+                                  .request_kind = kUnfilledRequestKind,
+                                  .tr_code = kUnfilledTrCode},
+                           window, BuildUnfilledBody(account));
   info->texts = {std::string(account)};
   return info;
 }

@@ -82,6 +82,10 @@ std::string WithoutSeparators(std::string_view text) {
 
 int CellNumber(std::string_view text) { return winport::ToInt(winport::TrimView(WithoutSeparators(text))); }
 
+std::string OrderNumberText(std::string_view text) { return winport::Format("%d", winport::ToInt(text)); }
+
+bool IsChecked(terminal::VQRadio& radio) { return winport::VariantToInt(radio.GetProperty(dispid::kCheckGet)) == 1; }
+
 std::string InstrumentName(std::string_view code) {
   const std::string_view market = !code.empty() && code.front() == '1' ? "0300" : "0401";
   return std::string(winport::TrimView(terminal::CodePicker_GetName(market, code, 0)));

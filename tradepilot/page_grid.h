@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/controls/vq_controls.h"
 #include "terminal/controls/vq_grid.h"
 
 namespace tradepilot {
@@ -45,6 +46,11 @@ void ExportGrid(terminal::VQGrid& grid, const std::string& name);
 int CellNumber(std::string_view text);
 // The text of a number cell without its thousands separators.
 std::string WithoutSeparators(std::string_view text);
+// An order number as the pages show it: leading zeros dropped ("0000123" is "123").
+std::string OrderNumberText(std::string_view text);
+
+// Whether `radio` is checked (its check-state property is 1).
+bool IsChecked(terminal::VQRadio& radio);
 
 // The instrument's name from the code-selection library: market "0300" for
 // a code beginning with "1", else "0401"; trimmed.

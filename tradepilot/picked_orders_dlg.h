@@ -12,11 +12,14 @@
 #ifndef TRADEPILOT_PICKED_ORDERS_DLG_H_
 #define TRADEPILOT_PICKED_ORDERS_DLG_H_
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "batch_order_dlg.h"
 #include "terminal/controls/vq_controls.h"
+#include "winport/message_box.h"
+#include "winport/text.h"
 
 namespace tradepilot {
 
@@ -88,6 +91,19 @@ class PickedOrdersDlg : public BatchOrderDlg {
 
   const Layout layout_;
 };
+
+// Runs `Dialog` (a PickedOrdersDlg) modally over `picked`, keyed and so listed
+// by order number; with nothing picked it only tells the user `none_text`.
+template <typename Dialog>
+void RunOnPicked(winport::HWND parent, std::map<std::string, PickedOrder> picked, std::u8string_view none_text) {
+  if (picked.empty()) {
+    winport::MessageBox(parent, winport::cp949(none_text), winport::cp949(u8"TS 자동주문"), winport::MB_ICONINFORMATION);
+    return;
+  }
+  std::vector<PickedOrder> orders;
+  for (auto& [number, order] : picked) orders.push_back(std::move(order));
+  Dialog(parent, std::move(orders)).DoModal();
+}
 
 template <typename OrderFor>
 void PickedOrdersDlg::QueueRows(const OrderFor& order_for) {

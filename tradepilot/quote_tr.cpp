@@ -29,8 +29,6 @@ constexpr Field kBodyCodeCount{11, 4};
 constexpr Field kBodyQueryLength{114, 5};
 constexpr int kQueryNumber = 2001;
 
-constexpr char kCodeSeparator = 0x7F;
-constexpr char kFieldSeparator = 0x1F;
 constexpr std::array<std::string_view, 13> kQuoteFields = {"9001", "302", "10", "41", "42", "43", "44",
                                                            "45",   "51",  "52", "53", "54", "55"};
 
@@ -45,11 +43,11 @@ constexpr std::size_t kCurrentPriceField = 1;
 std::string BuildQuoteQuery(const std::vector<std::string>& codes) {
   std::string query = "9001";
   for (const std::string& code : codes) {
-    query += kCodeSeparator;
+    query += kValueMark;
     query += std::string_view(code.c_str());  // codes come in zero-filled buffers
   }
   for (std::string_view field : kQuoteFields) {
-    query += kFieldSeparator;
+    query += kFieldMark;
     query += field;
   }
   return query;
@@ -73,14 +71,11 @@ std::unique_ptr<terminal::TR_REQUEST_INFO> BuildQuoteRequest(winport::HWND windo
                                   .window_id = window_id,
                                   .request_kind = kQuoteRequestKind,
                                   .tr_code = kQuoteTrCode,
-                                  .param2 = 1});
-  info->reply_windows = {window};
+                                  .param2 = 1},
+                           window, BuildQuoteBody(codes));
   info->list2 = {0};
   info->list3 = {1};
   info->texts = codes;
-  std::string body = BuildQuoteBody(codes);
-  info->body_length = static_cast<winport::DWORD>(body.size() - 1);
-  info->body = std::move(body);
   return info;
 }
 

@@ -1,6 +1,7 @@
 #include "tr_request_builder.h"
 
 #include <span>
+#include <utility>
 
 #include "terminal/utilbox/util.h"
 #include "winport/bytes.h"
@@ -22,6 +23,14 @@ std::unique_ptr<terminal::TR_REQUEST_INFO> NewTrRequest(const TrHead& head) {
   winport::PutBytes(std::span(info->screen_no2), winport::Field{0, sizeof info->screen_no2}, screen);
   info->param1 = head.param1;
   info->param2 = head.param2;
+  return info;
+}
+
+std::unique_ptr<terminal::TR_REQUEST_INFO> NewTrRequest(const TrHead& head, winport::HWND window, std::string body) {
+  auto info = NewTrRequest(head);
+  info->reply_windows = {window};
+  info->body_length = static_cast<winport::DWORD>(body.size() - 1);
+  info->body = std::move(body);
   return info;
 }
 

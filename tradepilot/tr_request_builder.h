@@ -28,6 +28,15 @@ struct TrHead {
 
 // A zero-filled descriptor with the head's fields set.
 std::unique_ptr<terminal::TR_REQUEST_INFO> NewTrRequest(const TrHead& head);
+// The same, replying to `window` and carrying `body`, which ends in a zero
+// byte its length does not count.
+std::unique_ptr<terminal::TR_REQUEST_INFO> NewTrRequest(const TrHead& head, winport::HWND window, std::string body);
+
+// The marks of the inquiry bodies' lists: before a value (after its id, or
+// after the one before it), between input items, before an output field id.
+inline constexpr char kValueMark = 0x7F;
+inline constexpr char kItemMark = 0x1E;
+inline constexpr char kFieldMark = 0x1F;
 
 // The 119-byte header of the inquiry bodies: '$', `query_number` as ten
 // digits, "0100", 16 blanks, '0', 0x40, 81 blanks, `length` as five digits.

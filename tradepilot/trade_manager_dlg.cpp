@@ -8,21 +8,12 @@
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/messages.h"
 #include "terminal/userstore/request_order.h"
-#include "winport/message_box.h"
 #include "winport/text.h"
 
 namespace tradepilot {
 
 using winport::cp949;
 namespace dispid = terminal::dispid;
-
-namespace {
-
-std::string NumberText(const std::string& text) { return winport::Format("%d", winport::ToInt(text)); }
-
-bool Checked(terminal::VQRadio& radio) { return winport::VariantToInt(radio.GetProperty(dispid::kCheckGet)) == 1; }
-
-}  // namespace
 
 TradeManagerDlg::TradeManagerDlg(winport::HWND parent)
     : winport::Dialog(kTemplateId, parent),
@@ -70,7 +61,7 @@ void TradeManagerDlg::Query() {
     return;
   }
   terminal::TrRequestList list;
-  if (Checked(unfilled_radio_)) {
+  if (IsChecked(unfilled_radio_)) {
     list.push_back(BuildUnfilledRequest(reply_window, m_nMajorID, account));
   } else {
     list.push_back(BuildOrderCheckRequest(reply_window, m_nMajorID, OrderCheckSender::kTradeManager, account,
@@ -89,7 +80,7 @@ void TradeManagerDlg::OnReply(winport::WPARAM wParam, const terminal::TR_REPLY_I
       if (f.size() < kTradeFieldCount) continue;
       const int row = first + static_cast<int>(i) + 1;
       const std::string code = f[kTradeCode];
-      PutCell(grid_, kOrderNoColumn, row, NumberText(f[kTradeOrderNumber]), Align::kRight);
+      PutCell(grid_, kOrderNoColumn, row, OrderNumberText(f[kTradeOrderNumber]), Align::kRight);
       PutCell(grid_, kCodeColumn, row, code, Align::kRight);
       PutCell(grid_, kNameColumn, row, InstrumentName(code), Align::kCentre);
       // The side comes after a sign byte ("+매수"); a shorter text shows nothing.
@@ -103,7 +94,7 @@ void TradeManagerDlg::OnReply(winport::WPARAM wParam, const terminal::TR_REPLY_I
       PutCell(grid_, kFilledPriceColumn, row, f[kTradeFilledPrice], Align::kRight);
       PutCell(grid_, kFilledQtyColumn, row, f[kTradeFilledQuantity], Align::kRight);
       PutCell(grid_, kUnfilledColumn, row, f[kTradeUnfilledQuantity], Align::kRight);
-      PutCell(grid_, kOrgOrderNoColumn, row, NumberText(f[kTradeOriginalNumber]), Align::kRight);
+      PutCell(grid_, kOrgOrderNoColumn, row, OrderNumberText(f[kTradeOriginalNumber]), Align::kRight);
       PutCell(grid_, kStateColumn, row, f[kTradeState], Align::kCentre);
       PutCell(grid_, kKindColumn, row, f[kTradeKind], Align::kCentre);
     }
@@ -131,13 +122,7 @@ void TradeManagerDlg::CancelAll() {
                                  winport::Format("%d", unfilled),
                                  ""};
   }
-  if (picked.empty()) {
-    winport::MessageBox(hwnd(), cp949(u8"취소할 주문이 없습니다."), cp949(u8"TS 자동주문"), winport::MB_ICONINFORMATION);
-    return;
-  }
-  std::vector<PickedOrder> orders;
-  for (auto& [number, order] : picked) orders.push_back(std::move(order));
-  CCancelAllDlg(hwnd(), std::move(orders)).DoModal();
+  RunOnPicked<CCancelAllDlg>(hwnd(), std::move(picked), u8"취소할 주문이 없습니다.");
 }
 
 void TradeManagerDlg::OnControlEvent(winport::UINT control_id, int event, std::vector<winport::Variant>&) {

@@ -51,11 +51,9 @@ class TradeManagerDlg : public winport::Dialog, public winport::ControlEventSink
 
   terminal::VQGrid& grid() { return grid_; }
   terminal::VQAccountCombo& account_combo() { return account_combo_; }
-  terminal::VQRadio& all_radio() { return all_radio_; }
   terminal::VQRadio& unfilled_radio() { return unfilled_radio_; }
   terminal::VQButton& query_button() { return query_button_; }
   terminal::VQButton& cancel_all_button() { return cancel_all_button_; }
-  terminal::VQButton& excel_button() { return excel_button_; }
 
   void Query();
 

@@ -5,6 +5,7 @@
 
 #include "app/launcher_resources.h"
 #include "app/login_dlg.h"
+#include "app/skin/control_places.h"
 #include "app/skin/skin_loader.h"
 #include "winport/display.h"
 #include "winport/paint_messages.h"
@@ -22,11 +23,6 @@ constexpr int kUnnamedStatic = -1;
 
 const Brush kStatusBrush{CLoginDlg::kStatusColour, false};
 const Brush kLabelBrush{CLoginDlg::kLabelColour, false};
-
-struct Placement {
-  int id;
-  RECT rect;  // x, y, width, height as given to MoveWindow
-};
 
 constexpr std::array<Placement, 17> kPlacements = {{
     {IDC_USER_ID, {475, 123, 121, 18}},
@@ -73,13 +69,7 @@ void CLoginDlg::CreateControls() {
   });
 }
 
-void CLoginDlg::PlaceControls() {
-  for (const Placement& p : kPlacements) {
-    if (const HWND control = GetDlgItem(hwnd(), p.id); control != 0) {
-      MoveWindow(control, p.rect.left, p.rect.top, p.rect.right, p.rect.bottom, FALSE);
-    }
-  }
-}
+void CLoginDlg::PlaceControls() { MoveToPlaces(hwnd(), kPlacements); }
 
 void CLoginDlg::ShowToggle(int id, bool on) {
   const HWND toggle = GetDlgItem(hwnd(), id);

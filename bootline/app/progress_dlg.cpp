@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/registered_messages.h"
+#include "app/skin/control_places.h"
 #include "app/skin/skin_loader.h"
 #include "winport/display.h"
 #include "winport/message_loop.h"
@@ -23,11 +24,6 @@ constexpr COLORREF kBarColour = RGB(0, 0, 128);
 
 const Brush kStatusBrush{CProgressDlg::kStatusColour, false};
 const Brush kWhiteBrush{RGB(255, 255, 255), false};
-
-struct Placement {
-  int id;
-  RECT rect;  // x, y, width, height as given to MoveWindow
-};
 
 constexpr std::array<Placement, 11> kPlacements = {{
     {CProgressDlg::kFilesDone, {475, 119, 121, 18}},
@@ -70,13 +66,7 @@ void CProgressDlg::CreateControls() {
   for (int id : {234, 235}) ShowWindow(controls_.at(id)->hwnd(), SW_HIDE);
 }
 
-void CProgressDlg::PlaceControls() {
-  for (const Placement& p : kPlacements) {
-    const auto found = controls_.find(p.id);
-    if (found == controls_.end()) continue;
-    MoveWindow(found->second->hwnd(), p.rect.left, p.rect.top, p.rect.right, p.rect.bottom, FALSE);
-  }
-}
+void CProgressDlg::PlaceControls() { MoveToPlaces(hwnd(), kPlacements); }
 
 bool CProgressDlg::OnInitDialog() {
   CSkinDialog::OnInitDialog();

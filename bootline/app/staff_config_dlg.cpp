@@ -20,8 +20,6 @@ constexpr int kCheckSelectPort = 239;
 constexpr int kMaxServers = 99;
 constexpr int kValueBuffer = 260;
 
-bool StartsWith(const std::string& text, std::string_view prefix) { return text.starts_with(prefix); }
-
 }  // namespace
 
 CStaffConfigDlg::CStaffConfigDlg(std::string app_folder, winport::HWND parent)
@@ -106,7 +104,7 @@ void CStaffConfigDlg::SelectRow(int row) {
 }
 
 bool CStaffConfigDlg::TestServerSelected() const {
-  return StartsWith(selected_name_, "PN") || StartsWith(selected_name_, "Dev1");
+  return selected_name_.starts_with("PN") || selected_name_.starts_with("Dev1");
 }
 
 void CStaffConfigDlg::RefusePort() {

@@ -8,6 +8,7 @@
 
 #include "app/skin/skin_button.h"
 #include "app/skin/skin_dialog.h"
+#include "app/skin/control_places.h"
 #include "app/skin/skin_loader.h"
 #include "app/staff_config_dlg.h"
 #include "winport/paint_messages.h"
@@ -25,11 +26,6 @@ constexpr std::array<int, 17> kTransparentIds = {176, 177, 178, 239, 181, 189, 1
                                                  185, 186, 187, 192, 193, 194, 195, 179};
 
 const Brush kHollowBrush{RGB(0, 0, 0), true};
-
-struct Placement {
-  int id;
-  RECT rect;  // x, y, width, height as given to MoveWindow
-};
 
 constexpr std::array<Placement, 7> kPlacements = {{
     {IDOK, {473, 330, 60, 25}},
@@ -79,13 +75,7 @@ void CStaffConfigDlg::LoadSkin() {
   }
 }
 
-void CStaffConfigDlg::PlaceControls() {
-  for (const Placement& p : kPlacements) {
-    if (const HWND control = GetDlgItem(hwnd(), p.id); control != 0) {
-      MoveWindow(control, p.rect.left, p.rect.top, p.rect.right, p.rect.bottom, FALSE);
-    }
-  }
-}
+void CStaffConfigDlg::PlaceControls() { MoveToPlaces(hwnd(), kPlacements); }
 
 void CStaffConfigDlg::PlaceAtParent() {
   if (!IsWindow(parent())) return;

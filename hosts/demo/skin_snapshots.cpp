@@ -65,18 +65,26 @@ void Label(DeviceContext& dc, const char8_t* text, RECT rect, COLORREF colour, w
   dc.DrawText(winport::cp949(text), rect, format);
 }
 
-Bitmap LoginBackground() {
-  Bitmap picture(640, 520, RGB(232, 238, 246));
-  DeviceContext dc(picture);
+// What both windows' backgrounds share, painted on a 640x520 picture: the
+// title band with `subtitle`, the form's box, the text box beside it and the
+// banner strip along the bottom.  Leaves the boxes' pen selected.
+void PaintWindowFrame(DeviceContext& dc, const char8_t* subtitle, RECT form_box) {
   for (int y = 0; y < 100; ++y) {
     dc.FillRect({0, y, 640, y + 1}, RGB(18, static_cast<winport::BYTE>(42 + y), static_cast<winport::BYTE>(92 + y)));
   }
   Label(dc, u8"Quillon", {24, 24, 400, 60}, RGB(255, 255, 255), winport::DT_SINGLELINE, 30, winport::FW_BOLD);
-  Label(dc, u8"트레이딩 터미널 로그인", {26, 62, 400, 84}, RGB(210, 225, 245), winport::DT_SINGLELINE, 14);
+  Label(dc, subtitle, {26, 62, 400, 84}, RGB(210, 225, 245), winport::DT_SINGLELINE, 14);
   dc.SelectPen({RGB(170, 185, 210), 1});
   dc.SelectBrush({RGB(255, 255, 255), false});
-  dc.RoundRect({380, 110, 616, 350}, 16, 16);
+  dc.RoundRect(form_box, 16, 16);
   dc.RoundRect({20, 120, 360, 440}, 16, 16);
+  dc.FillRect({0, 455, 640, 520}, RGB(210, 220, 234));
+}
+
+Bitmap LoginBackground() {
+  Bitmap picture(640, 520, RGB(232, 238, 246));
+  DeviceContext dc(picture);
+  PaintWindowFrame(dc, u8"트레이딩 터미널 로그인", {380, 110, 616, 350});
   Label(dc, u8"오늘의 시장", {36, 134, 340, 156}, kNavy, winport::DT_SINGLELINE, 14, winport::FW_BOLD);
   Label(dc, u8"접속 서버를 고른 뒤 아이디와 비밀번호를 입력하십시오. 인증서 암호는 주문할 때 필요합니다.",
         {36, 166, 340, 260}, RGB(60, 60, 60), winport::DT_WORDBREAK);
@@ -89,7 +97,6 @@ Bitmap LoginBackground() {
   Label(dc, u8"아이디 저장", {480, 246, 576, 262}, RGB(60, 60, 60), winport::DT_SINGLELINE | winport::DT_RIGHT);
   Label(dc, u8"조회 전용", {396, 268, 456, 284}, RGB(60, 60, 60), winport::DT_SINGLELINE | winport::DT_RIGHT);
   Label(dc, u8"주문 인증", {500, 268, 576, 284}, RGB(60, 60, 60), winport::DT_SINGLELINE | winport::DT_RIGHT);
-  dc.FillRect({0, 455, 640, 520}, RGB(210, 220, 234));
   return picture;
 }
 
@@ -130,15 +137,7 @@ Bitmap BannerArt(int number, int width, int height) {
 Bitmap ProgressBackground() {
   Bitmap picture(640, 520, RGB(232, 238, 246));
   DeviceContext dc(picture);
-  for (int y = 0; y < 100; ++y) {
-    dc.FillRect({0, y, 640, y + 1}, RGB(18, static_cast<winport::BYTE>(42 + y), static_cast<winport::BYTE>(92 + y)));
-  }
-  Label(dc, u8"Quillon", {24, 24, 400, 60}, RGB(255, 255, 255), winport::DT_SINGLELINE, 30, winport::FW_BOLD);
-  Label(dc, u8"새 버전을 받고 있습니다", {26, 62, 400, 84}, RGB(210, 225, 245), winport::DT_SINGLELINE, 14);
-  dc.SelectPen({RGB(170, 185, 210), 1});
-  dc.SelectBrush({RGB(255, 255, 255), false});
-  dc.RoundRect({380, 104, 616, 356}, 16, 16);
-  dc.RoundRect({20, 120, 360, 440}, 16, 16);
+  PaintWindowFrame(dc, u8"새 버전을 받고 있습니다", {380, 104, 616, 356});
   Label(dc, u8"받는 동안 프로그램을 닫지 마십시오.", {36, 134, 340, 200}, kNavy, winport::DT_WORDBREAK, 14,
         winport::FW_BOLD);
   const std::pair<const char8_t*, int> rows[] = {{u8"받은 파일", 119}, {u8"전체 파일", 146}, {u8"파일 크기", 173},
@@ -146,8 +145,16 @@ Bitmap ProgressBackground() {
   for (const auto& [label, top] : rows) {
     Label(dc, label, {395, top, 470, top + 18}, kNavy, winport::DT_SINGLELINE | winport::DT_VCENTER);
   }
-  dc.FillRect({0, 455, 640, 520}, RGB(210, 220, 234));
   return picture;
+}
+
+// The four states of a push button's skin, "<prefix>_u.bmp" to "_x.bmp".
+bool WriteButtonSkin(const std::string& prefix, int width, int height) {
+  bool ok = WriteSkinFile(prefix + "_u.bmp", ButtonArt(width, height, RGB(225, 234, 248), RGB(90, 120, 170)));
+  ok &= WriteSkinFile(prefix + "_f.bmp", ButtonArt(width, height, RGB(240, 246, 255), RGB(30, 80, 170)));
+  ok &= WriteSkinFile(prefix + "_d.bmp", ButtonArt(width, height, RGB(180, 200, 230), RGB(30, 60, 120)));
+  ok &= WriteSkinFile(prefix + "_x.bmp", ButtonArt(width, height, RGB(220, 220, 220), RGB(160, 160, 160)));
+  return ok;
 }
 
 bool WriteSampleSkin() {
@@ -157,21 +164,14 @@ bool WriteSampleSkin() {
       {"btn_sign", {65, 25}},  {"btn_join", {65, 25}},   {"btn_idpw", {65, 25}},
   };
   for (const auto& [prefix, size] : sets) {
-    const auto [w, h] = size;
-    ok &= WriteSkinFile(prefix + "_u.bmp", ButtonArt(w, h, RGB(225, 234, 248), RGB(90, 120, 170)));
-    ok &= WriteSkinFile(prefix + "_f.bmp", ButtonArt(w, h, RGB(240, 246, 255), RGB(30, 80, 170)));
-    ok &= WriteSkinFile(prefix + "_d.bmp", ButtonArt(w, h, RGB(180, 200, 230), RGB(30, 60, 120)));
-    ok &= WriteSkinFile(prefix + "_x.bmp", ButtonArt(w, h, RGB(220, 220, 220), RGB(160, 160, 160)));
+    ok &= WriteButtonSkin(prefix, size.first, size.second);
   }
   for (int n = 1; n <= 3; ++n) ok &= WriteSkinFile("btn_banner" + std::to_string(n) + ".bmp", BannerArt(n, 178, 43));
   ok &= WriteSkinFile("btn_banner4.bmp", BannerArt(4, 63, 32));
   ok &= WriteSkinFile(bootline::kCheckOffFile, CheckArt(false));
   ok &= WriteSkinFile(bootline::kCheckOnFile, CheckArt(true));
   ok &= WriteSkinFile("version_bg.bmp", ProgressBackground());
-  ok &= WriteSkinFile("btn_verclose_u.bmp", ButtonArt(60, 25, RGB(225, 234, 248), RGB(90, 120, 170)));
-  ok &= WriteSkinFile("btn_verclose_f.bmp", ButtonArt(60, 25, RGB(240, 246, 255), RGB(30, 80, 170)));
-  ok &= WriteSkinFile("btn_verclose_d.bmp", ButtonArt(60, 25, RGB(180, 200, 230), RGB(30, 60, 120)));
-  ok &= WriteSkinFile("btn_verclose_x.bmp", ButtonArt(60, 25, RGB(220, 220, 220), RGB(160, 160, 160)));
+  ok &= WriteButtonSkin("btn_verclose", 60, 25);
   return ok;
 }
 

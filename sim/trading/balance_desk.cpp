@@ -1,7 +1,6 @@
 #include "balance_desk.h"
 
-#include <algorithm>
-
+#include "desk_text.h"
 #include "winport/text.h"
 
 namespace sim {
@@ -11,10 +10,6 @@ namespace {
 constexpr std::size_t kHeaderSize = 119;
 constexpr char kValueMark = 0x7F;
 constexpr char kFieldMark = 0x1F;
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::string FieldOf(const std::string& account, const Balance& b, const std::string& id) {
   const std::map<std::string, const std::string*> by_id = {
@@ -70,13 +65,7 @@ ScriptedReply BalanceDesk::Answer(const std::string& body) {
       query.account = input.substr(value_mark + 1);
     }
     if (input_end != std::string_view::npos) {
-      std::string_view output = lists.substr(input_end + 1);
-      for (;;) {
-        const std::size_t at = output.find(kFieldMark);
-        query.output_ids.emplace_back(output.substr(0, at));
-        if (at == std::string_view::npos) break;
-        output.remove_prefix(at + 1);
-      }
+      query.output_ids = Split(lists.substr(input_end + 1), kFieldMark);
     }
     // The forced square counts the output list alone, the group page both lists.
     const std::size_t output_size = lists.size() - input.size();

@@ -1,8 +1,8 @@
 #include "order_query_desk.h"
 
-#include <algorithm>
 #include <string_view>
 
+#include "desk_text.h"
 #include "winport/text.h"
 
 namespace sim {
@@ -13,16 +13,6 @@ constexpr std::size_t kHeaderSize = 119;
 constexpr char kValueMark = 0x7F;
 constexpr char kItemMark = 0x1E;
 constexpr char kFieldMark = 0x1F;
-
-std::vector<std::string> Split(std::string_view text, char mark) {
-  std::vector<std::string> parts;
-  for (;;) {
-    const std::size_t at = text.find(mark);
-    parts.emplace_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
 
 std::string FieldOf(const std::string& account, const BookedOrder& o, const std::string& id) {
   const std::map<std::string, const std::string*> by_id = {

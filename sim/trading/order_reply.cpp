@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "desk_text.h"
 #include "winport/text.h"
 
 namespace sim {
@@ -12,10 +13,6 @@ namespace {
 constexpr std::size_t kHeaderSize = 254;
 constexpr std::size_t kRecordSize = 95;
 constexpr std::size_t kReplyRecordSize = 138;
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // Reads one field and notes a problem when it breaks its format.
 class FieldReader {

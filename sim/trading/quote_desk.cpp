@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "desk_text.h"
 #include "terminal/commgate/tr_records.h"
 #include "winport/text.h"
 
@@ -13,21 +14,6 @@ constexpr std::size_t kHeaderSize = 119;
 constexpr char kCodeMark = 0x7F;
 constexpr char kFieldMark = 0x1F;
 const char* const kFields[] = {"9001", "302", "10", "41", "42", "43", "44", "45", "51", "52", "53", "54", "55"};
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The pieces of `text` between `mark`s (the text before the first mark first).
-std::vector<std::string> Split(std::string_view text, char mark) {
-  std::vector<std::string> parts;
-  for (;;) {
-    const std::size_t at = text.find(mark);
-    parts.emplace_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
 
 }  // namespace
 

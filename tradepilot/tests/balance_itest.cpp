@@ -5,50 +5,25 @@
 
 #include "balance_desk.h"
 #include "balance_tr.h"
-#include "terminal/commgate/commgate.h"
-#include "terminal/messages.h"
-#include "trading_server.h"
-#include "winport/testing/pump.h"
-#include "winport/testing/recording_window.h"
-#include "winport/testing/temp_sandbox.h"
+#include "tr_query_fixture.h"
 #include "winport/text.h"
 
 namespace tradepilot {
 namespace {
 
-class BalanceQueryTest : public winport::testing::TempSandboxTest {
+class BalanceQueryTest : public TrQueryTest {
  protected:
   void SetUp() override {
-    TempSandboxTest::SetUp();
-    ASSERT_TRUE(server_.listening());
+    TrQueryTest::SetUp();
     server_.SetHandler(sim::kBalanceTrCode, desk_->Handler());
-    terminal::CommSetServer("127.0.0.1", server_.port());
-    ASSERT_TRUE(window_.CreateTopLevel());
-    window_.handler = [this](winport::UINT message, winport::WPARAM, winport::LPARAM lParam)
-        -> std::optional<winport::LRESULT> {
-      if (message == terminal::UM_TRDATA) replies_.push_back(*reinterpret_cast<const terminal::TR_REPLY_INFO*>(lParam));
-      return std::nullopt;
-    };
-  }
-  void TearDown() override {
-    terminal::CommShutdown();
-    TempSandboxTest::TearDown();
   }
 
   // Sends the query for `account` and waits for its reply.
   terminal::TR_REPLY_INFO Query(const BalanceQuery& query, const std::string& account) {
-    terminal::TrRequestList list;
-    list.push_back(BuildBalanceRequest(window_.hwnd(), 9, query, BalanceAccount(account)));
-    const std::size_t before = replies_.size();
-    EXPECT_EQ(terminal::CommRequestData(window_.hwnd(), std::move(list), 0, 0, -1, 1), terminal::kCommSent);
-    EXPECT_TRUE(winport::testing::PumpUntilPatient([&] { return replies_.size() > before; }));
-    return replies_.empty() ? terminal::TR_REPLY_INFO{} : replies_.back();
+    return Send(BuildBalanceRequest(window_.hwnd(), 9, query, BalanceAccount(account)));
   }
 
-  sim::TradingServer server_;
   std::shared_ptr<sim::BalanceDesk> desk_ = sim::BalanceDesk::Create();
-  winport::testing::RecordingWindow window_;
-  std::vector<terminal::TR_REPLY_INFO> replies_;
 };
 
 TEST_F(BalanceQueryTest, EachSendersQueryIsReadAndAnsweredByTheServer) {

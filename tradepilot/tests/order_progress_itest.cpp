@@ -14,6 +14,7 @@
 #include "page_grid.h"
 #include "square_all_dlg.h"
 #include "terminal/linkboard/linkboard.h"
+#include "todays_order.h"
 
 namespace tradepilot::testing {
 namespace {
@@ -203,19 +204,9 @@ using LogCol = OrderLogDlg::Column;
 // A logged order of today.
 void LogOrder(const char* key, const std::string& account, const char* number, const char8_t* side,
               const char* quantity, const char* filled, const char8_t* state, const char* time = "090101") {
-  CRequestOrder order;
-  order.m_strOrderKey = key;
-  order.m_strOrderTime = terminal::TodayText() + time;
-  order.m_strSystem = "tt";
-  order.m_strAccount = account;
-  order.m_strCode = "101S3000";
-  order.m_strTradeType = cp949(side);
-  order.m_strQuantity = quantity;
+  CRequestOrder order = TodaysOrder(key, account, number, side, quantity, time);
   order.m_strData6 = filled;
-  order.m_strPrice = "255.10";
-  order.m_strOrderNo = number;
   order.m_strData5 = cp949(state);
-  order.m_strPriceType = cp949(u8"지정가");
   ASSERT_EQ(terminal::CUserDataMng::Instance().AddOrder(order), 1);
 }
 

@@ -9,6 +9,7 @@
 #include "terminal/utilbox/quick_order_dialog.h"
 #include "terminal/utilbox/util.h"
 #include "terminal/utilbox/window_registry.h"
+#include "todays_order.h"
 #include "update_all_dlg.h"
 
 namespace tradepilot::testing {
@@ -58,18 +59,9 @@ TEST_F(OrderProgressScreenTest, TheFirstTabHoldsFivePagesOneLowerPageShownAtATim
 }
 
 TEST_F(OrderProgressScreenTest, AQuickModifyOfARowOpensTheMainFormsDialogWithTheWholeQuantity) {
-  CRequestOrder order;
-  order.m_strOrderKey = "1";
-  order.m_strOrderTime = terminal::TodayText() + "090000";
-  order.m_strSystem = "tt";
-  order.m_strAccount = "1111111131";
-  order.m_strCode = "101S3000";
-  order.m_strTradeType = cp949(u8"매수");
-  order.m_strQuantity = "1200";
-  order.m_strPrice = "255.10";
-  order.m_strOrderNo = "0000123";
-  order.m_strPriceType = cp949(u8"지정가");
-  ASSERT_EQ(terminal::CUserDataMng::Instance().AddOrder(order), 1);
+  ASSERT_EQ(terminal::CUserDataMng::Instance().AddOrder(
+                TodaysOrder("1", "1111111131", "0000123", u8"매수", "1200", "090000")),
+            1);
   OrderLogDlg& page = *manager().order_status_page();
   winport::SendMessage(page.hwnd(), UM_PAGE_COMMAND, kPageShow, 0);
   ASSERT_EQ(page.grid().max_rows(), 1);
@@ -92,18 +84,8 @@ TEST_F(OrderProgressScreenTest, AQuickModifyOfARowOpensTheMainFormsDialogWithThe
 
 TEST_F(OrderProgressScreenTest, BatchCancelAndModifyFromThePageReachTheServer) {
   ASSERT_EQ(terminal::CCommonData::SetCommonData("ENV_ORDER_CONFIRM", "1"), 1);
-  CRequestOrder logged;
-  logged.m_strOrderKey = "900";
-  logged.m_strOrderTime = terminal::TodayText() + "090000";
-  logged.m_strSystem = "tt";
-  logged.m_strAccount = "1111111131";
-  logged.m_strCode = "101S3000";
-  logged.m_strTradeType = cp949(u8"매수");
-  logged.m_strQuantity = "1200";
-  logged.m_strPrice = "255.10";
-  logged.m_strOrderNo = "0000124";
+  CRequestOrder logged = TodaysOrder("900", "1111111131", "0000124", u8"매수", "1200", "090000");
   logged.m_strData5 = cp949(u8"주문확인");
-  logged.m_strPriceType = cp949(u8"지정가");
   ASSERT_EQ(terminal::CUserDataMng::Instance().AddOrder(logged), 1);
   terminal::COrderListManager::Instance().AddOrder(
       "900", std::make_unique<terminal::CRequestData>(std::make_unique<CRequestOrder>(logged)));

@@ -5,54 +5,25 @@
 
 #include "order_query_desk.h"
 #include "order_query_tr.h"
-#include "terminal/commgate/commgate.h"
-#include "terminal/messages.h"
-#include "trading_server.h"
-#include "winport/testing/pump.h"
-#include "winport/testing/recording_window.h"
-#include "winport/testing/temp_sandbox.h"
+#include "tr_query_fixture.h"
 #include "winport/text.h"
 
 namespace tradepilot {
 namespace {
 
-class OrderQueryTest : public winport::testing::TempSandboxTest {
+class OrderQueryTest : public TrQueryTest {
  protected:
   void SetUp() override {
-    TempSandboxTest::SetUp();
-    ASSERT_TRUE(server_.listening());
+    TrQueryTest::SetUp();
     server_.SetHandler(sim::kOrderCheckTrCode, desk_->Handler());
     server_.SetHandler(sim::kUnfilledTrCode, desk_->Handler());
-    terminal::CommSetServer("127.0.0.1", server_.port());
-    ASSERT_TRUE(window_.CreateTopLevel());
-    window_.handler = [this](winport::UINT message, winport::WPARAM, winport::LPARAM lParam)
-        -> std::optional<winport::LRESULT> {
-      if (message == terminal::UM_TRDATA) replies_.push_back(*reinterpret_cast<const terminal::TR_REPLY_INFO*>(lParam));
-      return std::nullopt;
-    };
     const std::string buy = winport::cp949(u8"+매수");
     desk_->SetOrders("1234567831", "0012",
                      {{"0000123", "101S3000", "F 2603", buy, "255.10", "3", "255.10", "1", "2", "0", "", ""},
                       {"0000124", "101S3000", "F 2603", buy, "255.00", "2", "255.00", "2", "0", "0", "", ""}});
   }
-  void TearDown() override {
-    terminal::CommShutdown();
-    TempSandboxTest::TearDown();
-  }
 
-  terminal::TR_REPLY_INFO Send(std::unique_ptr<terminal::TR_REQUEST_INFO> request) {
-    terminal::TrRequestList list;
-    list.push_back(std::move(request));
-    const std::size_t before = replies_.size();
-    EXPECT_EQ(terminal::CommRequestData(window_.hwnd(), std::move(list), 0, 0, -1, 1), terminal::kCommSent);
-    EXPECT_TRUE(winport::testing::PumpUntilPatient([&] { return replies_.size() > before; }));
-    return replies_.empty() ? terminal::TR_REPLY_INFO{} : replies_.back();
-  }
-
-  sim::TradingServer server_;
   std::shared_ptr<sim::OrderQueryDesk> desk_ = sim::OrderQueryDesk::Create();
-  winport::testing::RecordingWindow window_;
-  std::vector<terminal::TR_REPLY_INFO> replies_;
 };
 
 TEST_F(OrderQueryTest, EachInquiryIsReadAndAnsweredInTheAskedFieldOrder) {

@@ -196,8 +196,18 @@ bool StoreDatabase::Query(std::string_view sql, const std::vector<SqlValue>& val
 
 int StoreDatabase::Changes() const { return sqlite3_changes(db_); }
 
+std::optional<std::int64_t> StoreDatabase::DataVersion() {
+  sqlite3_stmt* statement = Prepare("PRAGMA data_version", {});
+  if (!statement) return std::nullopt;
+  const ResetAfterUse reset(statement);
+  if (sqlite3_step(statement) != SQLITE_ROW) return std::nullopt;
+  return sqlite3_column_int64(statement, 0);
+}
+
+bool StoreDatabase::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
 bool StoreDatabase::Transaction(const std::function<bool()>& work) {
-  if (sqlite3_get_autocommit(db_) == 0) {
+  if (InTransaction()) {
     // Inside an open transaction: a savepoint, released into it or undone.
     if (!Execute("SAVEPOINT nested")) return false;
     if (work()) return Execute("RELEASE nested");

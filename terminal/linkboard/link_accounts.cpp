@@ -12,14 +12,6 @@ namespace {
 
 std::string AccountsFile() { return GetRunTimePath() + "\\user\\accounts.dat"; }
 
-std::string WithoutDashes(std::string_view account) {
-  std::string out;
-  for (char c : account) {
-    if (c != '-') out.push_back(c);
-  }
-  return winport::Trim(out);
-}
-
 }  // namespace
 
 // The file's lines, or nothing when it is missing or others may read it.
@@ -56,21 +48,16 @@ std::vector<LinkAccount> LoadAccounts() {
 }
 
 std::optional<LinkAccount> FindAccount(std::string_view number) {
-  const std::string wanted = WithoutDashes(number);
+  const std::string wanted = AccountNumberKey(number);
   if (wanted.empty()) return std::nullopt;
-  // A snapshot's accounts are searched where they are, not copied per
-  // look-up, and each number is compared through one reused buffer: a signal
-  // looks up every account of its group.
-  const LinkSnapshot* snapshot = CurrentLinkSnapshot();
-  std::vector<LinkAccount> read;
-  if (!snapshot) read = ReadLinkAccounts();
-  std::string number_only;
-  for (const LinkAccount& account : snapshot ? snapshot->accounts() : read) {
-    number_only.clear();
-    for (char c : account.number) {
-      if (c != '-') number_only.push_back(c);
-    }
-    if (winport::TrimView(number_only) == wanted) return account;
+  // A snapshot looks the number up in its index: a signal looks up every
+  // account of its group.
+  if (const LinkSnapshot* snapshot = CurrentLinkSnapshot()) {
+    const LinkAccount* found = snapshot->FindAccount(wanted);
+    return found ? std::optional<LinkAccount>(*found) : std::nullopt;
+  }
+  for (const LinkAccount& account : ReadLinkAccounts()) {
+    if (AccountNumberKey(account.number) == wanted) return account;
   }
   return std::nullopt;
 }

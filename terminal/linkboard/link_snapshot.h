@@ -4,6 +4,7 @@
 #define TERMINAL_LINKBOARD_LINK_SNAPSHOT_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "terminal/linkboard/linkboard.h"
@@ -13,6 +14,10 @@ namespace terminal {
 
 // This thread's outermost snapshot; null when none lives.
 const LinkSnapshot* CurrentLinkSnapshot();
+
+// An account number as the link calls compare it: without dashes and
+// surrounding blanks.
+std::string AccountNumberKey(std::string_view number);
 
 // The files as the link calls read them without a snapshot.
 std::vector<LinkAccount> ReadLinkAccounts();

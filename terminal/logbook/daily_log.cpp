@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstdarg>
 #include <cstring>
 #include <deque>
@@ -53,13 +54,27 @@ const LineTime& CurrentLineTime() {
   return cached;
 }
 
-// A text kept on one line of the file: its own tabs and breaks become blanks.
-// Searched for one by one (memchr): most lines hold none.
-std::string OneLine(std::string text) {
+// Appends `text` kept on one line of the file: its own tabs and breaks become
+// blanks.  Searched for one by one (memchr): most lines hold none.
+void AppendOneLine(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out += text;
   for (const char c : {'\t', '\r', '\n'}) {
-    for (std::size_t at = text.find(c); at != std::string::npos; at = text.find(c, at + 1)) text[at] = ' ';
+    for (std::size_t at = out.find(c, start); at != std::string::npos; at = out.find(c, at + 1)) out[at] = ' ';
   }
-  return text;
+}
+
+std::string OneLine(std::string_view text) {
+  std::string out;
+  AppendOneLine(out, text);
+  return out;
+}
+
+// Appends a number's decimal digits.
+void AppendNumber(std::string& out, long long value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
 }
 
 // The bytes of one day's file that have not reached it yet.
@@ -93,21 +108,19 @@ class DailyLog {
     return started_;
   }
 
-  void Write(std::string text, std::string source, int line) {
+  void Write(std::string_view text, std::string_view source, int line) {
     const LineTime& now = CurrentLineTime();
-    LogLine entry;
-    entry.time = now.clock;
-    entry.type = text.rfind("Error", 0) == 0 || text.rfind("ERROR", 0) == 0 ? "Error" : "InforMation";
-    entry.text = OneLine(std::move(text));
-    entry.source = OneLine(std::move(source));
-    entry.line = line;
+    const char* const type = text.starts_with("Error") || text.starts_with("ERROR") ? "Error" : "InforMation";
     const std::string& day = now.day;
 
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& weak : captures_) {
-      if (auto capture = weak.lock()) {
-        std::lock_guard<std::mutex> capture_lock(capture->mutex);
-        capture->lines.push_back(entry);
+    if (!captures_.empty()) {
+      const LogLine entry{now.clock, type, OneLine(text), OneLine(source), line};
+      for (const auto& weak : captures_) {
+        if (auto capture = weak.lock()) {
+          std::lock_guard<std::mutex> capture_lock(capture->mutex);
+          capture->lines.push_back(entry);
+        }
       }
     }
     if (!started_) return;
@@ -123,17 +136,17 @@ class DailyLog {
     std::string& bytes = waiting_.back().bytes;
     const std::size_t before = bytes.size();
     // index, time, type, text, source:line, as "%d\t%s\t%s\t%s\t%s:%d\r\n".
-    bytes += std::to_string(++index_);
+    AppendNumber(bytes, ++index_);
     bytes += '\t';
-    bytes += entry.time;
+    bytes += now.clock;
     bytes += '\t';
-    bytes += entry.type;
+    bytes += type;
     bytes += '\t';
-    bytes += entry.text;
+    AppendOneLine(bytes, text);
     bytes += '\t';
-    bytes += entry.source;
+    AppendOneLine(bytes, source);
     bytes += ':';
-    bytes += std::to_string(entry.line);
+    AppendNumber(bytes, line);
     bytes += "\r\n";
     waiting_bytes_ += bytes.size() - before;
     // A file that cannot be written is tried again once a second, not on every line.
@@ -223,9 +236,9 @@ int FCreateDailyFile(const char* folder, const char* format, ...) {
   if (!folder || !DailyLog::Instance().Start(folder)) return 0;
   va_list args;
   va_start(args, format);
-  std::string text = format ? winport::FormatArgs(format, args) : std::string();
+  const std::string text = format ? winport::FormatArgs(format, args) : std::string();
   va_end(args);
-  DailyLog::Instance().Write(std::move(text), "", 0);
+  DailyLog::Instance().Write(text, "", 0);
   return 1;
 }
 
@@ -238,16 +251,16 @@ void FWriteLogToFile(const char* format, ...) {
   if (!format) return;
   va_list args;
   va_start(args, format);
-  std::string text;
   if (std::strcmp(format, "%s") == 0) {
     // A line formatted by its caller (the screen's log): taken as it is.
     const char* line = va_arg(args, const char*);
-    text = line ? line : "(null)";
-  } else {
-    text = winport::FormatArgs(format, args);
+    va_end(args);
+    DailyLog::Instance().Write(line ? line : "(null)", t_source, t_line);
+    return;
   }
+  const std::string text = winport::FormatArgs(format, args);
   va_end(args);
-  DailyLog::Instance().Write(std::move(text), t_source, t_line);
+  DailyLog::Instance().Write(text, t_source, t_line);
 }
 
 int FFlushLog() { return DailyLog::Instance().Flush() ? 1 : 0; }

@@ -115,6 +115,27 @@ TEST_F(LinkboardTest, ASnapshotAnswersItsThreadFromOneReadOfEachFile) {
   EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), "") << "a file others can read is refused here as well";
 }
 
+TEST_F(LinkboardTest, ASnapshotFindsAnAccountAsAFileReadDoes) {
+  // Numbers written with dashes and blanks, and one number twice: the first wins.
+  ASSERT_TRUE(SaveLinkAccounts({{"123-45-67831", "A", "1111"},
+                                {" 7654321031 ", "B", "2222"},
+                                {"1234567831", "C", "3333"}}));
+  const struct {
+    const char* asked;
+    const char* password;
+  } cases[] = {
+      {"1234567831", "1111"}, {"12345678-31", "1111"}, {"7654321031", "2222"},
+      {" 765-43-21031", "2222"}, {"9999999931", ""},   {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    EXPECT_EQ(VQLink_GetAccountSavePassword(c.asked), c.password);
+    const LinkSnapshot snapshot;
+    EXPECT_EQ(VQLink_GetAccountSavePassword(c.asked), c.password);
+    EXPECT_EQ(VQLink_GetAccountSavePassword(c.asked), c.password) << "asked again of the same snapshot";
+  }
+}
+
 TEST_F(LinkboardTest, AccountsThatCannotBeSavedLeaveTheSavedOnes) {
   ASSERT_TRUE(SaveLinkAccounts({{"1234567831", "A", "1111"}}));
   const auto folder = root() / "C" / "Terminal" / "user";

@@ -384,6 +384,33 @@ TEST_F(UserstoreTest, AStoreThatCannotLogAheadSaysWhyAndGoesOn) {
   EXPECT_EQ(other.Value("SELECT COUNT(*) FROM order_log"), "1");
 }
 
+TEST_F(UserstoreTest, AGroupsAccountsAreReadAgainOnceAnyoneChangesThem) {
+  ASSERT_EQ(store().AddGroup("G1", "", "1", kFirm, kUser), 1);
+  CAccountData accounts;
+  accounts.AddAccount("1111111131", ACCOUNT_DATA{"", "A", "", "", "", "", "", "", "", "1"});
+  ASSERT_EQ(store().SaveGroupAccount("G1", accounts, kFirm, kUser), 1);
+  CAccountData members;
+  ASSERT_EQ(store().GetGroupAccountList(members, "G1", kFirm, kUser), 1);
+  ASSERT_EQ(store().GetGroupAccountList(members, "G1", kFirm, kUser), 1);
+
+  // Another program adds an account to the group.
+  OtherConnection other(StoreFile(root()));
+  ASSERT_TRUE(other.Run("INSERT INTO group_account (securities, user_id, group_name, seq, account, name, data2, type, "
+                        "data4, data5, data6, data7, mask, multiplier) VALUES ('Velcor', 'user1', 'G1', 2, "
+                        "'2222222231', 'B', '', '', '', '', '', '', '', '3')"));
+  ASSERT_EQ(store().GetGroupAccountList(members, "G1", kFirm, kUser), 2);
+  EXPECT_EQ(members.GetAccountMultiplier("2222222231"), "3");
+
+  // This store changes it; another group is read as its own.
+  accounts.AddAccount("3333333331", ACCOUNT_DATA{"", "C", "", "", "", "", "", "", "", "1"});
+  ASSERT_EQ(store().SaveGroupAccount("G1", accounts, kFirm, kUser), 1);
+  ASSERT_EQ(store().GetGroupAccountList(members, "G1", kFirm, kUser), 2);
+  EXPECT_EQ(members.GetSeqAccount(1), "3333333331");
+  EXPECT_EQ(store().GetGroupAccountList(members, "G2", kFirm, kUser), 0);
+  ASSERT_EQ(store().DeleteGroup("G1", kFirm, kUser), 1);
+  EXPECT_EQ(store().GetGroupAccountList(members, "G1", kFirm, kUser), 0);
+}
+
 TEST_F(UserstoreTest, ABatchCommitsItsChangesTogether) {
   OtherConnection other(StoreFile(root()));
   const auto rows = [&] { return other.Value("SELECT COUNT(*) FROM order_log"); };

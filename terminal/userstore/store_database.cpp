@@ -64,14 +64,16 @@ std::string Schema() {
          "filled_qty TEXT NOT NULL, filled_price TEXT NOT NULL, price TEXT NOT NULL, org_order_no TEXT NOT NULL, "
          "order_no TEXT NOT NULL, message TEXT NOT NULL, state TEXT NOT NULL, price_type TEXT NOT NULL, "
          "result INTEGER NOT NULL, auto_type TEXT NOT NULL, unfilled_qty TEXT NOT NULL);"
-         // An order's own entry, which every reply looks up, and the entries of
-         // a time range.  The time leads, so a signal's new entries fall on
-         // the index's last pages, not on one page per order key.  It takes
-         // the place of two older indexes that led with the key.
+         // The entries of a time range, and an order's own entry, which every
+         // reply looks up among the entries of its second.  Only the time is
+         // in it: entries of one second follow each other by id, so a
+         // signal's new entries fall on the index's last page rather than
+         // beside older entries with the same key.  It takes the place of
+         // older indexes that also held the key.
          "DROP INDEX IF EXISTS order_log_time;"
          "DROP INDEX IF EXISTS order_log_order;"
-         "CREATE INDEX IF NOT EXISTS order_log_entry ON order_log (securities, user_id, order_time, order_key, "
-         "account);";
+         "DROP INDEX IF EXISTS order_log_entry;"
+         "CREATE INDEX IF NOT EXISTS order_log_second ON order_log (securities, user_id, order_time);";
 }
 
 }  // namespace
@@ -196,8 +198,18 @@ bool StoreDatabase::Query(std::string_view sql, const std::vector<SqlValue>& val
 
 int StoreDatabase::Changes() const { return sqlite3_changes(db_); }
 
+std::optional<std::int64_t> StoreDatabase::DataVersion() {
+  sqlite3_stmt* statement = Prepare("PRAGMA data_version", {});
+  if (!statement) return std::nullopt;
+  const ResetAfterUse reset(statement);
+  if (sqlite3_step(statement) != SQLITE_ROW) return std::nullopt;
+  return sqlite3_column_int64(statement, 0);
+}
+
+bool StoreDatabase::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
 bool StoreDatabase::Transaction(const std::function<bool()>& work) {
-  if (sqlite3_get_autocommit(db_) == 0) {
+  if (InTransaction()) {
     // Inside an open transaction: a savepoint, released into it or undone.
     if (!Execute("SAVEPOINT nested")) return false;
     if (work()) return Execute("RELEASE nested");

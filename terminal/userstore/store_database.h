@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,6 +52,11 @@ class StoreDatabase {
   bool Query(std::string_view sql, const std::vector<SqlValue>& values, std::vector<SqlRow>* rows);
   // Rows the last Execute changed.
   int Changes() const;
+  // A number that changes when another connection commits to the file; this
+  // connection's own commits leave it as it is.  Empty on failure.
+  std::optional<std::int64_t> DataVersion();
+  // Whether a transaction is open.
+  bool InTransaction() const;
   // Runs `work` inside one transaction (a savepoint when one is open
   // already); what it wrote is undone when it returns false.
   bool Transaction(const std::function<bool()>& work);

@@ -88,6 +88,7 @@ CUserDataMng& CUserDataMng::Instance() {
 
 void CUserDataMng::DestroyInstance() {
   Instance().db_.reset();
+  Instance().group_accounts_.reset();
   CStrategyList::Instance().Reset({});
   CAccountData::s_InstanceAccount.Clear();
   COrderListManager::Instance().Clear();
@@ -99,6 +100,7 @@ void CUserDataMng::DestroyInstance() {
 
 int CUserDataMng::Init(std::string_view store_name) {
   if (!ValidStoreName(store_name)) return 0;
+  group_accounts_.reset();
   db_ = StoreDatabase::Open(winport::MapPath(GetRunTimePath() + "\\user\\" + std::string(store_name) + ".db"));
   return db_ ? 1 : 0;
 }
@@ -278,14 +280,29 @@ int CUserDataMng::GetGroupList(CAccountGroup& groups, std::string_view securitie
 int CUserDataMng::GetGroupAccountList(CAccountData& accounts, std::string_view group, std::string_view securities,
                                       std::string_view user_id) {
   accounts.Clear();
+  if (!db_) return 0;
+  // Read before the rows: rows newer than the version only make the next
+  // call read again.
+  const std::optional<std::int64_t> version = db_->DataVersion();
+  const GroupAccounts* kept = group_accounts_ ? &*group_accounts_ : nullptr;
+  if (version && kept && kept->data_version == *version && kept->group == group && kept->securities == securities &&
+      kept->user_id == user_id) {
+    accounts = kept->accounts;
+    return accounts.GetAccountCount();
+  }
   std::vector<SqlRow> rows;
-  if (!db_ || !db_->Query("SELECT account, name, data2, type, data4, data5, data6, data7, mask, multiplier FROM "
-                          "group_account WHERE securities = ? AND user_id = ? AND group_name = ? ORDER BY seq",
-                          {securities, user_id, group}, &rows)) {
+  if (!db_->Query("SELECT account, name, data2, type, data4, data5, data6, data7, mask, multiplier FROM "
+                  "group_account WHERE securities = ? AND user_id = ? AND group_name = ? ORDER BY seq",
+                  {securities, user_id, group}, &rows)) {
     return 0;
   }
   for (SqlRow& r : rows) {
     accounts.AddAccount(r[0], ACCOUNT_DATA{r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9]});
+  }
+  // Rows read inside a transaction may yet be undone: not kept.
+  if (version && !db_->InTransaction()) {
+    group_accounts_ = GroupAccounts{std::string(securities), std::string(user_id), std::string(group), *version,
+                                    accounts};
   }
   return accounts.GetAccountCount();
 }
@@ -302,6 +319,7 @@ int CUserDataMng::AddGroup(std::string_view name, std::string_view kind, std::st
 
 int CUserDataMng::DeleteGroup(std::string_view name, std::string_view securities, std::string_view user_id) {
   if (!db_) return 0;
+  group_accounts_.reset();
   return db_->Transaction([&] {
     return db_->Execute("DELETE FROM group_account WHERE securities = ? AND user_id = ? AND group_name = ?",
                         {securities, user_id, name}) &&
@@ -314,6 +332,7 @@ int CUserDataMng::DeleteGroup(std::string_view name, std::string_view securities
 int CUserDataMng::SaveGroupAccount(std::string_view group, const CAccountData& accounts,
                                    std::string_view securities, std::string_view user_id) {
   if (!db_) return 0;
+  group_accounts_.reset();
   return db_->Transaction([&] {
     std::vector<SqlRow> known;
     if (!db_->Query("SELECT name FROM account_group WHERE securities = ? AND user_id = ? AND name = ?",

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -84,9 +85,13 @@ class LinkSnapshot {
   // Each file is read on the first call.
   const std::vector<LinkAccount>& accounts() const;
   const winport::ProfileSnapshot& tags() const;
+  // The first account whose number, without dashes and blanks, is `number`
+  // (given without them); null when none is.  Indexed on the first call.
+  const LinkAccount* FindAccount(const std::string& number) const;
 
  private:
   mutable std::unique_ptr<std::vector<LinkAccount>> accounts_;
+  mutable std::unique_ptr<std::unordered_map<std::string, std::size_t>> by_number_;
   mutable std::unique_ptr<winport::ProfileSnapshot> tags_;
   bool outermost_ = false;
 };

@@ -19,8 +19,10 @@
 #ifndef TERMINAL_USERSTORE_USER_DATA_MNG_H_
 #define TERMINAL_USERSTORE_USER_DATA_MNG_H_
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -108,7 +110,18 @@ class CUserDataMng {
  private:
   CUserDataMng();
   ~CUserDataMng();
+
+  // The accounts of the group read last and the file's data version then:
+  // every signal reads its group, which seldom changes.  Kept while no other
+  // connection has committed to the file and no group was changed here.
+  struct GroupAccounts {
+    std::string securities, user_id, group;
+    std::int64_t data_version = 0;
+    CAccountData accounts;
+  };
+
   std::unique_ptr<StoreDatabase> db_;
+  std::optional<GroupAccounts> group_accounts_;
 };
 
 }  // namespace terminal

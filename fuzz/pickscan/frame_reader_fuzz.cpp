@@ -12,7 +12,7 @@
 
 namespace {
 
-// Subscribers of two codes in every market, so results take each road.
+// Subscribers of two codes in every market, so results take each path.
 const pickscan::TVLSearchList& Subscriptions() {
   static const pickscan::TVLSearchList* list = [] {
     auto* made = new pickscan::TVLSearchList;

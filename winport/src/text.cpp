@@ -239,7 +239,8 @@ bool IsPlainFormat(const char* format) {
     ++p;
     if (*p == 'l') ++p;
     if (*p == 'l' && p[-1] == 'l') ++p;
-    if (!std::strchr("sdiuc%", *p) || *p == '\0') return false;
+    const char c = *p;
+    if (c != 's' && c != 'd' && c != 'i' && c != 'u' && c != 'c' && c != '%') return false;
     if ((*p == 's' || *p == 'c' || *p == '%') && p[-1] == 'l') return false;  // %ls, %lc: wide texts
     ++p;
   }

@@ -17,16 +17,24 @@ namespace tradepilot {
 // "tradepilot/tradepilot_view.cpp" -> "tradepilot_view".
 std::string SourceName(std::string_view path);
 
-// The format is checked against the arguments when the screen is compiled.
+// `source` is SourceName of the calling file.  The format is checked against
+// the arguments when the screen is compiled.
 template <typename... Args>
-void WriteScreenLog(const char* file, int line, winport::FormatString<std::type_identity_t<Args>...> format,
+void WriteScreenLog(const char* source, int line, winport::FormatString<std::type_identity_t<Args>...> format,
                     Args... args) {
-  terminal::FSetFileNameAndLine(SourceName(file).c_str(), line);
+  terminal::FSetFileNameAndLine(source, line);
   terminal::FWriteLogToFile("%s", winport::Format<Args...>(format, args...).c_str());
 }
 
 }  // namespace tradepilot
 
-#define TP_LOG(format, ...) ::tradepilot::WriteScreenLog(__FILE__, __LINE__, format __VA_OPT__(, ) __VA_ARGS__)
+// Each line names its file once: the order path logs dozens of lines a signal.
+#define TP_LOG(format, ...)                                                    \
+  ::tradepilot::WriteScreenLog(                                                \
+      [] {                                                                     \
+        static const std::string source = ::tradepilot::SourceName(__FILE__); \
+        return source.c_str();                                                 \
+      }(),                                                                     \
+      __LINE__, format __VA_OPT__(, ) __VA_ARGS__)
 
 #endif  // TRADEPILOT_SCREEN_LOG_H_

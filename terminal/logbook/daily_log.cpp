@@ -131,7 +131,11 @@ class DailyLog {
       file_ = folder_ / (day_ + ".txt");
       new_file_ = true;
     }
-    if (waiting_.empty() || new_file_) waiting_.push_back(Waiting{file_, std::string()});
+    if (waiting_.empty() || new_file_) {
+      waiting_.push_back(Waiting{file_, std::string()});
+      // Room for what is written at once: the bytes are not moved as they gather.
+      waiting_.back().bytes.reserve(kFlushBytes + kFlushBytes / 16);
+    }
     new_file_ = false;
     std::string& bytes = waiting_.back().bytes;
     const std::size_t before = bytes.size();

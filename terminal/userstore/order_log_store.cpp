@@ -38,18 +38,27 @@ struct LogValues {
     order_no = order.m_strOrderNo;
     message = order.GetRequestMsg();
     result = order.GetRequestReqult();
-    // Without a state of its own, an order is accepted or refused by its result.
-    state = !order.m_strData5.empty() ? order.m_strData5
-                                      : winport::cp949(result == 1 ? u8"주문확인" : u8"접수실패");
+    // Without a state of its own, an order is accepted or refused by its
+    // result.  Converted once: every order of a signal comes through here.
+    static const std::string kAccepted = winport::cp949(u8"주문확인");
+    static const std::string kRefused = winport::cp949(u8"접수실패");
+    state = !order.m_strData5.empty() ? order.m_strData5 : result == 1 ? kAccepted : kRefused;
     price_type = order.m_strPriceType;
     auto_type = order.m_strAutoType;
     unfilled_qty = order.m_strData8;
   }
 
-  std::vector<SqlValue> Changing() const {
-    return {strategy,  code,        trade_type, quantity, filled_qty, filled_price, price,       org_order_no,
-            order_no,  message,     state,      price_type, result,   auto_type,    unfilled_qty};
+  // The changing columns' values after `front`, in one vector sized for
+  // `back` more.
+  std::vector<SqlValue> Changing(std::initializer_list<SqlValue> front = {}, std::size_t back = 0) const {
+    std::vector<SqlValue> values;
+    values.reserve(front.size() + kChangingCount + back);
+    values.insert(values.end(), front.begin(), front.end());
+    values.insert(values.end(), {strategy, code, trade_type, quantity, filled_qty, filled_price, price, org_order_no,
+                                 order_no, message, state, price_type, result, auto_type, unfilled_qty});
+    return values;
   }
+  static constexpr std::size_t kChangingCount = 15;
 };
 
 constexpr const char* kChangingColumns =
@@ -58,13 +67,11 @@ constexpr const char* kChangingColumns =
     "unfilled_qty = ?";
 
 bool Insert(StoreDatabase& db, const LogValues& v) {
-  std::vector<SqlValue> values{v.securities, v.user, v.key, v.time, v.account};
-  for (SqlValue& changing : v.Changing()) values.push_back(changing);
   return db.Execute(
       "INSERT INTO order_log (securities, user_id, order_key, order_time, account, strategy, code, trade_type, "
       "quantity, filled_qty, filled_price, price, org_order_no, order_no, message, state, price_type, result, "
       "auto_type, unfilled_qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      values);
+      v.Changing({v.securities, v.user, v.key, v.time, v.account}));
 }
 
 // The update of an entry's changing columns where `where` holds; each caller
@@ -77,7 +84,7 @@ std::string UpdateSql(const char* where) {
 // entry changed.
 bool Update(StoreDatabase& db, const LogValues& v, const std::string& update_sql,
             std::initializer_list<SqlValue> where_values) {
-  std::vector<SqlValue> values = v.Changing();
+  std::vector<SqlValue> values = v.Changing({}, where_values.size());
   values.insert(values.end(), where_values.begin(), where_values.end());
   return db.Execute(update_sql, values) && db.Changes() > 0;
 }

@@ -121,19 +121,29 @@ bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 fs::path HostPath(const WindowsPath& path) {
-  fs::path host = SandboxRoot();
+  std::vector<std::string> names;
+  names.reserve(path.parts.size() + 1);
+  names.emplace_back(1, path.drive);
+  for (const std::string& part : path.parts) {
+    // ASCII is the same bytes in both code pages: only other names convert.
+    const bool ascii = std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    names.push_back(ascii ? part : utf8(part));
+  }
+  const fs::path root = SandboxRoot();
+  // Most paths name their files in the case they have on disk.  When the
+  // whole path is there as given, each of its names is there too, and the
+  // walk below would keep every one as it is: one look stands for the walk.
+  fs::path host = root;
+  for (const std::string& name : names) host /= name;
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(host, error))) return host;
+  host = root;
   bool exists = true;
-  const auto descend = [&](const std::string& name) {
+  for (const std::string& name : names) {
     std::optional<std::string> entry;
     if (exists) entry = FindEntryIgnoringCase(host, name);
     exists = entry.has_value();
     host /= entry.value_or(name);
-  };
-  descend(std::string(1, path.drive));
-  for (const std::string& part : path.parts) {
-    // ASCII is the same bytes in both code pages: only other names convert.
-    const bool ascii = std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    descend(ascii ? part : utf8(part));
   }
   return host;
 }

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 namespace winport {
@@ -227,7 +228,83 @@ std::string ZeroFill(std::int64_t value, std::size_t width) {
   return ZeroFill(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width);
 }
 
+namespace {
+
+// The conversions PrintPlain writes itself: no flags, width or precision.
+enum class Length { kInt, kLong, kLongLong };
+
+// True when every conversion of `format` is one PrintPlain writes.
+bool IsPlainFormat(const char* format) {
+  for (const char* p = std::strchr(format, '%'); p; p = std::strchr(p, '%')) {
+    ++p;
+    if (*p == 'l') ++p;
+    if (*p == 'l' && p[-1] == 'l') ++p;
+    const char c = *p;
+    if (c != 's' && c != 'd' && c != 'i' && c != 'u' && c != 'c' && c != '%') return false;
+    if ((*p == 's' || *p == 'c' || *p == '%') && p[-1] == 'l') return false;  // %ls, %lc: wide texts
+    ++p;
+  }
+  return true;
+}
+
+template <typename T>
+void AppendDecimal(std::string& out, T value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+// printf of a format IsPlainFormat accepted, without the cost of vsnprintf:
+// the order path formats dozens of log lines a signal.  Writes what
+// vsnprintf would, "(null)" for a null text included.
+std::string PrintPlain(const char* format, va_list args) {
+  std::string out;
+  out.reserve(128);
+  const char* p = format;
+  for (const char* percent = std::strchr(p, '%'); percent; percent = std::strchr(p, '%')) {
+    out.append(p, percent);
+    p = percent + 1;
+    Length length = Length::kInt;
+    if (*p == 'l') {
+      ++p;
+      length = Length::kLong;
+      if (*p == 'l') {
+        ++p;
+        length = Length::kLongLong;
+      }
+    }
+    switch (*p++) {
+      case 's': {
+        const char* text = va_arg(args, const char*);
+        out += text ? text : "(null)";
+        break;
+      }
+      case 'c':
+        out += static_cast<char>(va_arg(args, int));
+        break;
+      case '%':
+        out += '%';
+        break;
+      case 'u':
+        if (length == Length::kInt) AppendDecimal(out, va_arg(args, unsigned int));
+        if (length == Length::kLong) AppendDecimal(out, va_arg(args, unsigned long));
+        if (length == Length::kLongLong) AppendDecimal(out, va_arg(args, unsigned long long));
+        break;
+      default:  // 'd', 'i'
+        if (length == Length::kInt) AppendDecimal(out, va_arg(args, int));
+        if (length == Length::kLong) AppendDecimal(out, va_arg(args, long));
+        if (length == Length::kLongLong) AppendDecimal(out, va_arg(args, long long));
+        break;
+    }
+  }
+  out.append(p);
+  return out;
+}
+
+}  // namespace
+
 std::string FormatArgs(const char* format, va_list args) {
+  if (IsPlainFormat(format)) return PrintPlain(format, args);
   // One pass into a buffer on the stack holds most texts (log lines, fields);
   // only a longer one is printed a second time, at its size.
   char buffer[512];

@@ -56,6 +56,10 @@ ThreadQueue::~ThreadQueue() {
 }
 
 void ThreadQueue::Wake() {
+  // The owner is not waiting while it runs, and it looks at its messages,
+  // sockets and timers again before it waits: only other threads need the
+  // wake-up (a message loop posts to itself several times an order).
+  if (IsCurrentThread()) return;
   const std::uint64_t one = 1;
   // A full counter already means "wake up"; nothing else can go wrong here.
   [[maybe_unused]] ssize_t n = write(wake_fd_, &one, sizeof one);

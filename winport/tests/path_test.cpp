@@ -38,6 +38,8 @@ TEST_F(PathTest, MapsWindowsPathsIntoTheSandbox) {
        "C/Program Files/Quillon/Pulocfg.ini"},
       {"missing components keep their case", "C:\\program files\\New\\Sub\\File.txt",
        "C/Program Files/New/Sub/File.txt"},
+      {"a name below a file", "C:\\Program Files\\Quillon\\Pulocfg.ini\\x", "C/Program Files/Quillon/Pulocfg.ini/x"},
+      {"case variant below an exact folder", "C:\\Program Files\\QUILLON", "C/Program Files/Quillon"},
       {"rooted without drive", "\\user\\log\\", "C/user/log"},
       {"relative to the current folder", "relative.ini", "C/relative.ini"},
       {"drive-relative", "C:relative.ini", "C/relative.ini"},

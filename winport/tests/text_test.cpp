@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -178,6 +180,50 @@ TEST(TextTest, FormatWritesWholeTextOfAnyLength) {
     EXPECT_EQ(Format("[%s]", long_text.c_str()), "[" + long_text + "]");
   }
   EXPECT_EQ(Format("%s", kJeonSongJung.c_str()).size(), 6u);
+}
+
+// FormatArgs and the C library's vsnprintf on the same format and arguments.
+std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printed(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string out = FormatArgs(format, args);
+  va_end(args);
+  return out;
+}
+
+std::string Reference(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Reference(const char* format, ...) {
+  std::vector<char> buffer(8192);
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer.data(), buffer.size(), format, args);
+  va_end(args);
+  return std::string(buffer.data(), static_cast<std::size_t>(n));
+}
+
+#define EXPECT_PRINTS_AS_LIBC(format, ...) EXPECT_EQ(Printed(format, __VA_ARGS__), Reference(format, __VA_ARGS__))
+
+// Plain conversions are written without vsnprintf; each must match it byte
+// for byte, and anything else must still reach it.
+TEST(TextTest, FormatArgsPrintsAsTheCLibrary) {
+  const char* volatile null_text = nullptr;  // volatile: the compiler may not see it is null
+  const std::string long_text(3000, 'y');
+  EXPECT_PRINTS_AS_LIBC("%s", "");
+  EXPECT_PRINTS_AS_LIBC("a%sb%sc", kGa.c_str(), long_text.c_str());
+  EXPECT_PRINTS_AS_LIBC("[%s]", null_text);
+  EXPECT_PRINTS_AS_LIBC("%d %i %d %d", 0, -1, INT_MIN, INT_MAX);
+  EXPECT_PRINTS_AS_LIBC("%u %u", 0u, UINT_MAX);
+  EXPECT_PRINTS_AS_LIBC("%ld %ld %lu", LONG_MIN, LONG_MAX, ULONG_MAX);
+  EXPECT_PRINTS_AS_LIBC("%lld %llu %lli", LLONG_MIN, ULLONG_MAX, -5LL);
+  EXPECT_PRINTS_AS_LIBC("%c%c%c", 'x', 0xB0, 0);  // a byte above 0x7F, and a NUL kept in the text
+  EXPECT_PRINTS_AS_LIBC("100%% %s%%", "done");
+  EXPECT_PRINTS_AS_LIBC("no conversions%s", "");
+  // Flags, widths, precisions and other conversions go to vsnprintf.
+  EXPECT_PRINTS_AS_LIBC("%5d|%-5s|%05ld|%.2s", 42, "ab", 7L, "abc");
+  EXPECT_PRINTS_AS_LIBC("%x %X %o %p", 255u, 255u, 8u, static_cast<void*>(nullptr));
+  EXPECT_PRINTS_AS_LIBC("%.0f %.2f %hd %zu", 2.5, 1.005, static_cast<short>(-3), std::size_t{9});
+  EXPECT_PRINTS_AS_LIBC("%s then %5.1f", "plain", 3.14159);
 }
 
 TEST(TextTest, Utf8FormatsPrintCp949) {

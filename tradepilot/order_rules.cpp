@@ -1,5 +1,9 @@
 #include "order_rules.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
 #include "order_util.h"
 #include "winport/text.h"
 
@@ -80,15 +84,30 @@ PriceDecision Decide(const CStrategyData& strategy, std::string_view order_type,
   return {PriceDecision::kLimitPrice, winport::ToDouble(base) + winport::ToDouble(*delta)};
 }
 
+// What "%.0f" prints, without a trip through printf for every order of a
+// signal: the exact value rounded to the nearest whole, halves to even, as
+// printf rounds in the default mode; "-0" for a small negative product, as
+// printf prints it.  Values past a 64-bit integer still go to printf.
+std::string WholeNumberText(double value) {
+  constexpr double kIntegerLimit = 9.2e18;
+  if (!(std::fabs(value) < kIntegerLimit)) return winport::Format("%.0f", value);
+  const auto whole = static_cast<std::int64_t>(std::nearbyint(value));
+  if (whole == 0 && std::signbit(value)) return "-0";
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+  return std::string(digits, end);
+}
+
 }  // namespace
 
 std::string OrderQuantity(std::string_view order_text, std::string_view multiplier) {
-  std::string text(order_text);
-  text.push_back(' ');
-  const std::size_t first = text.find(' ');
-  const std::size_t next = text.find(' ', first + 1);
-  const std::string word = next == std::string::npos ? std::string() : text.substr(first + 1, next - first - 1);
-  return winport::Format("%.0f", winport::ToDouble(word) * winport::ToDouble(multiplier));
+  const std::size_t first = order_text.find(' ');
+  std::string_view word;
+  if (first != std::string_view::npos) {
+    const std::size_t next = order_text.find(' ', first + 1);
+    word = order_text.substr(first + 1, next == std::string_view::npos ? next : next - first - 1);
+  }
+  return WholeNumberText(winport::ToDouble(word) * winport::ToDouble(multiplier));
 }
 
 std::string SignalSideText(std::string_view order_type) {

@@ -26,6 +26,22 @@ TEST(OrderRulesTest, QuantityIsTheSecondWordTimesTheMultiplier) {
   }
 }
 
+// The quantity reads as "%.0f" printed it: halves to the even whole, "-0"
+// for small negatives, and values past 64-bit integers in full.
+TEST(OrderRulesTest, QuantityIsRoundedAsPrintfRoundsIt) {
+  static const char* const kWords[] = {"0.5",  "1.5",   "2.5",     "3.5",            "-0.5", "-2.5", "-0.3",
+                                       "0.49", "2.51",  "-1.5",    "-0",             "1e15", "4.5e15", "9.2e18",
+                                       "1e19", "-1e19", "1.7e308", "123456789012.5", "0.1",  "7"};
+  static const char* const kMultipliers[] = {"1", "0.1", "0.5", "3", "-1"};
+  for (const char* word : kWords) {
+    for (const char* multiplier : kMultipliers) {
+      SCOPED_TRACE(std::string(word) + " x " + multiplier);
+      const double product = winport::ToDouble(word) * winport::ToDouble(multiplier);
+      EXPECT_EQ(OrderQuantity(std::string("Buy ") + word + " at Market", multiplier), winport::Format("%.0f", product));
+    }
+  }
+}
+
 TEST(OrderRulesTest, SideComesFromTheOrderType) {
   struct Case {
     const char* type;

@@ -111,7 +111,9 @@ std::string OrderQuantity(std::string_view order_text, std::string_view multipli
 }
 
 std::string SignalSideText(std::string_view order_type) {
-  return cp949(IsBuy(order_type) ? u8"매수" : u8"매도");
+  static const std::string buy = cp949(u8"매수");
+  static const std::string sell = cp949(u8"매도");
+  return IsBuy(order_type) ? buy : sell;
 }
 
 std::string SignalPrice(std::string_view symbol, std::int32_t fill_price) {
@@ -135,7 +137,8 @@ void SetOrderPrice(CRequestOrder& order, const CStrategyData& strategy, std::str
     case PriceDecision::kSignalPrice:
       return;
     case PriceDecision::kLimitPrice:
-      order.m_strPriceType = cp949(u8"지정가");
+      static const std::string limit = cp949(u8"지정가");
+      order.m_strPriceType = limit;
       // Stocks trade in whole won, derivatives in hundredths.
       order.m_strPrice = winport::Format("%.*f", order.m_strMarket == StockTypeText() ? 0 : 2, decision.price);
       return;

@@ -94,9 +94,9 @@ void TradepilotView::SendQueuedOrders() {
 }
 
 char TradepilotView::CommOrderFO(int count, const std::vector<std::string>& records, int kind) {
-  static const char8_t* const kKindTexts[] = {u8"CommOrderFO 신규주문", u8"CommOrderFO 재주문",
-                                              u8"CommOrderFO 대기주문"};
-  if (kind >= 0 && kind <= 2) TP_LOG(u8"%s", winport::cp949(kKindTexts[kind]).c_str());
+  static const std::string kKindTexts[] = {cp949(u8"CommOrderFO 신규주문"), cp949(u8"CommOrderFO 재주문"),
+                                          cp949(u8"CommOrderFO 대기주문")};
+  if (kind >= 0 && kind <= 2) TP_LOG(u8"%s", kKindTexts[kind].c_str());
   const std::vector<std::string> batch(records.begin(),
                                        records.begin() + std::clamp<std::ptrdiff_t>(count, 0, std::ssize(records)));
   std::unique_ptr<terminal::TR_REQUEST_INFO> request;

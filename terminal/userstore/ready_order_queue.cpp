@@ -141,8 +141,12 @@ void CReadyOrderInfoManager::OnTick() {
 }
 
 void CReadyOrderInfoManager::SettleBatch(bool reply_came) {
-  const std::string failed = winport::cp949(u8"주문 응답에 이 주문의 결과가 없어 접수되지 않은 것으로 처리했습니다.");
-  const std::string unconfirmed = winport::cp949(u8"주문 응답이 오지 않아 접수 여부를 확인하지 못했습니다.");
+  // Converted once: a batch is settled twice for every signal.
+  static const std::string failed =
+      winport::cp949(u8"주문 응답에 이 주문의 결과가 없어 접수되지 않은 것으로 처리했습니다.");
+  static const std::string unconfirmed = winport::cp949(u8"주문 응답이 오지 않아 접수 여부를 확인하지 못했습니다.");
+  static const std::string refused = winport::cp949(u8"접수실패");
+  static const std::string sent = winport::cp949(u8"주문전송");
   COrderListManager& orders = COrderListManager::Instance();
   for (int key : in_flight_) {
     std::erase_if(entries_, [&](const Entry& e) { return e.key == key; });
@@ -151,7 +155,7 @@ void CReadyOrderInfoManager::SettleBatch(bool reply_came) {
     if (!order) continue;
     order->SetRequestReqult(0);
     order->SetRequestMsg(reply_came ? failed : unconfirmed);
-    order->m_strData5 = winport::cp949(reply_came ? u8"접수실패" : u8"주문전송");
+    order->m_strData5 = reply_came ? refused : sent;
     CUserDataMng::Instance().AddOrder(*order);
     if (reply_came) {
       orders.RemoveOrder(key_text);

@@ -16,7 +16,10 @@ std::string TodayText() { return CurrentTimeText().substr(0, 8); }
 
 void CRequest::SetRequestMsg(std::string message) { m_strMessage = winport::Trim(message); }
 
-CRequestOrder::CRequestOrder() { m_strAutoType = winport::cp949(u8"수동"); }
+CRequestOrder::CRequestOrder() {
+  static const std::string manual = winport::cp949(u8"수동");  // converted once: every order starts here
+  m_strAutoType = manual;
+}
 
 CRequestOrder& CRequestOrder::operator=(const CRequestOrder& other) {
   static_cast<RequestOrderTexts&>(*this) = other;

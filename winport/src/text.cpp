@@ -130,6 +130,9 @@ std::string_view LeftTrimmed(std::string_view text, std::string_view chars) {
 }
 
 std::string_view RightTrimmed(std::string_view text, std::string_view chars) {
+  // A text whose last byte is not in the set keeps its end either way: most
+  // texts trimmed (account numbers, codes) end so.
+  if (text.empty() || !InSet(chars, text.back())) return text;
   // When no byte of the set can be the second byte of a character, the end
   // can be scanned backwards.  Otherwise walk forward, so a trail byte is
   // recognised as part of its character.

@@ -102,6 +102,7 @@ TEST(TextTest, TrimsBlanksAndChosenCharacters) {
       {"zeros", "0012300", "0", "12300", "00123", "123"},
       {"trail byte that is in the set", "c" + kTtom + "c", "c", kTtom + "c", "c" + kTtom, kTtom},
       {"trail byte A", "A" + kGak, "A", kGak, "A" + kGak, kGak},
+      {"trail byte in the set, none at the end", "c" + kTtom + "x", "c", kTtom + "x", "c" + kTtom + "x", kTtom + "x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,9 +2,10 @@
 // order inquiries "pihofidw" and "CHEGYUL0", as they arrive: a reply frame's
 // body is decoded, its rows handed over as the communication library hands
 // them to a page, then read as the balance pages and the order pages read
-// them.  A balance row must name each text it holds by the query's output id,
-// in order, and be complete exactly when it holds every one; an order number
-// shown by the order pages must be a plain number.
+// them.  A balance row must name each text it holds by the query's output
+// id, in order, and be complete exactly when it holds every one; every row
+// long enough for the order-status page's check is read, and only those; an
+// order number shown by the order pages must be a plain number.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,8 +34,7 @@ void CheckBalanceRows(const terminal::TR_REPLY_INFO& reply, const tradepilot::Ba
   }
 }
 
-void CheckOrderNumber(std::string_view text) {
-  const std::string shown = tradepilot::OrderNumberText(text);
+void CheckOrderNumber(std::string_view shown) {
   if (shown.empty() || shown != std::to_string(winport::ToInt(shown))) std::abort();
 }
 
@@ -49,12 +49,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!frame->refused) reply.rows = frame->rows;
   CheckBalanceRows(reply, tradepilot::kSquareBalanceQuery);
   CheckBalanceRows(reply, tradepilot::kGroupBalanceQuery);
+  const std::vector<tradepilot::OrderCheckRow> checked = tradepilot::ReadOrderCheckRows(reply);
+  std::size_t next = 0;
   for (const std::vector<std::string>& row : reply.rows) {
-    if (row.size() >= tradepilot::kCheckFieldCount - 1) CheckOrderNumber(row[tradepilot::kCheckOrderNumber]);
+    if (row.size() >= tradepilot::kCheckFieldCount - 1) {
+      if (next >= checked.size()) std::abort();
+      const tradepilot::OrderCheckRow& read = checked[next++];
+      CheckOrderNumber(read.order_number);
+      if (read.account != winport::TrimView(row[tradepilot::kCheckAccount]) ||
+          read.filled_quantity != row[tradepilot::kCheckFilledQuantity] ||
+          read.unfilled_quantity != row[tradepilot::kCheckUnfilledQuantity]) {
+        std::abort();
+      }
+    }
     if (row.size() >= tradepilot::kTradeFieldCount) {
-      CheckOrderNumber(row[tradepilot::kTradeOrderNumber]);
-      CheckOrderNumber(row[tradepilot::kTradeOriginalNumber]);
+      CheckOrderNumber(tradepilot::OrderNumberText(row[tradepilot::kTradeOrderNumber]));
+      CheckOrderNumber(tradepilot::OrderNumberText(row[tradepilot::kTradeOriginalNumber]));
     }
   }
+  if (next != checked.size()) std::abort();
   return 0;
 }

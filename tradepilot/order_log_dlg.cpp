@@ -286,13 +286,10 @@ void OrderLogDlg::OnCheckReply(winport::WPARAM wParam, const terminal::TR_REPLY_
   ++m_nReplyCount;
   if (reply && (reply->request_kind == kOrderCheckRequestKind || reply->request_kind == kUnfilledRequestKind)) {
     const std::string today = terminal::TodayText();
-    for (const std::vector<std::string>& f : reply->rows) {
-      if (f.size() < kCheckFieldCount - 1) continue;
-      const std::string number = OrderNumberText(f[kCheckOrderNumber]);
-      const std::string key = today + std::string(winport::TrimView(f[kCheckAccount])) +
-                              terminal::CUtil::PadLeft(number, 7, '0');
-      terminal::CUserDataMng::Instance().RepairOrderLog(key, number, f[kCheckFilledQuantity], f[kCheckFilledPrice],
-                                                        f[kCheckUnfilledQuantity]);
+    for (const OrderCheckRow& row : ReadOrderCheckRows(*reply)) {
+      const std::string key = today + row.account + terminal::CUtil::PadLeft(row.order_number, 7, '0');
+      terminal::CUserDataMng::Instance().RepairOrderLog(key, row.order_number, row.filled_quantity,
+                                                        row.filled_price, row.unfilled_quantity);
     }
     SendCheck(m_nReplyCount);
   }

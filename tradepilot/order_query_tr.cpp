@@ -3,7 +3,9 @@
 #include <initializer_list>
 #include <utility>
 
+#include "page_grid.h"
 #include "tr_request_builder.h"
+#include "winport/text.h"
 
 namespace tradepilot {
 
@@ -94,6 +96,16 @@ std::unique_ptr<terminal::TR_REQUEST_INFO> BuildUnfilledRequest(winport::HWND wi
                            window, BuildUnfilledBody(account));
   info->texts = {std::string(account)};
   return info;
+}
+
+std::vector<OrderCheckRow> ReadOrderCheckRows(const terminal::TR_REPLY_INFO& reply) {
+  std::vector<OrderCheckRow> rows;
+  for (const std::vector<std::string>& f : reply.rows) {
+    if (f.size() < kCheckFieldCount - 1) continue;
+    rows.push_back({std::string(winport::TrimView(f[kCheckAccount])), OrderNumberText(f[kCheckOrderNumber]),
+                    f[kCheckFilledPrice], f[kCheckFilledQuantity], f[kCheckUnfilledQuantity]});
+  }
+  return rows;
 }
 
 }  // namespace tradepilot

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "terminal/commgate/tr_records.h"
 
@@ -71,6 +72,20 @@ std::unique_ptr<terminal::TR_REQUEST_INFO> BuildOrderCheckRequest(winport::HWND 
                                                                   std::string_view password);
 std::unique_ptr<terminal::TR_REQUEST_INFO> BuildUnfilledRequest(winport::HWND window, winport::BYTE window_id,
                                                                 std::string_view account);
+
+// What the order-status page mends an order-log entry with, from one row of
+// either inquiry's reply to its check.
+struct OrderCheckRow {
+  std::string account;       // blanks trimmed
+  std::string order_number;  // as a plain number ("0001234" is "1234")
+  std::string filled_price;
+  std::string filled_quantity;
+  std::string unfilled_quantity;
+};
+
+// The reply's order rows in order; a row may lack its last text, and a row
+// holding fewer texts is left out.
+std::vector<OrderCheckRow> ReadOrderCheckRows(const terminal::TR_REPLY_INFO& reply);
 
 }  // namespace tradepilot
 

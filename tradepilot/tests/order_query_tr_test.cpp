@@ -2,6 +2,9 @@
 // layouts: "pihofidw" of both senders and "CHEGYUL0", and their descriptors.
 #include "order_query_tr.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tradepilot {
@@ -82,6 +85,25 @@ TEST(OrderQueryTrTest, Descriptors) {
   EXPECT_EQ(unfilled->TrCode(), "CHEGYUL0");
   EXPECT_EQ(unfilled->texts, std::vector<std::string>{"1234567831"});
   EXPECT_EQ(unfilled->body_length, 191u);
+}
+
+// The check's rows as the order-status page reads them: 13 texts, or 12 with
+// the last left off; shorter rows are skipped, not read past.
+TEST(OrderQueryTrTest, ReadsCheckRows) {
+  const std::vector<std::string> full = {" 1234567831 ", "0001234", "101V3000", "F 202403", "+1", "352.10", "2",
+                                         "352.05",       "1",       "1",        "",         "C",     "L"};
+  terminal::TR_REPLY_INFO reply;
+  reply.rows = {full, std::vector<std::string>(full.begin(), full.end() - 1),
+                std::vector<std::string>(full.begin(), full.end() - 2), {}};
+  reply.rows[1][kCheckOrderNumber] = "99";
+  const std::vector<OrderCheckRow> rows = ReadOrderCheckRows(reply);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].account, "1234567831");
+  EXPECT_EQ(rows[0].order_number, "1234");
+  EXPECT_EQ(rows[0].filled_price, "352.05");
+  EXPECT_EQ(rows[0].filled_quantity, "1");
+  EXPECT_EQ(rows[0].unfilled_quantity, "1");
+  EXPECT_EQ(rows[1].order_number, "99");
 }
 
 }  // namespace

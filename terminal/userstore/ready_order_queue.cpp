@@ -75,9 +75,7 @@ void CReadyOrderInfoManager::SetWorking(int working) {
     if (!busy_) MakeBusy(0);
     return;
   }
-  if (!busy_) return;
-  SettleBatch(true);
-  Release();
+  ReleaseBatch(batch_);  // whichever batch is in flight
 }
 
 void CReadyOrderInfoManager::ReleaseBatch(std::uint32_t batch) {

@@ -69,14 +69,10 @@ bool Dialog::PreTranslateMessage(MSG& msg) { return IsDialogMessage(hwnd(), msg)
 BOOL IsDialogMessage(HWND dialog, const MSG& msg) {
   if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE)) return FALSE;
   auto* window = dynamic_cast<Dialog*>(FromHandle(dialog));
-  if (window == nullptr) return FALSE;
-  HWND target = msg.hwnd;
-  while (target != 0 && target != dialog) target = GetParent(target);
-  if (target != dialog) return FALSE;
+  if (window == nullptr || !window->IsInside(msg.hwnd)) return FALSE;
   const int id = msg.wParam == VK_RETURN ? window->GetDefID() : IDCANCEL;
   const HWND button = GetDlgItem(dialog, id);
-  if (button != 0 && !IsWindowEnabled(button)) return TRUE;
-  SendMessage(dialog, WM_COMMAND, MAKELONG(static_cast<WORD>(id), BN_CLICKED), static_cast<LPARAM>(button));
+  if (button == 0 || IsWindowEnabled(button)) window->ClickButton(id);
   return TRUE;
 }
 

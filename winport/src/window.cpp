@@ -425,8 +425,8 @@ DWORD GetWindowStyle(HWND hwnd) {
 
 DWORD SetWindowStyle(HWND hwnd, DWORD style) {
   const DWORD previous = GetWindowStyle(hwnd);
-  constexpr DWORD kStateBits = WS_VISIBLE | WS_DISABLED;
-  WriteRecord(hwnd, [&](WindowRecord& r) { r.style = (style & ~kStateBits) | (r.style & kStateBits); });
+  // WS_VISIBLE and WS_DISABLED are read from the window's state, never from these bits.
+  WriteRecord(hwnd, [&](WindowRecord& r) { r.style = style; });
   return previous;
 }
 

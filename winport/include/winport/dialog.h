@@ -53,6 +53,9 @@ class Dialog : public Window {
   // Enter and Escape, through IsDialogMessage.
   bool PreTranslateMessage(MSG& msg) override;
 
+  // The dialog itself or one of its descendants.
+  bool IsInside(HWND window) const;
+
   virtual bool OnInitDialog() { return true; }
   virtual void OnOK() { EndDialog(IDOK); }
   virtual void OnCancel() { EndDialog(IDCANCEL); }
@@ -63,8 +66,6 @@ class Dialog : public Window {
 
  private:
   bool CreateWindowAndInit(DWORD style);
-  // The dialog itself or one of its descendants.
-  bool IsInside(HWND window) const;
 
   const UINT template_id_;
   const HWND parent_;

@@ -207,18 +207,18 @@ BoardDialog::BoardDialog() = default;
 BoardDialog::~BoardDialog() { Destroy(); }
 
 void BoardDialog::Create(DWORD size) {
-  width_ = LOWORD(size);
-  height_ = HIWORD(size);
+  const int width = LOWORD(size);
+  const int height = HIWORD(size);
   pointer_ = LoadIcon(IDI_BOARD_POINTER);
   // Centred first, then made topmost at its size, then put at the bottom
   // left of the screen with 4 pixels more each way.
   popup_ = std::make_unique<Popup>();
   const int screen_width = GetSystemMetrics(SM_CXSCREEN);
   const int screen_height = GetSystemMetrics(SM_CYSCREEN);
-  const int left = (screen_width - width_) / 2;
-  const int top = (screen_height - height_) / 2;
-  popup_->Create("#32770", "Board", WS_POPUP, {left, top, left + width_, top + height_});
-  SetWindowPos(popup_->hwnd(), HWND_TOPMOST, 0, 0, width_, height_, SWP_NOMOVE);
+  const int left = (screen_width - width) / 2;
+  const int top = (screen_height - height) / 2;
+  popup_->Create("#32770", "Board", WS_POPUP, {left, top, left + width, top + height});
+  SetWindowPos(popup_->hwnd(), HWND_TOPMOST, 0, 0, width, height, SWP_NOMOVE);
   const RECT dialog_client = GetClientRect(popup_->hwnd());
   MoveWindow(popup_->hwnd(), 1, screen_height - dialog_client.Height() - kBottomGap, dialog_client.Width() + 4,
              dialog_client.Height() + 4);

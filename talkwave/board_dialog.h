@@ -3,7 +3,7 @@
 // view inside it (child id 3335) that draws the broadcaster's shapes.
 //
 // The creation size holds the height in its high 16 bits and the width in
-// its low 16 bits (680 x 570 until then).  The popup is topmost and sits at
+// its low 16 bits.  The popup is topmost and sits at
 // x = 1 with its bottom 40 pixels above the bottom of the screen, its client
 // area plus 4 pixels each way.  Closing it hides it; the control destroys
 // it.  The view has both scroll bars and scrolls by line, page, thumb
@@ -85,8 +85,6 @@ class BoardDialog {
   // Asks the view's thread to drop what the tool was doing.
   void CancelTool();
 
-  int width_ = 680;
-  int height_ = 570;
   winport::Icon pointer_;
   BoardStream stream_;  // network thread only
   mutable std::mutex mutex_;

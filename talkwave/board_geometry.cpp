@@ -12,8 +12,6 @@ using winport::POINT;
 using winport::RECT;
 
 constexpr int kRoundCornerHandle = 9;
-// The widest pen a shape draws with: the eraser's.
-constexpr int kEraserWidth = 15;
 
 bool IsPolyline(const BoardShape& shape) {
   return shape.record.tag == kTagPen || shape.record.tag == kTagEraser || shape.record.tag == kTagMarker;

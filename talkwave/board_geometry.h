@@ -20,6 +20,9 @@
 namespace talkwave {
 
 inline constexpr int kHandleSize = 7;
+// The width an eraser draws with, whatever its pen says: the widest pen a
+// shape draws with.
+inline constexpr int kEraserWidth = 15;
 
 int HandleCount(const BoardShape& shape);
 winport::POINT HandlePoint(const BoardShape& shape, int handle);

@@ -22,7 +22,6 @@ constexpr std::int32_t kNullBrushStyle = 1;
 
 constexpr winport::COLORREF kWhite = winport::RGB(255, 255, 255);
 constexpr winport::COLORREF kMarkerBlue = winport::RGB(0, 0, 255);
-constexpr int kEraserWidth = 15;
 constexpr int kMarkerWidth = 10;
 
 winport::Pen OutlinePen(const ShapeRecord& record) {

@@ -21,10 +21,6 @@ std::string_view LoadString(winport::UINT id) {
   return {};
 }
 
-}  // namespace talkwave
-
-namespace talkwave {
-
 namespace {
 
 constexpr winport::COLORREF kMaskShown = winport::RGB(0, 0, 0);

@@ -30,7 +30,6 @@ StatusButton::~StatusButton() {
 }
 
 void StatusButton::Create(winport::HWND parent, winport::UINT id) {
-  id_ = id;
   Window::Create("BUTTON", "", winport::WS_CHILD | winport::WS_VISIBLE, {0, 0, kSide, kSide}, parent, id);
 }
 
@@ -103,7 +102,7 @@ void StatusButton::OnButtonUp(winport::POINT point) {
   pressed_ = false;
   Redraw();
   if (Inside(point)) {
-    winport::SendMessage(winport::GetParent(hwnd()), winport::WM_COMMAND, winport::MAKELONG(id_, winport::BN_CLICKED),
+    winport::SendMessage(winport::GetParent(hwnd()), winport::WM_COMMAND, winport::MAKELONG(winport::GetDlgCtrlID(hwnd()), winport::BN_CLICKED),
                          static_cast<winport::LPARAM>(hwnd()));
   }
 }

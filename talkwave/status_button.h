@@ -59,7 +59,6 @@ class StatusButton : public winport::Window {
   void OnMouseMove(winport::WPARAM keys, winport::POINT point);
   void OnButtonUp(winport::POINT point);
 
-  winport::UINT id_ = 0;
   winport::UINT icon_id_ = 0;
   winport::Icon icon_;
   winport::UINT tooltip_id_ = 0;

@@ -34,9 +34,8 @@ PortfolioEntry SplitFields(std::string_view line) {
 }
 
 void LoadPortFolioFile(std::string_view folder, LineList& lines, EntryList& entries) {
-  const std::string path = std::string(folder) + kFileName;
-  if (!winport::IsFile(path)) return;
-  const auto bytes = winport::ReadWholeFile(path);
+  // A missing file reads as a failure and leaves both lists as they are.
+  const auto bytes = winport::ReadWholeFile(std::string(folder) + kFileName);
   if (!bytes.ok()) return;
   lines.clear();
   std::string_view text = bytes.value();

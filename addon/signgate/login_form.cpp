@@ -119,10 +119,10 @@ void TLogin::FormShow() {
   first_port_ = current_port_ = settings_.first_port;
   second_port_ = settings_.second_port;
   const std::vector<std::string> addresses = local_addresses_();
-  local_address_ = addresses.empty() ? std::string() : addresses.front();
+  const std::string local_address = addresses.empty() ? std::string() : addresses.front();
   const bool internal = std::any_of(settings_.internal_prefixes.begin(), settings_.internal_prefixes.end(),
                                     [&](const std::string& prefix) {
-                                      return !prefix.empty() && local_address_.starts_with(prefix);
+                                      return !prefix.empty() && local_address.starts_with(prefix);
                                     });
   if (!internal) branch_ = false;
 }
@@ -138,11 +138,12 @@ void TLogin::LoadLoginIni() {
     PutInt32(host_->connect_info->bytes, addon::connect_info::kSetting, connect_setting_);
   }
   ckMotu.checked = winport::GetPrivateProfileInt(kSection, winport::cp949(u8"모투").c_str(), 0, ini.c_str()) != 0;
-  configured_server_ = winport::GetProfileText(kSection, winport::cp949(u8"서버IP"), settings_.default_server, ini);
+  const std::string configured_server =
+      winport::GetProfileText(kSection, winport::cp949(u8"서버IP"), settings_.default_server, ini);
   const std::string multiple_key = winport::cp949(u8"다중접속");
   const std::string multiple = winport::GetProfileText(kSection, multiple_key, "", ini);
   if (multiple.empty()) {
-    current_server_ = configured_server_;
+    current_server_ = configured_server;
   } else {
     current_server_ = multiple == "IP_1" ? settings_.alternative1 : multiple == "IP_2" ? settings_.alternative2 : "";
     // The choice holds for this one start only.
@@ -183,7 +184,6 @@ void TLogin::FirstTimerTimer() {
 void TLogin::ApplyCommandLineServer() {
   const std::string server = Argument(1);
   if (server.empty()) return;
-  configured_server_ = server;
   current_server_ = server;
 }
 

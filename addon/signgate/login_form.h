@@ -127,8 +127,6 @@ class TLogin : public addon::TPloverBaseEx {
   std::int32_t connect_setting_ = 0;
   std::int32_t connect_type_ = 3;
   bool branch_ = true;
-  std::string local_address_;
-  std::string configured_server_;
   std::string current_server_;
   std::uint16_t first_port_ = 14000;
   std::uint16_t second_port_ = 14001;

@@ -4,21 +4,13 @@
 
 #include <cstdlib>
 
+#include "winport/bytes.h"
+
 namespace broadcast_sim {
 
 namespace {
 
-void Put16(std::string& out, std::uint32_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void Put32(std::string& out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-
-void PutInt(std::string& out, std::int32_t value) { Put32(out, static_cast<std::uint32_t>(value)); }
+void PutInt(winport::ByteWriter& out, std::int32_t value) { out.U32LE(static_cast<std::uint32_t>(value)); }
 
 std::uint32_t CountOr(const BoardShape& shape, std::size_t count) {
   return shape.count_field >= 0 ? static_cast<std::uint32_t>(shape.count_field) : static_cast<std::uint32_t>(count);
@@ -27,16 +19,16 @@ std::uint32_t CountOr(const BoardShape& shape, std::size_t count) {
 }  // namespace
 
 std::string EncodeBoardShape(const BoardShape& shape) {
-  std::string out;
-  Put16(out, shape.tag);
-  Put16(out, shape.tag);
+  winport::ByteWriter out;
+  out.U16LE(shape.tag);
+  out.U16LE(shape.tag);
   for (std::int32_t v : {shape.left, shape.top, shape.right, shape.bottom}) PutInt(out, v);
-  Put16(out, shape.pen ? 1 : 0);
+  out.U16LE(shape.pen ? 1 : 0);
   for (std::int32_t v : {shape.pen_style, shape.pen_width, shape.pen_width}) PutInt(out, v);
-  Put32(out, shape.pen_colour);
-  Put16(out, shape.brush ? 1 : 0);
+  out.U32LE(shape.pen_colour);
+  out.U16LE(shape.brush ? 1 : 0);
   PutInt(out, 0);
-  Put32(out, shape.brush_colour);
+  out.U32LE(shape.brush_colour);
   PutInt(out, 0);
   const auto second = [&] {
     for (std::int32_t v : {shape.second_left, shape.second_top, shape.second_right, shape.second_bottom}) {
@@ -47,41 +39,42 @@ std::string EncodeBoardShape(const BoardShape& shape) {
     PutInt(out, shape.corner_width);
     PutInt(out, shape.corner_height);
   } else if (shape.tag >= 5 && shape.tag <= 7) {
-    Put32(out, CountOr(shape, shape.points.size()));
+    out.U32LE(CountOr(shape, shape.points.size()));
     for (const auto& [x, y] : shape.points) {
       PutInt(out, x);
       PutInt(out, y);
     }
   } else if (shape.tag == 8 || shape.tag == 9) {
     second();
-    Put32(out, CountOr(shape, shape.text.size()));
-    out += shape.text;
+    out.U32LE(CountOr(shape, shape.text.size()));
+    out.Bytes(shape.text);
   } else if (shape.tag == 10 || shape.tag == 11) {
     second();
     PutInt(out, 0);  // bytes per line, bytes per pixel: the reader decodes the JPEG instead
     PutInt(out, 3);
-    Put16(out, 0);
-    out.append(40, '\0');
-    Put32(out, CountOr(shape, shape.jpeg.size()));
-    out += shape.jpeg;
+    out.U16LE(0);
+    out.Bytes(std::string(40, '\0'));
+    out.U32LE(CountOr(shape, shape.jpeg.size()));
+    out.Bytes(shape.jpeg);
   }
-  return out;
+  return std::move(out).bytes();
 }
 
 std::string EncodeBoardTag(std::uint16_t tag) {
-  std::string out;
-  Put16(out, tag);
-  return out;
+  winport::ByteWriter out;
+  out.U16LE(tag);
+  return std::move(out).bytes();
 }
 
 std::string BoardFragment(std::uint32_t id, std::uint32_t count, std::int32_t index, std::uint32_t total,
                           const std::string& data) {
-  std::string out;
-  Put32(out, id);
-  Put32(out, count);
+  winport::ByteWriter out;
+  out.U32LE(id);
+  out.U32LE(count);
   PutInt(out, index);
-  Put32(out, total);
-  return out + data;
+  out.U32LE(total);
+  out.Bytes(data);
+  return std::move(out).bytes();
 }
 
 std::vector<std::string> SplitBoardMessage(const std::string& message, std::uint32_t id, std::size_t chunk) {

@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path file = argc > 1 ? argv[1] : "board.png";
   talkwave::BoardDialog board;
   board.Create(winport::MAKELONG(400, 340));
+  const std::vector<broadcast_sim::BoardShape> sample = broadcast_sim::SampleBoard();
   std::uint32_t id = 0;
-  for (const broadcast_sim::BoardShape& shape : broadcast_sim::SampleBoard()) {
+  for (const broadcast_sim::BoardShape& shape : sample) {
     for (const std::string& fragment : broadcast_sim::SplitBoardMessage(broadcast_sim::EncodeBoardShape(shape), ++id, 256)) {
       board.AppendFragment({reinterpret_cast<const std::uint8_t*>(fragment.data()), fragment.size()});
     }
@@ -39,5 +40,5 @@ int main(int argc, char** argv) {
   }
   std::printf("board snapshot: %s (%d x %d, %zu shapes)\n", file.c_str(), picture.width(), picture.height(),
               board.shape_count());
-  return board.shape_count() == broadcast_sim::SampleBoard().size() ? 0 : 1;
+  return board.shape_count() == sample.size() ? 0 : 1;
 }

@@ -37,9 +37,6 @@ constexpr std::size_t kMinPasswordLength = 4;
 constexpr std::size_t kMinCertPasswordLength = 8;
 constexpr int kNoProgress = -1;
 
-const std::string kFailedRetry = cp949(
-    u8"버전처리를 받으시려면 현재 실행 중인\nQuillon을 모두 종료하신 후 \n재접속하여 주시기바랍니다.");
-
 // A program's command line, as the launcher builds it: ""%s" %s".
 std::string CommandLine(const std::string& program, const char* argument) {
   return Format("\"%s\" %s", program.c_str(), argument);
@@ -255,14 +252,15 @@ bool CLoginDlg::UpdateLauncher(ListSteps& steps) {
   MoveCheckFolder(folders_);
   WriteVersionLog(cp949(u8"Master파일 및 initrsc.lst파일 zip 풀기"));
   if (gateway_.zip_error()) {
-    MessageBox(hwnd(), cp949(u8"종목 파일 버젼 처리에 실패 하였습니다.\n\n") + kFailedRetry, GetAppTitle(), MB_OK);
+    MessageBox(hwnd(), cp949(u8"종목 파일 버젼 처리에 실패 하였습니다.\n\n") + CloseAndReconnectNotice(), GetAppTitle(),
+               MB_OK);
     WriteVersionLog(cp949(u8"Master파일 및 initrsc.lst파일 zip 풀기error 0"));
   } else {
     steps.ReplaceListFile("_mst.lst", "mst.lst", false);
   }
   if (InstallOwnFiles(*this) == 0) {
-    MessageBox(hwnd(), cp949(u8"파일Rename에 실패 하였습니다.(initrsc.lst목록)\n\n") + kFailedRetry, GetAppTitle(),
-               MB_OK);
+    MessageBox(hwnd(), cp949(u8"파일Rename에 실패 하였습니다.(initrsc.lst목록)\n\n") + CloseAndReconnectNotice(),
+               GetAppTitle(), MB_OK);
     WriteVersionLog(cp949(u8"initrsc.lst목록 파일Rename실패"));
     busy_ = false;
     DeleteFileRetry(app_folder_ + "\\$initrsc.lst");

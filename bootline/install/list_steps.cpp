@@ -253,8 +253,7 @@ bool ListSteps::VerifyDownloads() {
     // later: the copy is what arrived.
     const std::string copy = OwnFileCopyPath(place->full);
     const std::string& arrived = winport::IsFile(copy) ? copy : place->full;
-    const winport::FileResult<std::uint64_t> size = winport::FileSize(arrived);
-    if (size.ok() && *size == file.listed_size && CrcText(FileCrc(arrived, *size)) == file.listed_crc) continue;
+    if (FileMatchesListing(arrived, file.listed_size, file.listed_crc)) continue;
     all_match = false;
     host_.WriteVersionLog(Format("File check failed [%s] CRC[%s]", file.path.c_str(), file.listed_crc.c_str()));
     DeleteIfFile(arrived);

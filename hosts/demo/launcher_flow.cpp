@@ -82,7 +82,7 @@ bool InstallTerminal(const fs::path& build, std::uint16_t gateway_port, std::uin
   // The main program: its screen, the trading server, the scripted session,
   // TradeStation installed for this user, the risk notice and the user's
   // accounts with their saved order passwords.
-  const std::string terminal_ini = terminal::GetRunTimePath() + "\\System\\Terminal.ini";
+  const std::string terminal_ini = vqrun::TerminalIniPath();
   for (auto [section, key, value] : {std::tuple{"VQRUN", "SCREEN", (build / "libtradepilot.so").string()},
                                      {"VQRUN", "SCRIPTED_FILL", std::string("1")},
                                      {"TRADING", "IP", std::string("127.0.0.1")},

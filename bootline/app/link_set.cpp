@@ -5,6 +5,7 @@
 #include "winport/ini.h"
 #include "winport/input_hook.h"
 #include "winport/paint_messages.h"
+#include "winport/rect.h"
 #include "winport/window.h"
 
 namespace bootline {
@@ -100,25 +101,17 @@ winport::RECT ReadClickArea(std::string_view app_folder) {
                        ini.Int("CLICK_POS", "CENTER_IMG_RIGHT", 0), ini.Int("CLICK_POS", "CENTER_IMG_BOTTOM", 0)};
 }
 
-namespace {
-
-bool Inside(const winport::RECT& area, winport::POINT point) {
-  return point.x >= area.left && point.x < area.right && point.y >= area.top && point.y < area.bottom;
-}
-
-}  // namespace
-
 bool ShowClickAreaCursor(winport::HWND window, const winport::RECT& area) {
   // A window's client area starts at its top-left corner (no frame is drawn).
   const winport::RECT at = winport::GetWindowRect(window);
   const winport::POINT cursor = winport::GetCursorPos();
-  if (!Inside(area, {cursor.x - at.left, cursor.y - at.top})) return false;
+  if (!winport::PtInRect(area, {cursor.x - at.left, cursor.y - at.top})) return false;
   winport::SetCursor(IDC_LAUNCHER_HAND);
   return true;
 }
 
 bool OpenCenterClick(const CLinkSet& links, const winport::RECT& area, winport::LPARAM press) {
-  if (!Inside(area, winport::PointOfLParam(press))) return false;
+  if (!winport::PtInRect(area, winport::PointOfLParam(press))) return false;
   OpenBrowserWindow(links.Request(Link::kCenterClickImg, Link::kKbProtect));
   return true;
 }

@@ -12,6 +12,7 @@
 #include "app/local_address.h"
 #include "app/process_tools.h"
 #include "app/res_text.h"
+#include "bootline/install_place.h"
 #include "bootline/tradestation_check.h"
 #include "install/file_helpers.h"
 #include "install/installer.h"
@@ -35,11 +36,6 @@ constexpr DWORD kMainProgramWaitMs = 20000;
 constexpr std::size_t kMinPasswordLength = 4;
 constexpr std::size_t kMinCertPasswordLength = 8;
 constexpr int kNoProgress = -1;
-// The launcher's own files that only the updater can replace.
-constexpr const char* kSelfUpdateFiles[] = {"_Bootline.exe", "_zipdll.dll", "_unzdll.dll", "_kdfapi2.dll"};
-
-const std::string kFailedRetry = cp949(
-    u8"버전처리를 받으시려면 현재 실행 중인\nQuillon을 모두 종료하신 후 \n재접속하여 주시기바랍니다.");
 
 // A program's command line, as the launcher builds it: ""%s" %s".
 std::string CommandLine(const std::string& program, const char* argument) {
@@ -256,14 +252,15 @@ bool CLoginDlg::UpdateLauncher(ListSteps& steps) {
   MoveCheckFolder(folders_);
   WriteVersionLog(cp949(u8"Master파일 및 initrsc.lst파일 zip 풀기"));
   if (gateway_.zip_error()) {
-    MessageBox(hwnd(), cp949(u8"종목 파일 버젼 처리에 실패 하였습니다.\n\n") + kFailedRetry, GetAppTitle(), MB_OK);
+    MessageBox(hwnd(), cp949(u8"종목 파일 버젼 처리에 실패 하였습니다.\n\n") + CloseAndReconnectNotice(), GetAppTitle(),
+               MB_OK);
     WriteVersionLog(cp949(u8"Master파일 및 initrsc.lst파일 zip 풀기error 0"));
   } else {
     steps.ReplaceListFile("_mst.lst", "mst.lst", false);
   }
   if (InstallOwnFiles(*this) == 0) {
-    MessageBox(hwnd(), cp949(u8"파일Rename에 실패 하였습니다.(initrsc.lst목록)\n\n") + kFailedRetry, GetAppTitle(),
-               MB_OK);
+    MessageBox(hwnd(), cp949(u8"파일Rename에 실패 하였습니다.(initrsc.lst목록)\n\n") + CloseAndReconnectNotice(),
+               GetAppTitle(), MB_OK);
     WriteVersionLog(cp949(u8"initrsc.lst목록 파일Rename실패"));
     busy_ = false;
     DeleteFileRetry(app_folder_ + "\\$initrsc.lst");
@@ -291,21 +288,22 @@ void CLoginDlg::WriteLoginRecord(bool for_main_program) {
 }
 
 bool CLoginDlg::SelfUpdateArrived(ListSteps& steps) {
-  const auto present = [this](const char* copy) { return IsFile(app_folder_ + "\\" + copy); };
-  if (std::none_of(std::begin(kSelfUpdateFiles), std::end(kSelfUpdateFiles), present)) return false;
+  const auto copy_path = [this](const char* name) { return app_folder_ + "\\_" + name; };
+  const auto present = [&](const char* name) { return IsFile(copy_path(name)); };
+  if (std::none_of(std::begin(kUpdaterFiles), std::end(kUpdaterFiles), present)) return false;
   // The updater starts what it puts in place: only copies that arrived in
   // this run and match their list lines are handed over.
   steps.VerifyDownloads();
   bool any = false;
-  for (const char* copy : kSelfUpdateFiles) {
-    if (!present(copy)) continue;
-    const std::string listed = ToLowerAscii(std::string_view(copy).substr(1));
+  for (const char* name : kUpdaterFiles) {
+    if (!present(name)) continue;
+    const std::string listed = ToLowerAscii(name);
     const auto& queued = steps.queue().files();
     if (std::any_of(queued.begin(), queued.end(), [&](const CLocalFileInfo& f) { return f.path == listed; })) {
       any = true;
     } else {
-      WriteVersionLog(Format("File check failed [%s] not listed", copy));
-      DeleteIfFile(app_folder_ + "\\" + copy);
+      WriteVersionLog(Format("File check failed [_%s] not listed", name));
+      DeleteIfFile(copy_path(name));
     }
   }
   return any;

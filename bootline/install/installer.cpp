@@ -30,16 +30,11 @@ constexpr std::array<std::string_view, 10> kNotOwnFiles = {
 
 constexpr std::string_view kSelfCheckName = "velcorcheck/vqselfcheck.exe";
 
-bool MatchesLine(const std::string& path, const ListEntry& entry) {
-  const winport::FileResult<std::uint64_t> size = winport::FileSize(path);
-  return size.ok() && *size == entry.size && CrcText(FileCrc(path, entry.size)) == entry.crc;
-}
-
 // Puts the "_" copy of one own file in place; false when that failed.
 bool ReplaceOwnFile(InstallHost& host, const ListEntry& entry, const std::string& target) {
   const std::string source = OwnFileCopyPath(target);
   if (!winport::IsFile(source)) return true;
-  if (!MatchesLine(source, entry)) {
+  if (!FileMatchesListing(source, entry.size, entry.crc)) {
     host.WriteVersionLog(Format("[%s]File Check Fail", source.c_str()));
     DeleteIfFile(source);
     return false;

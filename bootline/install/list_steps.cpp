@@ -36,11 +36,9 @@ bool EndsWithAny(std::string_view path, std::initializer_list<std::string_view> 
 }
 
 const std::string kStillRunningPrefix = cp949(u8"Quillon이 실행중인 상태에서 \n");
-const std::string kStillRunningSuffix = cp949(
-    u8"버전처리를 받으시려면 현재 실행 중인\nQuillon을 모두 종료하신 후 \n재접속하여 주시기바랍니다.");
 
 std::string RunningMessage(int list) {
-  return kStillRunningPrefix + Format(u8"버전처리를 받을 수 없습니다.(%d)\n\n", list) + kStillRunningSuffix;
+  return kStillRunningPrefix + Format(u8"버전처리를 받을 수 없습니다.(%d)\n\n", list) + CloseAndReconnectNotice();
 }
 
 const std::string kBuilderMessage = cp949(
@@ -54,6 +52,12 @@ constexpr int kEndProgramWaitMs = 1000;
 constexpr std::int64_t kEndProgramsMs = 20000;
 
 }  // namespace
+
+const std::string& CloseAndReconnectNotice() {
+  static const std::string notice = cp949(
+      u8"버전처리를 받으시려면 현재 실행 중인\nQuillon을 모두 종료하신 후 \n재접속하여 주시기바랍니다.");
+  return notice;
+}
 
 bool ListSteps::ListPresent(std::string_view name) const {
   const std::optional<ListPlace> place = ResolveListPath(name, host_.Folders());
@@ -249,8 +253,7 @@ bool ListSteps::VerifyDownloads() {
     // later: the copy is what arrived.
     const std::string copy = OwnFileCopyPath(place->full);
     const std::string& arrived = winport::IsFile(copy) ? copy : place->full;
-    const winport::FileResult<std::uint64_t> size = winport::FileSize(arrived);
-    if (size.ok() && *size == file.listed_size && CrcText(FileCrc(arrived, *size)) == file.listed_crc) continue;
+    if (FileMatchesListing(arrived, file.listed_size, file.listed_crc)) continue;
     all_match = false;
     host_.WriteVersionLog(Format("File check failed [%s] CRC[%s]", file.path.c_str(), file.listed_crc.c_str()));
     DeleteIfFile(arrived);

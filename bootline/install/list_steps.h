@@ -99,6 +99,10 @@ class ListSteps {
   std::vector<std::string> user_screens_;
 };
 
+// The end of every notice of an update that could not be applied: close the
+// running terminal programs and connect again.
+const std::string& CloseAndReconnectNotice();
+
 }  // namespace bootline
 
 #endif  // BOOTLINE_INSTALL_LIST_STEPS_H_

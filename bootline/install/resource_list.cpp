@@ -145,6 +145,11 @@ std::uint32_t FileCrc(const std::string& windows_path, std::uint64_t size) {
 
 std::string CrcText(std::uint32_t crc) { return winport::Format("%08x", static_cast<unsigned>(crc)); }
 
+bool FileMatchesListing(const std::string& windows_path, std::uint64_t size, std::string_view crc) {
+  const winport::FileResult<std::uint64_t> actual = winport::FileSize(windows_path);
+  return actual.ok() && *actual == size && CrcText(FileCrc(windows_path, size)) == crc;
+}
+
 std::size_t CLocalFileList::AddLocalFileinfo(CLocalFileInfo info) {
   if (info.path.empty() || !paths_.insert(info.path).second) return 0;
   files_.push_back(std::move(info));

@@ -74,6 +74,8 @@ winport::FileResult<std::uint32_t> ReadFileCrc(const std::string& windows_path, 
 std::uint32_t FileCrc(const std::string& windows_path, std::uint64_t size);
 // The form lists use ("%08x").
 std::string CrcText(std::uint32_t crc);
+// True when the file has the size and file CRC text a list line gives it.
+bool FileMatchesListing(const std::string& windows_path, std::uint64_t size, std::string_view crc);
 
 // One queued file: its list path, the list's CRC text (empty when the entry
 // came from a list comparison) and a third text that stays empty.  The

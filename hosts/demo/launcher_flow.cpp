@@ -10,6 +10,7 @@
 #include "app/login_dlg.h"
 #include "bootline/install_place.h"
 #include "install/resource_list.h"
+#include "install/version_log.h"
 #include "scripted_fill.h"
 #include "sim_gateway.h"
 #include "terminal/linkboard/linkboard.h"
@@ -81,7 +82,7 @@ bool InstallTerminal(const fs::path& build, std::uint16_t gateway_port, std::uin
   // The main program: its screen, the trading server, the scripted session,
   // TradeStation installed for this user, the risk notice and the user's
   // accounts with their saved order passwords.
-  const std::string terminal_ini = terminal::GetRunTimePath() + "\\System\\Terminal.ini";
+  const std::string terminal_ini = vqrun::TerminalIniPath();
   for (auto [section, key, value] : {std::tuple{"VQRUN", "SCREEN", (build / "libtradepilot.so").string()},
                                      {"VQRUN", "SCRIPTED_FILL", std::string("1")},
                                      {"TRADING", "IP", std::string("127.0.0.1")},
@@ -183,12 +184,7 @@ bool RunUserFlow(const fs::path& build_folder) {
     std::printf("launcher: the programs did not end in time\n");
   }
 
-  const std::string log = winport::ReadWholeFile(kApp + "\\log\\" + Format("VerLog.%s", [] {
-                                                   const winport::SYSTEMTIME t = winport::GetLocalTime();
-                                                   return Format("%04u%02u%02u", unsigned{t.wYear}, unsigned{t.wMonth},
-                                                                 unsigned{t.wDay});
-                                                 }().c_str()))
-                              .value_or("");
+  const std::string log = winport::ReadWholeFile(bootline::VersionLog(kApp, false).TodayPath()).value_or("");
   const bool updated = winport::ReadWholeFile(kApp + "\\Bootline.exe").value_or("") == new_launcher;
   const bool master = winport::IsFile(kApp + "\\data\\master.dat");
   const std::size_t logins = CountLines(log, "********************** Start **********************");

@@ -1,5 +1,6 @@
 #include "patchwell.h"
 
+#include "bootline/install_place.h"
 #include "winport/file.h"
 #include "winport/process.h"
 
@@ -7,7 +8,7 @@ namespace patchwell {
 
 Replacement ReplaceLauncherFiles(const std::string& folder) {
   Replacement result;
-  for (const char* name : kLauncherFiles) {
+  for (const char* name : bootline::kUpdaterFiles) {
     const std::string copy = folder + "\\_" + name;
     if (!winport::IsFile(copy)) continue;
     // Written anew as a program (the copy arrived as plain data), in one

@@ -12,11 +12,8 @@
 
 namespace patchwell {
 
-// The files only the updater replaces, by their installed names.
-inline constexpr const char* kLauncherFiles[] = {"Bootline.exe", "zipdll.dll", "unzdll.dll", "kdfapi2.dll"};
-
 struct Replacement {
-  std::vector<std::string> replaced;  // installed names, in the order above
+  std::vector<std::string> replaced;  // installed names, in bootline::kUpdaterFiles order
   std::vector<std::string> failed;    // copies that could not be put in place
 };
 

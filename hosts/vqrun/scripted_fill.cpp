@@ -130,8 +130,7 @@ bool FireOneFill(winport::HWND frame) {
 }  // namespace
 
 bool ScriptedFillWanted() {
-  return winport::GetPrivateProfileInt("VQRUN", "SCRIPTED_FILL", 0,
-                                       (terminal::GetRunTimePath() + "\\System\\Terminal.ini").c_str()) == 1;
+  return winport::GetPrivateProfileInt("VQRUN", "SCRIPTED_FILL", 0, TerminalIniPath().c_str()) == 1;
 }
 
 bool RunScriptedFill(TerminalHost& host) {

@@ -87,4 +87,6 @@ void TerminalHost::Journal(const std::string& line) {
   if (!status.ok()) std::fprintf(stderr, "VQRun: %s\n", status.ToString().c_str());
 }
 
+std::string TerminalIniPath() { return terminal::GetRunTimePath() + "\\System\\Terminal.ini"; }
+
 }  // namespace vqrun

@@ -49,6 +49,8 @@ class TerminalHost : public winport::Window {
   std::vector<std::string> opened_screens_;
 };
 
+// The main program's settings, "\System\Terminal.ini" of the run-time path.
+std::string TerminalIniPath();
 // The registry values and the registration tool an installed terminal has;
 // what exists already is left as it is.
 void PrepareSandbox();

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
                 terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, "USER_ID").c_str());
   }
   if (screen.empty()) {
-    screen = winport::GetProfileText("VQRUN", "SCREEN", "", terminal::GetRunTimePath() + "\\System\\Terminal.ini");
+    screen = winport::GetProfileText("VQRUN", "SCREEN", "", vqrun::TerminalIniPath());
   }
   if (screen.empty()) {
     std::fprintf(stderr, "VQRun: no screen library (--screen, or SCREEN in \\System\\Terminal.ini)\n");

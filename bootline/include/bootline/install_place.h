@@ -7,6 +7,10 @@ namespace bootline {
 
 inline constexpr const char* kApplicationFolder = "C:\\Velcor\\VelcorQuillon3";
 
+// The launcher's own files, by their installed names, that only the updater
+// can replace; their new copies arrive as "_" + name.
+inline constexpr const char* kUpdaterFiles[] = {"Bootline.exe", "zipdll.dll", "unzdll.dll", "kdfapi2.dll"};
+
 }  // namespace bootline
 
 #endif  // BOOTLINE_INSTALL_PLACE_H_

@@ -6,6 +6,7 @@
 #include "balance_tr.h"
 #include "order_sender.h"
 #include "page_command.h"
+#include "page_grid.h"
 #include "screen_log.h"
 #include "terminal/codepicker/codepicker.h"
 #include "terminal/commgate/commgate.h"
@@ -27,7 +28,7 @@ std::string AcceptedStatusText() { return cp949(u8"주문확인"); }
 std::string RefusedStatusText() { return cp949(u8"접수실패"); }
 
 std::string BatchItemName(const std::string& code) {
-  return terminal::CodePicker_GetName(code.starts_with('1') ? "0300" : "0401", code, 0);
+  return terminal::CodePicker_GetName(InstrumentMarket(code), code, 0);
 }
 
 namespace {

@@ -39,8 +39,8 @@ namespace tradepilot {
 std::string AcceptedStatusText();  // "주문확인"
 std::string RefusedStatusText();   // "접수실패"
 
-// The name of an item code from the code-selection library: market kind
-// "0300" for codes beginning with "1", else "0401".
+// The name of an item code from the code-selection library (market by
+// InstrumentMarket), untrimmed.
 std::string BatchItemName(const std::string& code);
 
 class BatchOrderDlg : public winport::Dialog, public winport::ControlEventSink {

@@ -86,9 +86,10 @@ std::string OrderNumberText(std::string_view text) { return winport::Format("%d"
 
 bool IsChecked(terminal::VQRadio& radio) { return winport::VariantToInt(radio.GetProperty(dispid::kCheckGet)) == 1; }
 
+std::string_view InstrumentMarket(std::string_view code) { return code.starts_with('1') ? "0300" : "0401"; }
+
 std::string InstrumentName(std::string_view code) {
-  const std::string_view market = !code.empty() && code.front() == '1' ? "0300" : "0401";
-  return std::string(winport::TrimView(terminal::CodePicker_GetName(market, code, 0)));
+  return std::string(winport::TrimView(terminal::CodePicker_GetName(InstrumentMarket(code), code, 0)));
 }
 
 }  // namespace tradepilot

@@ -52,8 +52,10 @@ std::string OrderNumberText(std::string_view text);
 // Whether `radio` is checked (its check-state property is 1).
 bool IsChecked(terminal::VQRadio& radio);
 
-// The instrument's name from the code-selection library: market "0300" for
-// a code beginning with "1", else "0401"; trimmed.
+// The code-selection library's market of `code`: "0300" for a code
+// beginning with "1", else "0401".
+std::string_view InstrumentMarket(std::string_view code);
+// The instrument's name from the code-selection library, trimmed.
 std::string InstrumentName(std::string_view code);
 
 }  // namespace tradepilot

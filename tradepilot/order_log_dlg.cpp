@@ -433,8 +433,7 @@ winport::LRESULT OrderLogDlg::OnPageCommand(winport::WPARAM command, winport::LP
 void OrderLogDlg::Layout(int width, int height) {
   if (!background_.hwnd() || !grid_.hwnd()) return;
   StretchBackground(background_, hwnd());
-  const winport::RECT grid = winport::GetWindowRectInParent(grid_.hwnd());
-  winport::MoveWindow(grid_.hwnd(), grid.left, grid.top, width - grid.left, height - grid.top);
+  StretchGrid(grid_, width, height);
 }
 
 winport::LRESULT OrderLogDlg::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {

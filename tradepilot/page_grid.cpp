@@ -68,6 +68,12 @@ void PaintRow(terminal::VQGrid& grid, int row, int cols, std::int64_t colour) {
   grid.SetProperty(dispid::kGridBlockMode, false);
 }
 
+winport::RECT StretchGrid(terminal::VQGrid& grid, int width, int height) {
+  const winport::RECT at = winport::GetWindowRectInParent(grid.hwnd());
+  winport::MoveWindow(grid.hwnd(), at.left, at.top, width - at.left, height - at.top);
+  return winport::RECT{at.left, at.top, width, height};
+}
+
 void ExportGrid(terminal::VQGrid& grid, const std::string& name) {
   terminal::CUtil::SaveExcelFile(&grid, 1, 1, ColCount(grid), RowCount(grid), 0, name);
 }

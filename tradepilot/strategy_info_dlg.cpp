@@ -90,8 +90,7 @@ winport::LRESULT StrategyInfoDlg::WindowProc(winport::UINT message, winport::WPA
       if (grid_.hwnd()) {
         const int width = winport::LOWORD(static_cast<winport::DWORD>(lParam));
         const int height = winport::HIWORD(static_cast<winport::DWORD>(lParam));
-        const winport::RECT grid = winport::GetWindowRectInParent(grid_.hwnd());
-        winport::MoveWindow(grid_.hwnd(), grid.left, grid.top, width - grid.left, height - grid.top);
+        const winport::RECT grid = StretchGrid(grid_, width, height);
         winport::MoveWindow(label_.hwnd(), 0, 0, width, grid.top);
       }
       return 0;

@@ -94,9 +94,8 @@ std::unique_ptr<CRequestOrder> BatchOrderDlg::NewOrder(const std::string& code, 
   return order;
 }
 
-std::string BatchOrderDlg::QueueOrder(std::unique_ptr<CRequestOrder> order, int row, char action,
-                                      char record_price_type, std::int64_t price_hundredths,
-                                      std::string_view price_type) {
+std::string BatchOrderDlg::QueueOrder(std::unique_ptr<CRequestOrder> order, int row, char record_price_type,
+                                      std::int64_t price_hundredths, std::string_view price_type) {
   order->m_strData4 = cp949(u8"전부");
   order->m_strAutoType = cp949(u8"수동");
   if (!price_type.empty()) order->m_strPriceType = price_type;
@@ -109,7 +108,7 @@ std::string BatchOrderDlg::QueueOrder(std::unique_ptr<CRequestOrder> order, int 
   order->m_strOrderKey = key;
   ReadyOrderFields fields;
   fields.key = terminal::KeyValue(key);
-  fields.action = action;
+  fields.action = ReadyOrderAction(order->m_strTradeType);
   fields.account = order->m_strAccount;
   fields.password = order->m_strPassword;
   fields.code = order->m_strCode;

@@ -209,7 +209,6 @@ void CBatchSquareAllDlg::SquareSelected() {
       selected, cp949(u8"위 내역으로 주문을 일괄전송 하시겠습니까?"));
   if (!ConfirmBatch(text, cp949(u8"일괄청산"))) return;
 
-  const std::string sell = cp949(u8"매도");
   for (int row = kFirstRow; row <= grid_.DataRows(); ++row) {
     if (!selected(row)) continue;
     const std::string quantity = winport::Trim(grid_.CellText(kQuantityColumn, row));
@@ -221,8 +220,7 @@ void CBatchSquareAllDlg::SquareSelected() {
     auto order = NewOrder(grid_.CellText(kCodeColumn, row), grid_.CellText(kAccountColumn, row));
     order->m_strTradeType = grid_.CellText(kOrderSideColumn, row);
     order->m_strQuantity = quantity;
-    const char action = order->m_strTradeType == sell ? kActionSell : kActionBuy;
-    QueueOrder(std::move(order), row, action, kPriceTypeOther, 0, cp949(u8"시장가"));
+    QueueOrder(std::move(order), row, kPriceTypeOther, 0, cp949(u8"시장가"));
   }
   FinishQueueing();
   winport::EnableWindow(square_button_.hwnd(), winport::FALSE);

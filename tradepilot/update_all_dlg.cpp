@@ -82,8 +82,7 @@ void CUpdateAllDlg::Execute() {
     order->m_strOrgOrderNo = grid_.CellText(kOrderNumberColumn, row);
     order->m_strQuantity = grid_.CellText(kQuantityColumn, row);
     order->m_strPrice = price;
-    QueueOrder(std::move(order), row, kPriceTypeLimit, hundredths,
-               grid_.CellText(kExtraColumn, row));
+    QueueOrder(std::move(order), row, kPriceTypeLimit, hundredths, grid_.CellText(kExtraColumn, row));
   });
 }
 

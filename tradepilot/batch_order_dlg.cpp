@@ -6,6 +6,7 @@
 #include "balance_tr.h"
 #include "order_sender.h"
 #include "page_command.h"
+#include "page_grid.h"
 #include "screen_log.h"
 #include "terminal/codepicker/codepicker.h"
 #include "terminal/commgate/commgate.h"
@@ -27,7 +28,7 @@ std::string AcceptedStatusText() { return cp949(u8"주문확인"); }
 std::string RefusedStatusText() { return cp949(u8"접수실패"); }
 
 std::string BatchItemName(const std::string& code) {
-  return terminal::CodePicker_GetName(code.starts_with('1') ? "0300" : "0401", code, 0);
+  return terminal::CodePicker_GetName(InstrumentMarket(code), code, 0);
 }
 
 namespace {
@@ -93,9 +94,8 @@ std::unique_ptr<CRequestOrder> BatchOrderDlg::NewOrder(const std::string& code, 
   return order;
 }
 
-std::string BatchOrderDlg::QueueOrder(std::unique_ptr<CRequestOrder> order, int row, char action,
-                                      char record_price_type, std::int64_t price_hundredths,
-                                      std::string_view price_type) {
+std::string BatchOrderDlg::QueueOrder(std::unique_ptr<CRequestOrder> order, int row, char record_price_type,
+                                      std::int64_t price_hundredths, std::string_view price_type) {
   order->m_strData4 = cp949(u8"전부");
   order->m_strAutoType = cp949(u8"수동");
   if (!price_type.empty()) order->m_strPriceType = price_type;
@@ -108,7 +108,7 @@ std::string BatchOrderDlg::QueueOrder(std::unique_ptr<CRequestOrder> order, int 
   order->m_strOrderKey = key;
   ReadyOrderFields fields;
   fields.key = terminal::KeyValue(key);
-  fields.action = action;
+  fields.action = ReadyOrderAction(order->m_strTradeType);
   fields.account = order->m_strAccount;
   fields.password = order->m_strPassword;
   fields.code = order->m_strCode;

@@ -39,8 +39,8 @@ namespace tradepilot {
 std::string AcceptedStatusText();  // "주문확인"
 std::string RefusedStatusText();   // "접수실패"
 
-// The name of an item code from the code-selection library: market kind
-// "0300" for codes beginning with "1", else "0401".
+// The name of an item code from the code-selection library (market by
+// InstrumentMarket), untrimmed.
 std::string BatchItemName(const std::string& code);
 
 class BatchOrderDlg : public winport::Dialog, public winport::ControlEventSink {
@@ -70,10 +70,10 @@ class BatchOrderDlg : public winport::Dialog, public winport::ControlEventSink {
 
   // Batch step 2 for one order, built by the caller with its texts: gives it
   // a key ("전부", "수동" and `price_type` when not empty), registers it in
-  // the order list, queues its record (`action`, `record_price_type`,
-  // `price_hundredths`) and writes the key into `row`.  "" when no key was
-  // free (nothing queued).
-  std::string QueueOrder(std::unique_ptr<CRequestOrder> order, int row, char action, char record_price_type,
+  // the order list, queues its record (the action of its trade type,
+  // `record_price_type`, `price_hundredths`) and writes the key into `row`.
+  // "" when no key was free (nothing queued).
+  std::string QueueOrder(std::unique_ptr<CRequestOrder> order, int row, char record_price_type,
                          std::int64_t price_hundredths, std::string_view price_type);
   // After the rows: SendReadyOrder.
   void FinishQueueing();

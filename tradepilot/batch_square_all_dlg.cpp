@@ -147,10 +147,9 @@ void CBatchSquareAllDlg::OnBalanceData(const terminal::TR_REPLY_INFO& reply) {
     const std::string account = balance.Field(balance_field::kAccount);
     const std::string code = balance.Field(balance_field::kCode);
     const std::string side = winport::Trim(balance.Field(balance_field::kSide));
-    const std::string name = BatchItemName(code);
     grid_.SetCellText(kSelectColumn, row, SelectedMark());
     grid_.SetCellText(kAccountColumn, row, account);
-    grid_.SetCellText(kNameColumn, row, name);
+    grid_.SetCellText(kNameColumn, row, BatchItemName(code));
     grid_.SetCellText(kSideColumn, row, side);
     grid_.SetCellText(kSquarableColumn, row, balance.Field(balance_field::kSquarable));
     grid_.SetCellText(kAverageColumn, row, balance.Field(balance_field::kAveragePrice));
@@ -160,19 +159,16 @@ void CBatchSquareAllDlg::OnBalanceData(const terminal::TR_REPLY_INFO& reply) {
     grid_.SetCellText(kOrderTypeColumn, row, cp949(u8"시장가"));
     grid_.SetCellText(kCurrentColumn, row, terminal::CUtil::FormatPrice(balance.Field(balance_field::kCurrentPrice)));
     grid_.SetCellText(kCodeColumn, row, code);
-    item_names_[code] = name;
-    account_names_[account] = terminal::VQLink_GetAccountName(account, 1);
+    accounts_.insert(account);
   }
   RegisterAccounts();
 }
 
 void CBatchSquareAllDlg::RegisterAccounts() {
   auto registration = std::make_unique<terminal::RealRegistration>();
-  registered_accounts_.clear();
-  for (const auto& [account, name] : account_names_) {
+  for (const std::string& account : accounts_) {
     registration->kinds.emplace_back("\"");
     registration->keys.push_back(RegistrationKey(account));
-    registered_accounts_.push_back(account);
   }
   terminal::CommSetBrod(hwnd(), terminal::kRealOrderNotice, std::move(registration));
 }
@@ -181,14 +177,12 @@ void CBatchSquareAllDlg::ClearRegistrations() {
   // Released with the very keys they were registered with: the accounts.
   std::vector<std::string> keys;
   std::vector<std::string> kinds;
-  for (const std::string& account : registered_accounts_) {
+  for (const std::string& account : accounts_) {
     keys.push_back(RegistrationKey(account));
     kinds.emplace_back("\"");
   }
   if (hwnd()) terminal::CommRemoveContractClose(hwnd(), terminal::kRealOrderNotice, std::move(keys), std::move(kinds));
-  registered_accounts_.clear();
-  item_names_.clear();
-  account_names_.clear();
+  accounts_.clear();
 }
 
 void CBatchSquareAllDlg::OnClickGrid(int col, int row) {
@@ -215,7 +209,6 @@ void CBatchSquareAllDlg::SquareSelected() {
       selected, cp949(u8"위 내역으로 주문을 일괄전송 하시겠습니까?"));
   if (!ConfirmBatch(text, cp949(u8"일괄청산"))) return;
 
-  const std::string sell = cp949(u8"매도");
   for (int row = kFirstRow; row <= grid_.DataRows(); ++row) {
     if (!selected(row)) continue;
     const std::string quantity = winport::Trim(grid_.CellText(kQuantityColumn, row));
@@ -227,8 +220,7 @@ void CBatchSquareAllDlg::SquareSelected() {
     auto order = NewOrder(grid_.CellText(kCodeColumn, row), grid_.CellText(kAccountColumn, row));
     order->m_strTradeType = grid_.CellText(kOrderSideColumn, row);
     order->m_strQuantity = quantity;
-    const char action = order->m_strTradeType == sell ? kActionSell : kActionBuy;
-    QueueOrder(std::move(order), row, action, kPriceTypeOther, 0, cp949(u8"시장가"));
+    QueueOrder(std::move(order), row, kPriceTypeOther, 0, cp949(u8"시장가"));
   }
   FinishQueueing();
   winport::EnableWindow(square_button_.hwnd(), winport::FALSE);

@@ -18,7 +18,7 @@
 #ifndef TRADEPILOT_BATCH_SQUARE_ALL_DLG_H_
 #define TRADEPILOT_BATCH_SQUARE_ALL_DLG_H_
 
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,9 +91,7 @@ class CBatchSquareAllDlg : public BatchOrderDlg {
   std::uintptr_t timer_ = 0;
   winport::BYTE balance_round_id_ = 0;  // the window id the current round asks under
   bool asked_once_ = false;
-  std::map<std::string, std::string> item_names_;     // item code to name, of the rows shown
-  std::map<std::string, std::string> account_names_;  // account to holder, of the rows shown
-  std::vector<std::string> registered_accounts_;      // what the notices are registered for
+  std::set<std::string> accounts_;  // of the rows shown: what the notices are registered for
   terminal::VQLabel strategy_caption_;
   terminal::VQLabel strategy_label_;
   terminal::VQButton fetch_button_;

@@ -45,7 +45,7 @@ void CCancelAllDlg::Execute() {
     order->m_strTradeType = cp949(u8"취소");
     order->m_strOrgOrderNo = grid_.CellText(kOrderNumberColumn, row);
     order->m_strQuantity = grid_.CellText(kQuantityColumn, row);
-    QueueOrder(std::move(order), row, kActionCancel, kPriceTypeLimit, 0, "");
+    QueueOrder(std::move(order), row, kPriceTypeLimit, 0, "");
   });
 }
 

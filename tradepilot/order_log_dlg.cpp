@@ -147,11 +147,11 @@ void OrderLogDlg::Reload() {
 }
 
 void OrderLogDlg::WriteSideCells(int row, const std::string& account, const std::string& side,
-                                 const std::string& quantity, const std::string& price, int quantity_decimals) {
+                                 const std::string& quantity, const std::string& price) {
   const std::int64_t colour = SideColour(side);
   PutCell(grid_, kSideColumn, row, side, Align::kCentre, colour);
   if (!quantity.empty()) {
-    PutCell(grid_, kQuantityColumn, row, terminal::CUtil::FormatNumber(quantity, quantity_decimals), Align::kRight,
+    PutCell(grid_, kQuantityColumn, row, terminal::CUtil::FormatNumber(quantity, -1), Align::kRight,
             colour);
   }
   if (winport::ToDouble(price) > 0) {
@@ -160,12 +160,20 @@ void OrderLogDlg::WriteSideCells(int row, const std::string& account, const std:
   }
 }
 
+void OrderLogDlg::WriteOrderCells(int row, const CRequestOrder& order, const std::string& time) {
+  PutCell(grid_, kTimeColumn, row, time, Align::kCentre);
+  PutCell(grid_, kStrategyColumn, row, order.m_strSystem, Align::kCentre);
+  PutCell(grid_, kAccountColumn, row, Accounts().GetMaskedAccount(order.m_strAccount), Align::kCentre);
+  PutCell(grid_, kCodeColumn, row, order.m_strCode, Align::kCentre);
+  WriteSideCells(row, order.m_strAccount, order.m_strTradeType, order.m_strQuantity, order.m_strPrice);
+}
+
 void OrderLogDlg::FillLogRow(int row, const terminal::COrderLogData& e) {
   PutCell(grid_, kTimeColumn, row, ClockTime(e.m_strOrderTime), Align::kCentre);
   PutCell(grid_, kStrategyColumn, row, e.m_strStrategy, Align::kCentre);
   PutCell(grid_, kAccountColumn, row, Accounts().GetMaskedAccount(e.m_strAccount), Align::kCentre);
   PutCell(grid_, kCodeColumn, row, std::string(winport::TrimView(e.m_strCode)), Align::kCentre);
-  WriteSideCells(row, e.m_strAccount, e.m_strTradeType, e.m_strQuantity, e.m_strPrice, -1);
+  WriteSideCells(row, e.m_strAccount, e.m_strTradeType, e.m_strQuantity, e.m_strPrice);
   if (!e.m_strFilledQty.empty()) {
     PutCell(grid_, kFilledQtyColumn, row, terminal::CUtil::FormatNumber(e.m_strFilledQty, -1), Align::kRight);
   }
@@ -207,11 +215,7 @@ void OrderLogDlg::AddOrderRow(const CRequestOrder* order) {
   grid_.SetProperty(dispid::kGridRedraw, true);
   const int row = UsedRows(grid_) + 1;
   SetRowCount(grid_, std::max(row, RowCount(grid_)));
-  PutCell(grid_, kTimeColumn, row, ClockTime(order->m_strOrderTime), Align::kCentre);
-  PutCell(grid_, kStrategyColumn, row, order->m_strSystem, Align::kCentre);
-  PutCell(grid_, kAccountColumn, row, Accounts().GetMaskedAccount(order->m_strAccount), Align::kCentre);
-  PutCell(grid_, kCodeColumn, row, order->m_strCode, Align::kCentre);
-  WriteSideCells(row, order->m_strAccount, order->m_strTradeType, order->m_strQuantity, order->m_strPrice, -1);
+  WriteOrderCells(row, *order, ClockTime(order->m_strOrderTime));
   PutCell(grid_, kStateColumn, row, order->m_strData5, Align::kCentre);
   PutCell(grid_, kPriceTypeColumn, row, order->m_strPriceType, Align::kCentre);
   PutCell(grid_, kOrderNoColumn, row, OrderNumberText(order->m_strOrderNo), Align::kRight);
@@ -234,11 +238,7 @@ void OrderLogDlg::UpdateOrderRow(const CRequestOrder* order) {
   if (row < 1) {
     row = UsedRows(grid_) + 1;
     SetRowCount(grid_, std::max(row, RowCount(grid_)));
-    PutCell(grid_, kTimeColumn, row, terminal::TodayText(), Align::kCentre);
-    PutCell(grid_, kStrategyColumn, row, order->m_strSystem, Align::kCentre);
-    PutCell(grid_, kAccountColumn, row, Accounts().GetMaskedAccount(order->m_strAccount), Align::kCentre);
-    PutCell(grid_, kCodeColumn, row, order->m_strCode, Align::kCentre);
-    WriteSideCells(row, order->m_strAccount, order->m_strTradeType, order->m_strQuantity, order->m_strPrice, -1);
+    WriteOrderCells(row, *order, terminal::TodayText());
     PutCell(grid_, kKeyColumn, row, order->m_strOrderKey, Align::kCentre);
   }
   if (!order->m_strData6.empty()) {
@@ -433,8 +433,7 @@ winport::LRESULT OrderLogDlg::OnPageCommand(winport::WPARAM command, winport::LP
 void OrderLogDlg::Layout(int width, int height) {
   if (!background_.hwnd() || !grid_.hwnd()) return;
   StretchBackground(background_, hwnd());
-  const winport::RECT grid = winport::GetWindowRectInParent(grid_.hwnd());
-  winport::MoveWindow(grid_.hwnd(), grid.left, grid.top, width - grid.left, height - grid.top);
+  StretchGrid(grid_, width, height);
 }
 
 winport::LRESULT OrderLogDlg::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {

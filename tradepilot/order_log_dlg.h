@@ -91,7 +91,10 @@ class OrderLogDlg : public winport::Dialog, public winport::ControlEventSink {
   // Whether the strategy and account lists let `order` through.
   bool PassesFilters(const CRequestOrder& order);
   void WriteSideCells(int row, const std::string& account, const std::string& side, const std::string& quantity,
-                      const std::string& price, int quantity_decimals);
+                      const std::string& price);
+  // The cells a new row of `order` starts with: `time`, strategy, account,
+  // code and the side cells.
+  void WriteOrderCells(int row, const CRequestOrder& order, const std::string& time);
   void MarkOriginal(const std::string& original_number, const char8_t* state);
   void ShowLastRow();
   void SendCheck(int index);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "page_grid.h"
+#include "terminal/utilbox/util.h"
 #include "tr_request_builder.h"
 #include "winport/text.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int kOrderCheckNumber = 8501;
 constexpr int kUnfilledNumber = 8511;
-constexpr std::size_t kPasswordWidth = 8;
+constexpr int kPasswordWidth = 8;
 
 constexpr std::string_view kTradeOutputs[] = {"9203", "9001", "302", "905", "901", "900",
                                               "910",  "911",  "902", "904", "913", "906"};
@@ -29,10 +30,6 @@ std::string InputList(std::initializer_list<std::pair<std::string_view, std::str
     input += value;
   }
   return input;
-}
-
-std::string RightAligned(std::string_view text, std::size_t width) {
-  return std::string(text.size() < width ? width - text.size() : 0, ' ') + std::string(text);
 }
 
 std::string TradeOutputs(bool leading_mark) {
@@ -52,7 +49,7 @@ std::string BuildOrderCheckBody(OrderCheckSender sender, std::string_view accoun
                                        {"9037", "0"},
                                        {"9204", "0"},
                                        {"9206", "0"},
-                                       {"9202", RightAligned(password, kPasswordWidth)},
+                                       {"9202", terminal::CUtil::PadLeft(password, kPasswordWidth, ' ')},
                                        {"9203", std::string(6, ' ')}});
   std::string output;
   if (sender == OrderCheckSender::kOrderStatus) {

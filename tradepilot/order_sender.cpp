@@ -15,10 +15,6 @@ namespace tradepilot {
 
 using winport::cp949;
 
-namespace {
-
-// The record's action byte for the order's trade type; a new buy for any
-// text but sell, modify and cancel.
 char ReadyOrderAction(const std::string& trade_type) {
   // Converted once: every order of a signal comes through here.
   static const std::string kSell = cp949(u8"매도");
@@ -29,8 +25,6 @@ char ReadyOrderAction(const std::string& trade_type) {
   if (trade_type == kCancel) return kActionCancel;
   return kActionBuy;
 }
-
-}  // namespace
 
 std::string BuildReadyOrderRecord(const CRequestOrder& order, std::string_view media_code) {
   ReadyOrderFields fields;

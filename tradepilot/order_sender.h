@@ -25,6 +25,10 @@ constexpr winport::BYTE kOrderRequestKind = 1;
 // What CommOrderFO logs for its caller.
 enum OrderSendKind { kNewOrders = 0, kReOrders = 1, kQueuedOrders = 2 };
 
+// The ready-order record's action byte for an order's trade type; a new buy
+// for any text but sell, modify and cancel.
+char ReadyOrderAction(const std::string& trade_type);
+
 // The order's READY_ORDER_REC (the media code's first two characters).
 std::string BuildReadyOrderRecord(const CRequestOrder& order, std::string_view media_code);
 

@@ -68,6 +68,12 @@ void PaintRow(terminal::VQGrid& grid, int row, int cols, std::int64_t colour) {
   grid.SetProperty(dispid::kGridBlockMode, false);
 }
 
+winport::RECT StretchGrid(terminal::VQGrid& grid, int width, int height) {
+  const winport::RECT at = winport::GetWindowRectInParent(grid.hwnd());
+  winport::MoveWindow(grid.hwnd(), at.left, at.top, width - at.left, height - at.top);
+  return winport::RECT{at.left, at.top, width, height};
+}
+
 void ExportGrid(terminal::VQGrid& grid, const std::string& name) {
   terminal::CUtil::SaveExcelFile(&grid, 1, 1, ColCount(grid), RowCount(grid), 0, name);
 }
@@ -86,9 +92,10 @@ std::string OrderNumberText(std::string_view text) { return winport::Format("%d"
 
 bool IsChecked(terminal::VQRadio& radio) { return winport::VariantToInt(radio.GetProperty(dispid::kCheckGet)) == 1; }
 
+std::string_view InstrumentMarket(std::string_view code) { return code.starts_with('1') ? "0300" : "0401"; }
+
 std::string InstrumentName(std::string_view code) {
-  const std::string_view market = !code.empty() && code.front() == '1' ? "0300" : "0401";
-  return std::string(winport::TrimView(terminal::CodePicker_GetName(market, code, 0)));
+  return std::string(winport::TrimView(terminal::CodePicker_GetName(InstrumentMarket(code), code, 0)));
 }
 
 }  // namespace tradepilot

@@ -39,6 +39,9 @@ void ClearRows(terminal::VQGrid& grid);
 int SearchColumn(terminal::VQGrid& grid, int col, int after, int last, const std::string& text);
 // Gives columns 1 to `cols` of `row` the background `colour`.
 void PaintRow(terminal::VQGrid& grid, int row, int cols, std::int64_t colour);
+// Stretches `grid` from where it stands to the bottom-right corner (`width`,
+// `height`) of its page; returns where it stands now.
+winport::RECT StretchGrid(terminal::VQGrid& grid, int width, int height);
 // Exports the whole grid under `name` (the utility library's Excel export).
 void ExportGrid(terminal::VQGrid& grid, const std::string& name);
 
@@ -52,8 +55,10 @@ std::string OrderNumberText(std::string_view text);
 // Whether `radio` is checked (its check-state property is 1).
 bool IsChecked(terminal::VQRadio& radio);
 
-// The instrument's name from the code-selection library: market "0300" for
-// a code beginning with "1", else "0401"; trimmed.
+// The code-selection library's market of `code`: "0300" for a code
+// beginning with "1", else "0401".
+std::string_view InstrumentMarket(std::string_view code);
+// The instrument's name from the code-selection library, trimmed.
 std::string InstrumentName(std::string_view code);
 
 }  // namespace tradepilot

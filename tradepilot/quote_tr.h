@@ -30,12 +30,12 @@ constexpr std::size_t kQuoteRowFields = 13;
 // Quote subscriptions cover these record kinds.
 inline constexpr std::string_view kQuoteRecordKinds = "KOLP";
 
-// The query text: "9001", each code after 0x7F, then the field list, each
-// field after 0x1F.
 // An item code as the quote requests carry it: a 21-byte zero-filled buffer
 // of at most 20 characters.
 std::string CodeBuffer(std::string_view code);
 
+// The query text: "9001", each code after 0x7F, then the field list, each
+// field after 0x1F.
 std::string BuildQuoteQuery(const std::vector<std::string>& codes);
 // Header and query with a zero byte after them (the body length does not
 // count the zero).

@@ -91,7 +91,6 @@ void CSquareAllDlg::SquareRows() {
       [](int) { return true; }, cp949(u8"위 내역으로 주문을 일괄청산 하시겠습니까?"));
   if (!ConfirmBatch(text, cp949(u8"일괄청산"))) return;
 
-  const std::string sell = cp949(u8"매도");
   for (int row = 1; row <= rows; ++row) {
     const std::string quantity = winport::Trim(grid_.CellText(kQuantityColumn, row));
     if (winport::ToInt(quantity) <= 0) {
@@ -105,8 +104,7 @@ void CSquareAllDlg::SquareRows() {
     const std::optional<std::string> price = GetOrderPrice(code, order->m_strTradeType);
     order->m_strPrice = price.value_or("");
     const std::int64_t hundredths = price ? std::llround(winport::ToDouble(*price) * 100) : 0;
-    const char action = order->m_strTradeType == sell ? kActionSell : kActionBuy;
-    QueueOrder(std::move(order), row, action, price ? kPriceTypeLimit : kPriceTypeOther, hundredths,
+    QueueOrder(std::move(order), row, price ? kPriceTypeLimit : kPriceTypeOther, hundredths,
                cp949(price ? u8"지정가" : u8"시장가"));
   }
   FinishQueueing();

@@ -36,7 +36,7 @@ constexpr winport::UINT kEditIds[] = {
 constexpr winport::UINT kCheckIds[] = {StrategyEditorDlg::kReOrderCheckId, StrategyEditorDlg::kSignalWaitCheckId,
                                        StrategyEditorDlg::kSquareCheckId};
 
-const char* const kEditorCaption = reinterpret_cast<const char*>(u8"전략편집");
+constexpr std::u8string_view kEditorCaption = u8"전략편집";
 // The captions of the page's rows and frames.
 constexpr const char8_t* kCaptionTexts[] = {u8"전략명",   u8"주문 종목 설정", u8"  주문설정",
                                             u8"주문처리방법 설정", u8"체결대기", u8"계좌설정",
@@ -55,8 +55,6 @@ void Fill(terminal::VQCombo& combo, std::initializer_list<const char8_t*> items)
   Select(combo, 0);
 }
 
-int CheckState(terminal::VQCheckBox& check) { return check.state(); }
-
 void SetCheck(terminal::VQCheckBox& check, int state) {
   check.SetProperty(terminal::dispid::kCheckSet, std::int64_t{state != 0 ? 1 : 0});
 }
@@ -64,7 +62,7 @@ void SetCheck(terminal::VQCheckBox& check, int state) {
 void Enable(winport::Control& control, bool enable) { winport::EnableWindow(control.hwnd(), enable ? 1 : 0); }
 
 void Info(winport::HWND owner, std::u8string_view text, winport::UINT type = winport::MB_ICONINFORMATION) {
-  winport::MessageBox(owner, cp949(text), cp949(std::string_view(kEditorCaption)), type);
+  winport::MessageBox(owner, cp949(text), cp949(kEditorCaption), type);
 }
 
 }  // namespace
@@ -257,7 +255,7 @@ void StrategyEditorDlg::ShowGroupAccounts() {
 }
 
 void StrategyEditorDlg::UpdateReOrderControls() {
-  const bool on = CheckState(checks_[kReOrderCheckId]) != 0;
+  const bool on = checks_[kReOrderCheckId].state() != 0;
   if (!on) {
     edits_[kNewWaitId].set_text("");
     edits_[kModifyWaitId].set_text("");
@@ -270,7 +268,7 @@ void StrategyEditorDlg::UpdateReOrderControls() {
 }
 
 void StrategyEditorDlg::UpdateSquareControls() {
-  const bool on = CheckState(checks_[kSquareCheckId]) != 0;
+  const bool on = checks_[kSquareCheckId].state() != 0;
   for (winport::UINT id : {kSquareHourId, kSquareMinuteId}) {
     Enable(edits_[id], on);
     if (!on) edits_[id].set_text("");
@@ -278,7 +276,7 @@ void StrategyEditorDlg::UpdateSquareControls() {
 }
 
 void StrategyEditorDlg::UpdateWaitControl() {
-  const bool on = CheckState(checks_[kSignalWaitCheckId]) != 0;
+  const bool on = checks_[kSignalWaitCheckId].state() != 0;
   Enable(edits_[kSignalWaitId], on);
   if (!on) edits_[kSignalWaitId].set_text("");
 }
@@ -446,7 +444,7 @@ bool StrategyEditorDlg::Refuse(std::u8string_view text, winport::UINT focus) {
 
 bool StrategyEditorDlg::ValidateStrategy() {
   if (code_.text().size() <= 7) return Refuse(u8"종목코드를 입력하십시요.", kCodeId);
-  if (CheckState(checks_[kReOrderCheckId]) != 0) {
+  if (checks_[kReOrderCheckId].state() != 0) {
     if (winport::ToInt(edits_[kNewWaitId].text()) < 5) {
       return Refuse(u8"신규대기시간을 5초 이상으로 설정하십시요.", kNewWaitId);
     }
@@ -454,10 +452,10 @@ bool StrategyEditorDlg::ValidateStrategy() {
       return Refuse(u8"정정대기시간을 5초 이상으로 설정하십시요.", kModifyWaitId);
     }
   }
-  if (CheckState(checks_[kSignalWaitCheckId]) != 0 && winport::ToInt(edits_[kSignalWaitId].text()) == 0) {
+  if (checks_[kSignalWaitCheckId].state() != 0 && winport::ToInt(edits_[kSignalWaitId].text()) == 0) {
     return Refuse(u8"신호발생 후 대기시간을 입력하십시요.", kSignalWaitId);
   }
-  if (CheckState(checks_[kSquareCheckId]) != 0) {
+  if (checks_[kSquareCheckId].state() != 0) {
     const std::string hour = winport::Trim(edits_[kSquareHourId].text());
     const std::string minute = winport::Trim(edits_[kSquareMinuteId].text());
     if (winport::ToInt(hour) == 0) return Refuse(u8"강제청산 시간을 입력하십시요.", kSquareHourId);
@@ -500,16 +498,16 @@ void StrategyEditorDlg::SaveStrategyFields(const std::string& name) {
   ReadOrderSettings(s);
   s.Symbol = code_.text();
   s.Comment = edits_[kCommentId].text();
-  s.ReOrderOn = CheckState(checks_[kReOrderCheckId]);
+  s.ReOrderOn = checks_[kReOrderCheckId].state();
   s.ReOrderNewWait = edits_[kNewWaitId].text();
   s.ReOrderModifyWait = edits_[kModifyWaitId].text();
   s.ModifyOrderType = combos_[kModifyOrderTypeId].selected_text();
   s.FinalOrderType = combos_[kFinalOrderTypeId].selected_text();
   s.ModifyPriceType = combos_[kModifyPriceTypeId].selected_text();
   s.FinalPriceType = combos_[kFinalPriceTypeId].selected_text();
-  s.SignalWaitOn = CheckState(checks_[kSignalWaitCheckId]);
+  s.SignalWaitOn = checks_[kSignalWaitCheckId].state();
   s.SignalWait = edits_[kSignalWaitId].text();
-  s.ForcedSquareOn = CheckState(checks_[kSquareCheckId]);
+  s.ForcedSquareOn = checks_[kSquareCheckId].state();
   s.ForcedSquareHour = edits_[kSquareHourId].text();
   s.ForcedSquareMinute = edits_[kSquareMinuteId].text();
   terminal::CUserDataMng::Instance().ModifyStrategy(s, Securities(), UserId());
@@ -588,7 +586,7 @@ void StrategyEditorDlg::LeaveRow(int row) {
 bool StrategyEditorDlg::SaveBeforeLeaving() {
   if (m_bModified == 1) {
     const int answer = winport::MessageBox(hwnd(), cp949(u8"전략을 저장하시겠습니까?"),
-                                           cp949(std::string_view(kEditorCaption)),
+                                           cp949(kEditorCaption),
                                            winport::MB_YESNO | winport::MB_ICONINFORMATION);
     if (answer == winport::IDYES) {
       const std::string save(kSaveStrategyCommand);

@@ -1,5 +1,6 @@
 #include "strategy_group_dlg.h"
 
+#include "balance_tr.h"
 #include "group_add_dlg.h"
 #include "number_text.h"
 #include "page_colours.h"
@@ -277,9 +278,8 @@ int StrategyGroupDlg::SaveGroup(const std::string& name) {
   TP_LOG(u8"[계좌그룹 저장]계좌명 : [%s]", name.c_str());
   terminal::CAccountData accounts;
   for (int row = 1; row <= rows; ++row) {
-    std::string number = terminal::AccountWithoutDashes(group_grid_.CellText(1, row));
+    const std::string number = BalanceAccount(group_grid_.CellText(1, row));
     if (number.empty()) continue;
-    if (number.size() == 8) number += "31";
     terminal::ACCOUNT_DATA data;
     data.m_strAccount = number;
     data.m_strName = group_grid_.CellText(2, row);

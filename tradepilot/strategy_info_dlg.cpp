@@ -38,7 +38,7 @@ bool StrategyInfoDlg::OnInitDialog() {
 
 void StrategyInfoDlg::Refill() {
   SetRowCount(grid_, 0);
-  m_nRow = 1;
+  int row = 1;
   const terminal::CConfigData& config = terminal::CConfigData::Instance();
   const terminal::CStrategyList& strategies = terminal::CStrategyList::Instance();
   for (int i = 0; i < strategies.GetCount(); ++i) {
@@ -52,16 +52,16 @@ void StrategyInfoDlg::Refill() {
     }
     for (int a = 0; a < accounts.GetAccountCount(); ++a) {
       const std::string account = accounts.GetSeqAccount(a);
-      SetRowCount(grid_, m_nRow);
-      PutCell(grid_, kNameColumn, m_nRow, name, Align::kCentre);
-      PutCell(grid_, kGroupColumn, m_nRow, strategy->Group, Align::kCentre);
-      PutCell(grid_, kAccountColumn, m_nRow, accounts.GetMaskedAccount(account), Align::kCentre);
-      PutCell(grid_, kHolderColumn, m_nRow, accounts.GetAccountName(account), Align::kCentre);
-      PutCell(grid_, kSymbolColumn, m_nRow, strategy->Symbol, Align::kCentre);
-      PutCell(grid_, kMultiplierColumn, m_nRow, accounts.GetAccountMultiplier(account), Align::kRight);
-      PutCell(grid_, kModeColumn, m_nRow, strategy->Mode, Align::kCentre);
-      PutCell(grid_, kCommentColumn, m_nRow, strategy->Comment, Align::kCentre);
-      ++m_nRow;
+      SetRowCount(grid_, row);
+      PutCell(grid_, kNameColumn, row, name, Align::kCentre);
+      PutCell(grid_, kGroupColumn, row, strategy->Group, Align::kCentre);
+      PutCell(grid_, kAccountColumn, row, accounts.GetMaskedAccount(account), Align::kCentre);
+      PutCell(grid_, kHolderColumn, row, accounts.GetAccountName(account), Align::kCentre);
+      PutCell(grid_, kSymbolColumn, row, strategy->Symbol, Align::kCentre);
+      PutCell(grid_, kMultiplierColumn, row, accounts.GetAccountMultiplier(account), Align::kRight);
+      PutCell(grid_, kModeColumn, row, strategy->Mode, Align::kCentre);
+      PutCell(grid_, kCommentColumn, row, strategy->Comment, Align::kCentre);
+      ++row;
     }
   }
 }
@@ -90,8 +90,7 @@ winport::LRESULT StrategyInfoDlg::WindowProc(winport::UINT message, winport::WPA
       if (grid_.hwnd()) {
         const int width = winport::LOWORD(static_cast<winport::DWORD>(lParam));
         const int height = winport::HIWORD(static_cast<winport::DWORD>(lParam));
-        const winport::RECT grid = winport::GetWindowRectInParent(grid_.hwnd());
-        winport::MoveWindow(grid_.hwnd(), grid.left, grid.top, width - grid.left, height - grid.top);
+        const winport::RECT grid = StretchGrid(grid_, width, height);
         winport::MoveWindow(label_.hwnd(), 0, 0, width, grid.top);
       }
       return 0;

@@ -41,7 +41,6 @@ class StrategyInfoDlg : public winport::Dialog, public winport::ControlEventSink
  private:
   void OpenStrategy(int row);
 
-  int m_nRow = 1;
   terminal::VQButton query_button_;
   terminal::VQGrid grid_;
   terminal::VQLabel label_;

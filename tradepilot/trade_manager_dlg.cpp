@@ -155,8 +155,7 @@ void TradeManagerDlg::OnControlEvent(winport::UINT control_id, int event, std::v
 void TradeManagerDlg::Layout(int width, int height) {
   if (!background_.hwnd() || !grid_.hwnd()) return;
   winport::MoveWindow(background_.hwnd(), 0, 0, width, height);
-  const winport::RECT grid = winport::GetWindowRectInParent(grid_.hwnd());
-  winport::MoveWindow(grid_.hwnd(), grid.left, grid.top, width - grid.left, height - grid.top);
+  StretchGrid(grid_, width, height);
 }
 
 winport::LRESULT TradeManagerDlg::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "page_grid.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/userstore/request_order.h"
 #include "winport/text.h"
@@ -57,8 +58,7 @@ winport::LRESULT TSLogDlg::WindowProc(winport::UINT message, winport::WPARAM wPa
     const int width = winport::LOWORD(static_cast<winport::DWORD>(lParam));
     const int height = winport::HIWORD(static_cast<winport::DWORD>(lParam));
     winport::MoveWindow(background_.hwnd(), 0, 0, width, height);
-    const winport::RECT grid = winport::GetWindowRectInParent(grid_.hwnd());
-    winport::MoveWindow(grid_.hwnd(), grid.left, grid.top, width - grid.left, height - grid.top);
+    StretchGrid(grid_, width, height);
     return 0;
   }
   return Dialog::WindowProc(message, wParam, lParam);

@@ -58,15 +58,10 @@ std::string CUpdateAllDlg::PriceText() const {
 
 void CUpdateAllDlg::Execute() {
   const std::string price = PriceText();
-  if (price.empty()) {
-    winport::MessageBox(hwnd(), cp949(u8"정정주문가격을 입력하십시요"), "", winport::MB_OK);
-    winport::SetFocus(price_edit_.hwnd());
-    return;
-  }
   // A price that does not read as a positive number would modify every
   // order to 0.
-  if (!(winport::ToDouble(price) > 0)) {
-    TP_LOG(u8"CUpdateAllDlg 정정가격 오류:[%s]", price.c_str());
+  if (price.empty() || !(winport::ToDouble(price) > 0)) {
+    if (!price.empty()) TP_LOG(u8"CUpdateAllDlg 정정가격 오류:[%s]", price.c_str());
     winport::MessageBox(hwnd(), cp949(u8"정정주문가격을 입력하십시요"), "", winport::MB_OK);
     winport::SetFocus(price_edit_.hwnd());
     return;
@@ -80,16 +75,14 @@ void CUpdateAllDlg::Execute() {
       },
       [](int) { return true; }, cp949(u8"위 내역으로 주문을 일괄전송 하시겠습니까?"));
   if (!ConfirmBatch(text, cp949(u8"일괄정정"))) return;
-  const std::string typed = PriceText();
-  const std::int64_t hundredths = std::llround(winport::ToDouble(typed) * 100);
+  const std::int64_t hundredths = std::llround(winport::ToDouble(price) * 100);
   QueueRows([&](int row) {
     auto order = NewOrder(grid_.CellText(kCodeColumn, row), grid_.CellText(kAccountColumn, row));
     order->m_strTradeType = cp949(u8"정정");
     order->m_strOrgOrderNo = grid_.CellText(kOrderNumberColumn, row);
     order->m_strQuantity = grid_.CellText(kQuantityColumn, row);
-    order->m_strPrice = typed;
-    QueueOrder(std::move(order), row, kActionModify, kPriceTypeLimit, hundredths,
-               grid_.CellText(kExtraColumn, row));
+    order->m_strPrice = price;
+    QueueOrder(std::move(order), row, kPriceTypeLimit, hundredths, grid_.CellText(kExtraColumn, row));
   });
 }
 

@@ -158,59 +158,58 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
     m_nReOrderTimerID = kFirstReOrderTimer;
   }
 
-  // Every order of the signal is in the order log before the queue sends
-  // it, and the log rows of the whole signal are one commit.
+  // Every order of the signal is recorded before the queue sends it, all
+  // at once (AddSentOrders: one append that a kill cannot undo).
   // The saved passwords are read once for the whole signal.
   std::vector<std::string> records;
+  std::vector<const CRequestOrder*> sent;
   // Side and price are the signal's, the same for every account: decided once.
   CRequestOrder priced;
   SetOrderPrice(priced, strategy, symbol, signal.order_type, signal.order, signal.fill_price);
   const terminal::LinkSnapshot saved_passwords;
-  terminal::CUserDataMng& store = terminal::CUserDataMng::Instance();
-  store.Batch([&] {
-    for (const terminal::ACCOUNT_DATA& account : accounts.accounts()) {
-      auto order = std::make_unique<CRequestOrder>(priced);
-      order->m_strCode = strategy.Symbol;
-      order->m_strQuantity = OrderQuantity(signal.order, accounts.GetAccountMultiplier(account.m_strAccount));
-      order->m_strData6 = std::string(1, '0');  // not = "0": gcc 12 gives a false -Wrestrict
-      order->m_strAccount = account.m_strAccount;
-      order->m_strAccountName = accounts.GetAccountName(account.m_strAccount);
-      order->m_strPassword = terminal::VQLink_GetAccountSavePassword(account.m_strAccount);
-      order->m_strEntryID = winport::Format("%d", signal.entry_id);
-      order->m_strSymbol = symbol;
-      order->m_strDescription = signal.description;
-      order->m_strSignalOrder = signal.order;
-      order->m_strSignalTime2 = signal.fill_time2;
-      order->m_strSignalTime1 = signal.fill_time1;
-      order->m_strSystem = system;
-      order->m_strWorkspace = signal.workspace;
-      order->m_strInterval = signal.interval;
-      order->m_strSecurities = securities;
-      order->m_strUserId = user;
-      order->m_strAutoType = strategy.Mode;
-      order->m_strOrderTime = terminal::CurrentTimeText();
-      if (winport::ToInt(order->m_strQuantity) <= 0) {
-        // Nothing to buy or sell: the server would refuse it, and a queued
-        // order without a quantity would only hold up the batch.
-        RecordUnsentOrder(*order, cp949(u8"주문수량이 없어 주문하지 않음"));
-        continue;
-      }
-      const std::string key = RegisterNewOrder(std::move(order), automatic ? 1 : 0);
-      CRequestOrder* registered = terminal::COrderListManager::Instance().GetOrder(key);
-      if (!registered) continue;
-      if (registered->m_strAccount.size() == 8) {
-        registered->m_strAccount += "31";
-        registered->m_strPassword = terminal::VQLink_GetAccountSavePassword(registered->m_strAccount);
-      }
-      store.AddSentOrder(*registered);
-      std::string record = BuildReadyOrderRecord(*registered, m_strMediaCode);
-      auto info = std::make_unique<terminal::CReadyOrderInfo>();
-      info->m_hWnd = hwnd();
-      info->m_Record = record;
-      terminal::CReadyOrderInfoManager::Instance().AddReadyOrder(terminal::KeyValue(key), std::move(info));
-      records.push_back(std::move(record));
+  for (const terminal::ACCOUNT_DATA& account : accounts.accounts()) {
+    auto order = std::make_unique<CRequestOrder>(priced);
+    order->m_strCode = strategy.Symbol;
+    order->m_strQuantity = OrderQuantity(signal.order, accounts.GetAccountMultiplier(account.m_strAccount));
+    order->m_strData6 = std::string(1, '0');  // not = "0": gcc 12 gives a false -Wrestrict
+    order->m_strAccount = account.m_strAccount;
+    order->m_strAccountName = accounts.GetAccountName(account.m_strAccount);
+    order->m_strPassword = terminal::VQLink_GetAccountSavePassword(account.m_strAccount);
+    order->m_strEntryID = winport::Format("%d", signal.entry_id);
+    order->m_strSymbol = symbol;
+    order->m_strDescription = signal.description;
+    order->m_strSignalOrder = signal.order;
+    order->m_strSignalTime2 = signal.fill_time2;
+    order->m_strSignalTime1 = signal.fill_time1;
+    order->m_strSystem = system;
+    order->m_strWorkspace = signal.workspace;
+    order->m_strInterval = signal.interval;
+    order->m_strSecurities = securities;
+    order->m_strUserId = user;
+    order->m_strAutoType = strategy.Mode;
+    order->m_strOrderTime = terminal::CurrentTimeText();
+    if (winport::ToInt(order->m_strQuantity) <= 0) {
+      // Nothing to buy or sell: the server would refuse it, and a queued
+      // order without a quantity would only hold up the batch.
+      RecordUnsentOrder(*order, cp949(u8"주문수량이 없어 주문하지 않음"));
+      continue;
     }
-  });
+    const std::string key = RegisterNewOrder(std::move(order), automatic ? 1 : 0);
+    CRequestOrder* registered = terminal::COrderListManager::Instance().GetOrder(key);
+    if (!registered) continue;
+    if (registered->m_strAccount.size() == 8) {
+      registered->m_strAccount += "31";
+      registered->m_strPassword = terminal::VQLink_GetAccountSavePassword(registered->m_strAccount);
+    }
+    sent.push_back(registered);
+    std::string record = BuildReadyOrderRecord(*registered, m_strMediaCode);
+    auto info = std::make_unique<terminal::CReadyOrderInfo>();
+    info->m_hWnd = hwnd();
+    info->m_Record = record;
+    terminal::CReadyOrderInfoManager::Instance().AddReadyOrder(terminal::KeyValue(key), std::move(info));
+    records.push_back(std::move(record));
+  }
+  terminal::CUserDataMng::Instance().AddSentOrders(sent);
   terminal::CReadyOrderInfoManager::Instance().SendReadyOrder();
   if (strategy.ReOrderOn != 0 && IsMarketBySetting(strategy, signal.order) == 0 && automatic) {
     SetAutoReOrder(m_nReOrderTimerID, strategy, static_cast<int>(records.size()), records);

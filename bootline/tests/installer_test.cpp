@@ -52,8 +52,9 @@ class HoldingFileSystem final : public winport::FileSystem {
   winport::FileStatus CreateFolders(const fs::path& folder) override { return real_.CreateFolders(folder); }
   winport::FileResult<std::uint64_t> FileSize(const fs::path& file) override { return real_.FileSize(file); }
   winport::FileKind KindOf(const fs::path& file) override { return real_.KindOf(file); }
-  winport::FileResult<std::unique_ptr<winport::FileLock>> LockFile(const fs::path& file, bool exclusive) override {
-    return real_.LockFile(file, exclusive);
+  winport::FileResult<std::unique_ptr<winport::FileLock>> LockFile(const fs::path& file, bool exclusive,
+                                                                   winport::LockWait wait) override {
+    return real_.LockFile(file, exclusive, wait);
   }
 
  private:

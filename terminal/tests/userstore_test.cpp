@@ -16,6 +16,8 @@
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/sise_data.h"
 #include "winport/debug_output.h"
+#include "winport/file_system.h"
+#include "winport/message_loop.h"
 #include "winport/text.h"
 
 namespace terminal {
@@ -481,6 +483,119 @@ TEST_F(UserstoreTest, AFailedChangeInABatchIsUndoneAloneAndTheRestCommits) {
   ASSERT_EQ(store().GetOrderLog(log, "00000000000000", "99999999999999", kFirm, kUser, "", "", ""), 1);
   EXPECT_EQ(log[0].m_strOrderNo, "77");
   EXPECT_EQ(log[0].m_strState, winport::cp949(u8"주문확인")) << "the sent entry is settled, not doubled";
+}
+
+// The orders of a signal, recorded before their order TR goes: journaled
+// at once, in the order log from the next call on.
+class SentOrdersTest : public UserstoreTest {
+ protected:
+  std::filesystem::path journal() const { return StoreFile(root()).string() + "-sent"; }
+  std::string JournalBytes() const { return ReadHostFile(journal().lexically_relative(root())); }
+  void PutJournal(const std::string& bytes) const {
+    ASSERT_TRUE(winport::GetFileSystem()
+                    .WriteFileAtomically(journal(), bytes, winport::FileMode::kOwnerOnly)
+                    .ok());
+  }
+  std::string Rows() { return OtherConnection(StoreFile(root())).Value("SELECT COUNT(*) FROM order_log"); }
+  COrderLogList Log() {
+    COrderLogList log;
+    store().GetOrderLog(log, "00000000000000", "99999999999999", kFirm, kUser, "", "", "");
+    return log;
+  }
+  // Records a signal of `count` orders, keys from `first_key`.
+  void SendSignal(int count, int first_key = 1) {
+    std::vector<CRequestOrder> orders;
+    for (int i = 0; i < count; ++i) {
+      orders.push_back(Order(std::to_string(first_key + i), "20260105090000", std::to_string(1111111131 + i)));
+    }
+    std::vector<const CRequestOrder*> sent;
+    for (const CRequestOrder& order : orders) sent.push_back(&order);
+    ASSERT_EQ(store().AddSentOrders(sent), 1);
+  }
+};
+
+TEST_F(SentOrdersTest, ASignalIsJournaledAtOnceAndInTheLogFromTheNextCall) {
+  ASSERT_NO_FATAL_FAILURE(SendSignal(3));
+  EXPECT_FALSE(JournalBytes().empty());
+  EXPECT_EQ(Rows(), "0") << "the order log is written after the order TR has gone";
+
+  const COrderLogList log = Log();
+  ASSERT_EQ(log.size(), 3u);
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i].m_strKey, std::to_string(1 + i));
+    EXPECT_EQ(log[i].m_strAccount, std::to_string(1111111131 + i));
+    EXPECT_EQ(log[i].m_strState, winport::cp949(u8"주문전송"));
+  }
+  EXPECT_EQ(Rows(), "3");
+  EXPECT_TRUE(JournalBytes().empty()) << "what the log holds leaves the journal";
+
+  // A reply settles its sent entry, which the journal brought in first.
+  ASSERT_NO_FATAL_FAILURE(SendSignal(1, 4));
+  CRequestOrder reply = Order("4", "20260105090000", "1111111131");
+  reply.SetRequestReqult(1);
+  reply.m_strOrderNo = "77";
+  ASSERT_EQ(store().AddOrder(reply), 1);
+  ASSERT_EQ(Log().size(), 4u);
+  EXPECT_EQ(Log()[3].m_strOrderNo, "77");
+  EXPECT_EQ(Log()[3].m_strState, winport::cp949(u8"주문확인"));
+}
+
+TEST_F(SentOrdersTest, TheLoopCopiesTheJournalInAMomentLater) {
+  ASSERT_NO_FATAL_FAILURE(SendSignal(2));
+  winport::PumpPending();
+  EXPECT_EQ(Rows(), "0");
+  clock_->Advance(10);
+  winport::PumpPending();
+  EXPECT_EQ(Rows(), "2");
+  EXPECT_TRUE(JournalBytes().empty());
+}
+
+TEST_F(SentOrdersTest, AJournalLeftByAKilledProcessIsCopiedInOnceOnTheNextOpen) {
+  ASSERT_NO_FATAL_FAILURE(SendSignal(2));
+  ASSERT_NO_FATAL_FAILURE(SendSignal(1, 3));
+  const std::string left = JournalBytes();
+  ASSERT_FALSE(left.empty());
+  CUserDataMng::DestroyInstance();  // copies the entries in and empties the journal
+  ASSERT_EQ(Rows(), "3");
+
+  struct Case {
+    const char* name;
+    bool entries_in_log;  // killed after the copy's commit, before the journal was emptied
+    std::size_t cut;      // bytes cut off the journal's end (a kill in the middle of an append)
+    std::size_t expected;
+  };
+  const Case cases[] = {
+      {"killed before the copy", false, 0, 3},
+      {"killed between the copy and emptying the journal", true, 0, 3},
+      {"killed in the middle of the second append", false, 5, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CUserDataMng::DestroyInstance();
+    if (!c.entries_in_log) {
+      ASSERT_TRUE(OtherConnection(StoreFile(root())).Run("DELETE FROM order_log"));
+    }
+    ASSERT_NO_FATAL_FAILURE(PutJournal(left.substr(0, left.size() - c.cut)));
+    Open();
+    EXPECT_EQ(Log().size(), c.expected);
+    EXPECT_TRUE(JournalBytes().empty());
+  }
+}
+
+TEST_F(SentOrdersTest, WhileAnotherProgramHoldsTheJournalEntriesGoInDirectly) {
+  CUserDataMng::DestroyInstance();
+  auto held = winport::GetFileSystem().LockFile(journal(), true, winport::LockWait::kWait);
+  ASSERT_TRUE(held.ok());
+  Open();
+  ASSERT_NO_FATAL_FAILURE(SendSignal(2));
+  EXPECT_EQ(Rows(), "2");
+  EXPECT_TRUE(JournalBytes().empty());
+}
+
+TEST_F(SentOrdersTest, NoPasswordReachesTheJournal) {
+  ASSERT_NO_FATAL_FAILURE(SendSignal(2));
+  ASSERT_FALSE(JournalBytes().empty());
+  EXPECT_EQ(JournalBytes().find("S3cr3tPw"), std::string::npos);
 }
 
 TEST_F(UserstoreTest, CallsBeforeInitFailQuietly) {

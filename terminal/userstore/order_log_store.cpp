@@ -1,52 +1,61 @@
-// CUserDataMng: the order log.  Each entry is one order; AddSentOrder,
+// CUserDataMng: the order log.  Each entry is one order; AddSentOrder(s),
 // AddOrder and AddRealFilled keep its state current.  The order's password is not among
-// the columns.
+// the columns.  Entries a signal journaled before its order TR went are
+// copied in before any other call reads or writes the log.
 #include <initializer_list>
 
+#include "sent_order_journal.h"
 #include "store_database.h"
 #include "terminal/userstore/account_data.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/user_data_mng.h"
+#include "winport/message_loop.h"
 #include "winport/text.h"
 
 namespace terminal {
 namespace {
 
 // The values of one order for the log's columns, in the column order of
-// kLogColumns.
+// kInsertSql.  Views of the order's texts: a LogValues lives no longer
+// than the order it was made of.
 struct LogValues {
-  std::string securities, user, key, time, strategy, account, code, trade_type, quantity, filled_qty,
-      filled_price, price, org_order_no, order_no, message, state, price_type, auto_type, unfilled_qty;
+  std::string owned_securities, owned_user, account, message;  // not texts of the order as they are
+  std::string_view securities, user, key, time, strategy, code, trade_type, quantity, filled_qty, filled_price,
+      price, org_order_no, order_no, state, price_type, auto_type, unfilled_qty;
   std::int64_t result = 0;
 
-  explicit LogValues(const CRequestOrder& order) {
+  explicit LogValues(const CRequestOrder& order)
+      : account(AccountWithoutDashes(order.m_strAccount)),
+        message(order.GetRequestMsg()),
+        key(order.m_strOrderKey),
+        time(order.m_strOrderTime),
+        strategy(order.m_strSystem),
+        code(order.m_strCode),
+        trade_type(order.m_strTradeType),
+        quantity(order.m_strQuantity),
+        filled_qty(order.m_strData6),
+        filled_price(order.m_strData7),
+        price(order.m_strPrice),
+        org_order_no(order.m_strOrgOrderNo),
+        order_no(order.m_strOrderNo),
+        price_type(order.m_strPriceType),
+        auto_type(order.m_strAutoType),
+        unfilled_qty(order.m_strData8),
+        result(order.GetRequestReqult()) {
     const CConfigData& config = CConfigData::Instance();
-    securities = order.m_strSecurities.empty() ? config.GetSecurities() : order.m_strSecurities;
-    user = order.m_strUserId.empty() ? config.GetUserId() : order.m_strUserId;
-    key = order.m_strOrderKey;
-    time = order.m_strOrderTime;
-    strategy = order.m_strSystem;
-    account = AccountWithoutDashes(order.m_strAccount);
-    code = order.m_strCode;
-    trade_type = order.m_strTradeType;
-    quantity = order.m_strQuantity;
-    filled_qty = order.m_strData6;
-    filled_price = order.m_strData7;
-    price = order.m_strPrice;
-    org_order_no = order.m_strOrgOrderNo;
-    order_no = order.m_strOrderNo;
-    message = order.GetRequestMsg();
-    result = order.GetRequestReqult();
+    if (order.m_strSecurities.empty()) owned_securities = config.GetSecurities();
+    if (order.m_strUserId.empty()) owned_user = config.GetUserId();
+    securities = order.m_strSecurities.empty() ? std::string_view(owned_securities) : order.m_strSecurities;
+    user = order.m_strUserId.empty() ? std::string_view(owned_user) : order.m_strUserId;
     // Without a state of its own, an order is accepted or refused by its
     // result.  Converted once: every order of a signal comes through here.
     static const std::string kAccepted = winport::cp949(u8"주문확인");
     static const std::string kRefused = winport::cp949(u8"접수실패");
-    state = !order.m_strData5.empty() ? order.m_strData5 : result == 1 ? kAccepted : kRefused;
-    price_type = order.m_strPriceType;
-    auto_type = order.m_strAutoType;
-    unfilled_qty = order.m_strData8;
+    state = !order.m_strData5.empty() ? std::string_view(order.m_strData5) : result == 1 ? kAccepted : kRefused;
   }
+  LogValues(const LogValues&) = delete;  // the views would follow the original's owned texts
+  LogValues& operator=(const LogValues&) = delete;
 
   // The changing columns' values after `front`, in one vector sized for
   // `back` more.
@@ -58,6 +67,8 @@ struct LogValues {
                                  order_no, message, state, price_type, result, auto_type, unfilled_qty});
     return values;
   }
+  // Every column's value, in the order of kInsertSql.
+  std::vector<SqlValue> All() const { return Changing({securities, user, key, time, account}); }
   static constexpr std::size_t kChangingCount = 15;
 };
 
@@ -66,13 +77,19 @@ constexpr const char* kChangingColumns =
     "org_order_no = ?, order_no = ?, message = ?, state = ?, price_type = ?, result = ?, auto_type = ?, "
     "unfilled_qty = ?";
 
-bool Insert(StoreDatabase& db, const LogValues& v) {
-  return db.Execute(
-      "INSERT INTO order_log (securities, user_id, order_key, order_time, account, strategy, code, trade_type, "
-      "quantity, filled_qty, filled_price, price, org_order_no, order_no, message, state, price_type, result, "
-      "auto_type, unfilled_qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      v.Changing({v.securities, v.user, v.key, v.time, v.account}));
-}
+constexpr const char* kInsertSql =
+    "INSERT INTO order_log (securities, user_id, order_key, order_time, account, strategy, code, trade_type, "
+    "quantity, filled_qty, filled_price, price, org_order_no, order_no, message, state, price_type, result, "
+    "auto_type, unfilled_qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// Whether an entry holds exactly these values (in the order of the insert).
+constexpr const char* kSameEntrySql =
+    "SELECT 1 FROM order_log WHERE securities = ? AND user_id = ? AND order_key = ? AND order_time = ? AND "
+    "account = ? AND strategy = ? AND code = ? AND trade_type = ? AND quantity = ? AND filled_qty = ? AND "
+    "filled_price = ? AND price = ? AND org_order_no = ? AND order_no = ? AND message = ? AND state = ? AND "
+    "price_type = ? AND result = ? AND auto_type = ? AND unfilled_qty = ? LIMIT 1";
+
+bool Insert(StoreDatabase& db, const LogValues& v) { return db.Execute(kInsertSql, v.All()); }
 
 // The update of an entry's changing columns where `where` holds; each caller
 // builds its text once.
@@ -102,20 +119,103 @@ int AddLogEntry(StoreDatabase* db, const LogValues& v) {
 
 std::string UpTo14(std::string_view bound) { return std::string(bound.substr(0, 14)); }
 
+// The state of an order handed to the queue until its reply settles it.
+const std::string& SentState() {
+  static const std::string kSent = winport::cp949(u8"주문전송");
+  return kSent;
+}
+
+// Calls of the loop's timer: the journal's entries a moment after the order
+// TR they came with has gone, when no other call took them in before.
+void ApplyTick(winport::HWND, winport::UINT, std::uintptr_t, winport::DWORD) {
+  CUserDataMng::Instance().ApplySentOrders();
+}
+
 }  // namespace
 
-int CUserDataMng::AddOrder(const CRequestOrder& order) { return AddLogEntry(db_.get(), LogValues(order)); }
+int CUserDataMng::AddOrder(const CRequestOrder& order) {
+  ApplySentOrders();
+  return AddLogEntry(db_.get(), LogValues(order));
+}
 
 int CUserDataMng::AddSentOrder(const CRequestOrder& order) {
   if (!db_) return 0;
+  ApplySentOrders();
   LogValues v(order);
-  static const std::string kSent = winport::cp949(u8"주문전송");
-  v.state = kSent;
+  v.state = SentState();
   return Insert(*db_, v) ? 1 : 0;
+}
+
+int CUserDataMng::AddSentOrders(const std::vector<const CRequestOrder*>& orders) {
+  if (!db_) return 0;
+  if (orders.empty()) return 1;
+  std::vector<std::unique_ptr<LogValues>> values;
+  std::vector<std::vector<SqlValue>> entries;
+  values.reserve(orders.size());
+  entries.reserve(orders.size());
+  for (const CRequestOrder* order : orders) {
+    values.push_back(std::make_unique<LogValues>(*order));
+    values.back()->state = SentState();
+    entries.push_back(values.back()->All());
+  }
+  if (journal_) {
+    std::string record;
+    EncodeJournalRecord(entries, &record);
+    if (journal_->Append(record)) {
+      unapplied_ += record;
+      if (apply_timer_ == 0) apply_timer_ = winport::SetTimer(0, 0, kApplyDelayMs, ApplyTick);
+      return 1;
+    }
+    // What the file took of the record would end its reading: the entries go
+    // into the log now, and the journal starts again empty.
+    unapplied_ += record;
+    return ApplySentOrders() ? 1 : 0;
+  }
+  return db_->Transaction([&] {
+    for (const std::vector<SqlValue>& entry : entries) {
+      if (!db_->Execute(kInsertSql, entry)) return false;
+    }
+    return true;
+  }) ? 1 : 0;
+}
+
+bool CUserDataMng::ApplySentOrders() {
+  if (unapplied_.empty() || !db_) return true;
+  const std::vector<JournalEntry> entries = DecodeJournalRecords(unapplied_);
+  if (!InsertJournalEntries(entries, false)) return false;
+  unapplied_.clear();
+  if (apply_timer_ != 0) winport::KillTimer(0, apply_timer_);
+  apply_timer_ = 0;
+  if (journal_) journal_->Clear();
+  return true;
+}
+
+bool CUserDataMng::InsertJournalEntries(const std::vector<JournalEntry>& entries, bool skip_present) {
+  return db_->Transaction([&] {
+    std::vector<SqlValue> values;
+    for (const JournalEntry& entry : entries) {
+      values.clear();
+      for (const JournalValue& value : entry) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
+          values.emplace_back(std::string_view(*text));
+        } else {
+          values.emplace_back(std::get<std::int64_t>(value));
+        }
+      }
+      if (skip_present) {
+        std::vector<SqlRow> same;
+        if (!db_->Query(kSameEntrySql, values, &same)) return false;
+        if (!same.empty()) continue;
+      }
+      if (!db_->Execute(kInsertSql, values)) return false;
+    }
+    return true;
+  });
 }
 
 int CUserDataMng::AddRealFilled(const CRequestOrder& order) {
   if (!db_) return 0;
+  ApplySentOrders();
   const LogValues v(order);
   const std::int64_t number = KeyValue(order.m_strOrderNo);
   static const std::string kUpdateSql =
@@ -132,6 +232,7 @@ int CUserDataMng::GetOrderLog(COrderLogList& entries, std::string_view from, std
                               std::string_view account, std::string_view strategy) {
   entries.clear();
   if (!db_) return 0;
+  ApplySentOrders();
   const std::string all = winport::cp949(u8"전체");
   std::string sql =
       "SELECT order_key, order_time, strategy, account, code, trade_type, quantity, filled_qty, filled_price, "
@@ -169,6 +270,7 @@ int CUserDataMng::RepairOrderLog(std::string_view key, std::string_view order_nu
   constexpr std::size_t kDate = 8;
   constexpr std::size_t kNumber = 7;
   if (!db_ || key.size() <= kDate + kNumber) return 0;
+  ApplySentOrders();
   const std::string date = std::string(key.substr(0, kDate)) + "%";
   const std::string account = AccountWithoutDashes(key.substr(kDate, key.size() - kDate - kNumber));
   const std::int64_t number = KeyValue(order_number);
@@ -197,6 +299,7 @@ int CUserDataMng::RepairOrderLog(std::string_view key, std::string_view order_nu
 
 int CUserDataMng::DeleteOrderLog(std::string_view from, std::string_view to, std::string_view securities,
                                  std::string_view user_id) {
+  ApplySentOrders();
   const std::string low = UpTo14(from);
   const std::string high = UpTo14(to);
   if (!db_ || !db_->Execute("DELETE FROM order_log WHERE securities = ? AND user_id = ? AND order_time >= ? AND "

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "sent_order_journal.h"
 #include "store_database.h"
 #include "strategy_columns.h"
 #include "terminal/linkboard/linkboard.h"
@@ -12,6 +13,7 @@
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/sise_data.h"
+#include "winport/message_loop.h"
 #include "winport/path.h"
 #include "winport/text.h"
 
@@ -87,7 +89,9 @@ CUserDataMng& CUserDataMng::Instance() {
 }
 
 void CUserDataMng::DestroyInstance() {
-  Instance().db_.reset();
+  CUserDataMng& store = Instance();
+  store.CloseJournal();
+  store.db_.reset();
   Instance().group_accounts_.reset();
   CStrategyList::Instance().Reset({});
   CAccountData::s_InstanceAccount.Clear();
@@ -101,8 +105,31 @@ void CUserDataMng::DestroyInstance() {
 int CUserDataMng::Init(std::string_view store_name) {
   if (!ValidStoreName(store_name)) return 0;
   group_accounts_.reset();
-  db_ = StoreDatabase::Open(winport::MapPath(GetRunTimePath() + "\\user\\" + std::string(store_name) + ".db"));
-  return db_ ? 1 : 0;
+  CloseJournal();
+  const std::filesystem::path file =
+      winport::MapPath(GetRunTimePath() + "\\user\\" + std::string(store_name) + ".db");
+  db_ = StoreDatabase::Open(file);
+  if (!db_) return 0;
+  journal_ = SentOrderJournal::Open(file);
+  // What a process killed before its entries were copied in left behind.
+  // When the log cannot take it now, the file stays for the next open and
+  // this one writes its entries directly.
+  if (journal_ && !journal_->left_over().empty()) {
+    if (InsertJournalEntries(DecodeJournalRecords(journal_->left_over()), true)) {
+      journal_->Clear();
+    } else {
+      journal_.reset();
+    }
+  }
+  return 1;
+}
+
+void CUserDataMng::CloseJournal() {
+  ApplySentOrders();
+  if (apply_timer_ != 0) winport::KillTimer(0, apply_timer_);
+  apply_timer_ = 0;
+  unapplied_.clear();
+  journal_.reset();
 }
 
 int CUserDataMng::Batch(const std::function<void()>& changes) {

@@ -186,12 +186,12 @@ FileKind RealFileSystem::KindOf(const fs::path& file) {
   return FileKind::kOther;
 }
 
-FileResult<std::unique_ptr<FileLock>> RealFileSystem::LockFile(const fs::path& file, bool exclusive) {
+FileResult<std::unique_ptr<FileLock>> RealFileSystem::LockFile(const fs::path& file, bool exclusive, LockWait wait) {
   Descriptor fd(OpenRetrying(file, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (fd.get() < 0) return FileStatus::Error(errno, "open", file);
   int result;
   do {
-    result = ::flock(fd.get(), exclusive ? LOCK_EX : LOCK_SH);
+    result = ::flock(fd.get(), (exclusive ? LOCK_EX : LOCK_SH) | (wait == LockWait::kNoWait ? LOCK_NB : 0));
   } while (result != 0 && errno == EINTR);
   if (result != 0) return FileStatus::Error(errno, "lock", file);
   return std::unique_ptr<FileLock>(new PosixFileLock(fd.release()));

@@ -70,7 +70,7 @@ std::unique_ptr<FileLock> LockHive(Hive hive, bool exclusive) {
   FileSystem& files = GetFileSystem();
   files.CreateFolders(HiveFolder());
   FileResult<std::unique_ptr<FileLock>> lock =
-      files.LockFile(HiveFolder() / (std::string(HiveName(hive)) + ".lock"), exclusive);
+      files.LockFile(HiveFolder() / (std::string(HiveName(hive)) + ".lock"), exclusive, LockWait::kWait);
   if (!lock.ok()) {
     OutputDebugString("registry: " + lock.status().ToString());
     return nullptr;

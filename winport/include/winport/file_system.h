@@ -83,6 +83,8 @@ enum class FileMode {
 
 enum class FileKind { kMissing, kFile, kFolder, kOther };
 
+enum class LockWait { kWait, kNoWait };
+
 // How OpenForWriting treats what is already there.
 enum class OpenFor {
   kAppending,    // created when missing, written at its end
@@ -147,9 +149,11 @@ class FileSystem {
   virtual FileResult<std::uint64_t> FileSize(const std::filesystem::path& file) = 0;
   // kMissing as well for a file that cannot be looked at.
   virtual FileKind KindOf(const std::filesystem::path& file) = 0;
-  // Waits for a shared or an exclusive lock on `file` (created owner-only
-  // when missing; its folder must exist).
-  virtual FileResult<std::unique_ptr<FileLock>> LockFile(const std::filesystem::path& file, bool exclusive) = 0;
+  // A shared or an exclusive lock on `file` (created owner-only when
+  // missing; its folder must exist).  With LockWait::kNoWait a lock held
+  // elsewhere is not waited for: the call fails with EWOULDBLOCK.
+  virtual FileResult<std::unique_ptr<FileLock>> LockFile(const std::filesystem::path& file, bool exclusive,
+                                                         LockWait wait) = 0;
 
   // ---- Whole-file operations built on the calls above.
 
@@ -182,7 +186,8 @@ class RealFileSystem final : public FileSystem {
   FileStatus CreateFolders(const std::filesystem::path& folder) override;
   FileResult<std::uint64_t> FileSize(const std::filesystem::path& file) override;
   FileKind KindOf(const std::filesystem::path& file) override;
-  FileResult<std::unique_ptr<FileLock>> LockFile(const std::filesystem::path& file, bool exclusive) override;
+  FileResult<std::unique_ptr<FileLock>> LockFile(const std::filesystem::path& file, bool exclusive,
+                                                 LockWait wait) override;
 };
 
 // Installs the file system (not null) every part of the process uses from now

@@ -25,6 +25,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "terminal/userstore/account_data.h"
 #include "terminal/userstore/order_log.h"
@@ -33,6 +35,7 @@
 
 namespace terminal {
 
+class SentOrderJournal;
 class StoreDatabase;
 
 class CUserDataMng {
@@ -85,6 +88,15 @@ class CUserDataMng {
   // order is new, so its entry is always appended: an earlier order that had
   // the same key in the same second keeps its own.
   int AddSentOrder(const CRequestOrder& order);
+  // AddSentOrder for the orders of one signal, without holding up their
+  // order TR: their entries are appended, as one record, to a journal beside
+  // the store, which keeps them once the call returns even if the process is
+  // killed right after; they are copied into the order log (one transaction)
+  // before the next call that reads or writes it, at the latest a moment
+  // later from the loop, at DestroyInstance, or, after a kill, when the store
+  // is opened again.  Until then other programs do not see them.  Without
+  // the journal (another program holds it) the entries go in directly.
+  int AddSentOrders(const std::vector<const CRequestOrder*>& orders);
   int AddRealFilled(const CRequestOrder& order);
   // Entries with order time in [from, to] (14-character texts).  `fill`:
   // "전체" or "" every entry, "체결확인" filled ones, "미체결" the others;
@@ -107,6 +119,10 @@ class CUserDataMng {
   // failed.
   int Batch(const std::function<void()>& changes);
 
+  // Copies the journal's entries into the order log; false when the store
+  // could not take them (they wait for the next try).
+  bool ApplySentOrders();
+
  private:
   CUserDataMng();
   ~CUserDataMng();
@@ -120,7 +136,22 @@ class CUserDataMng {
     CAccountData accounts;
   };
 
+  // Entries of `entries` go in as one transaction; with `skip_present` an
+  // entry the log holds already is left out (a journal found on opening may
+  // have reached the log before its process ended).
+  bool InsertJournalEntries(const std::vector<std::vector<std::variant<std::string, std::int64_t>>>& entries,
+                            bool skip_present);
+
+  // Copies what the journal holds in and lets the file go.
+  void CloseJournal();
+
+  // The loop's wait before the journal's entries are copied in by its timer.
+  static constexpr unsigned kApplyDelayMs = 10;
+
   std::unique_ptr<StoreDatabase> db_;
+  std::unique_ptr<SentOrderJournal> journal_;
+  std::string unapplied_;  // the journal's records not yet in the order log
+  std::uintptr_t apply_timer_ = 0;
   std::optional<GroupAccounts> group_accounts_;
 };
 

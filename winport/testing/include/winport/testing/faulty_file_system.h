@@ -89,8 +89,9 @@ class FaultyFileSystem final : public FileSystem {
   FileStatus CreateFolders(const std::filesystem::path& folder) override { return inner_->CreateFolders(folder); }
   FileResult<std::uint64_t> FileSize(const std::filesystem::path& file) override { return inner_->FileSize(file); }
   FileKind KindOf(const std::filesystem::path& file) override { return inner_->KindOf(file); }
-  FileResult<std::unique_ptr<FileLock>> LockFile(const std::filesystem::path& file, bool exclusive) override {
-    return inner_->LockFile(file, exclusive);
+  FileResult<std::unique_ptr<FileLock>> LockFile(const std::filesystem::path& file, bool exclusive,
+                                                 LockWait wait) override {
+    return inner_->LockFile(file, exclusive, wait);
   }
 
  private:

@@ -1,0 +1,125 @@
+#include "sent_order_journal.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+
+#include "winport/bytes.h"
+#include "winport/debug_output.h"
+
+namespace terminal {
+namespace {
+
+constexpr std::uint8_t kText = 0;
+constexpr std::uint8_t kNumber = 1;
+constexpr std::size_t kRecordHead = 8;  // payload length, CRC-32
+
+std::uint32_t Crc32(std::string_view bytes) {
+  return static_cast<std::uint32_t>(
+      crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+void Complain(const winport::FileStatus& status) {
+  winport::OutputDebugString("Userstore: sent-order journal: " + status.ToString());
+}
+
+}  // namespace
+
+void EncodeJournalRecord(const std::vector<std::vector<SqlValue>>& entries, std::string* out) {
+  winport::ByteWriter payload;
+  payload.U32LE(static_cast<std::uint32_t>(entries.size()));
+  for (const std::vector<SqlValue>& entry : entries) {
+    payload.U8(static_cast<std::uint8_t>(entry.size()));
+    for (const SqlValue& value : entry) {
+      if (const auto* text = std::get_if<std::string_view>(&value)) {
+        payload.U8(kText);
+        payload.U32LE(static_cast<std::uint32_t>(text->size()));
+        payload.Bytes(*text);
+      } else {
+        const auto number = static_cast<std::uint64_t>(std::get<std::int64_t>(value));
+        payload.U8(kNumber);
+        payload.U32LE(static_cast<std::uint32_t>(number));
+        payload.U32LE(static_cast<std::uint32_t>(number >> 32));
+      }
+    }
+  }
+  winport::ByteWriter head;
+  head.U32LE(static_cast<std::uint32_t>(payload.size()));
+  head.U32LE(Crc32(payload.bytes()));
+  *out += head.bytes();
+  *out += payload.bytes();
+}
+
+std::vector<JournalEntry> DecodeJournalRecords(std::string_view bytes) {
+  std::vector<JournalEntry> entries;
+  winport::ByteReader records(bytes);
+  while (records.left() >= kRecordHead) {
+    const std::uint32_t size = records.U32LE();
+    const std::uint32_t crc = records.U32LE();
+    if (size > records.left()) break;
+    const std::string_view payload_bytes = records.Bytes(size);
+    if (Crc32(payload_bytes) != crc) break;
+    winport::ByteReader payload(payload_bytes);
+    std::vector<JournalEntry> record(payload.U32LE());
+    if (record.size() > payload.left()) break;  // each entry takes a byte at least
+    for (JournalEntry& entry : record) {
+      entry.resize(payload.U8());
+      for (JournalValue& value : entry) {
+        if (payload.U8() == kText) {
+          const std::uint32_t length = payload.U32LE();
+          value = std::string(payload.Bytes(length));
+        } else {
+          const std::uint64_t low = payload.U32LE();
+          const std::uint64_t high = payload.U32LE();
+          value = static_cast<std::int64_t>(low | high << 32);
+        }
+      }
+    }
+    if (!payload.AtEnd()) break;
+    entries.insert(entries.end(), std::make_move_iterator(record.begin()), std::make_move_iterator(record.end()));
+  }
+  return entries;
+}
+
+std::unique_ptr<SentOrderJournal> SentOrderJournal::Open(const std::filesystem::path& store_file) {
+  winport::FileSystem& files = winport::GetFileSystem();
+  std::filesystem::path file = store_file;
+  file += "-sent";
+  auto lock = files.LockFile(file, true, winport::LockWait::kNoWait);
+  if (!lock.ok()) {
+    if (lock.status().error_number() != EWOULDBLOCK) Complain(lock.status());
+    return nullptr;
+  }
+  auto left_over = files.ReadWholeFile(file, winport::FileMode::kOwnerOnly);
+  if (!left_over.ok()) {
+    Complain(left_over.status());
+    return nullptr;
+  }
+  auto out = files.OpenForWriting(file, winport::FileMode::kOwnerOnly, winport::OpenFor::kAppending);
+  if (!out.ok()) {
+    Complain(out.status());
+    return nullptr;
+  }
+  return std::unique_ptr<SentOrderJournal>(
+      new SentOrderJournal(std::move(file), std::move(*lock), std::move(*out), std::move(*left_over)));
+}
+
+bool SentOrderJournal::Append(std::string_view records) {
+  const winport::FileStatus status = out_->Append(records);
+  if (!status.ok()) Complain(status);
+  return status.ok();
+}
+
+bool SentOrderJournal::Clear() {
+  left_over_.clear();
+  auto out = winport::GetFileSystem().OpenForWriting(file_, winport::FileMode::kOwnerOnly,
+                                                     winport::OpenFor::kOverwriting);
+  if (!out.ok()) {
+    Complain(out.status());
+    return false;
+  }
+  out_ = std::move(*out);
+  return true;
+}
+
+}  // namespace terminal

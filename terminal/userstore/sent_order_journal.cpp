@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "winport/bytes.h"
 #include "winport/debug_output.h"
@@ -26,28 +27,45 @@ void Complain(const winport::FileStatus& status) {
 }  // namespace
 
 void EncodeJournalRecord(const std::vector<std::vector<SqlValue>>& entries, std::string* out) {
-  winport::ByteWriter payload;
-  payload.U32LE(static_cast<std::uint32_t>(entries.size()));
+  // Sized first and filled in place: a signal's record holds hundreds of
+  // values, and it is made while the order TR waits.
+  std::size_t size = kRecordHead + 4;
   for (const std::vector<SqlValue>& entry : entries) {
-    payload.U8(static_cast<std::uint8_t>(entry.size()));
+    size += 1;
+    for (const SqlValue& value : entry) {
+      const auto* text = std::get_if<std::string_view>(&value);
+      size += text ? 5 + text->size() : 9;
+    }
+  }
+  const std::size_t start = out->size();
+  out->resize(start + size);
+  const winport::MutableByteView record(out->data() + start, size);
+  std::size_t at = kRecordHead;
+  const auto put32 = [&](std::uint32_t value) {
+    winport::little_endian::Store32(record, at, value);
+    at += 4;
+  };
+  const auto put8 = [&](std::uint8_t value) { record.data()[at++] = value; };
+  put32(static_cast<std::uint32_t>(entries.size()));
+  for (const std::vector<SqlValue>& entry : entries) {
+    put8(static_cast<std::uint8_t>(entry.size()));
     for (const SqlValue& value : entry) {
       if (const auto* text = std::get_if<std::string_view>(&value)) {
-        payload.U8(kText);
-        payload.U32LE(static_cast<std::uint32_t>(text->size()));
-        payload.Bytes(*text);
+        put8(kText);
+        put32(static_cast<std::uint32_t>(text->size()));
+        std::memcpy(record.data() + at, text->data(), text->size());
+        at += text->size();
       } else {
         const auto number = static_cast<std::uint64_t>(std::get<std::int64_t>(value));
-        payload.U8(kNumber);
-        payload.U32LE(static_cast<std::uint32_t>(number));
-        payload.U32LE(static_cast<std::uint32_t>(number >> 32));
+        put8(kNumber);
+        put32(static_cast<std::uint32_t>(number));
+        put32(static_cast<std::uint32_t>(number >> 32));
       }
     }
   }
-  winport::ByteWriter head;
-  head.U32LE(static_cast<std::uint32_t>(payload.size()));
-  head.U32LE(Crc32(payload.bytes()));
-  *out += head.bytes();
-  *out += payload.bytes();
+  const std::string_view payload(out->data() + start + kRecordHead, size - kRecordHead);
+  winport::little_endian::Store32(record, 0, static_cast<std::uint32_t>(payload.size()));
+  winport::little_endian::Store32(record, 4, Crc32(payload));
 }
 
 std::vector<JournalEntry> DecodeJournalRecords(std::string_view bytes) {

@@ -93,11 +93,6 @@ MutableByteView ByteWriter::Grow(std::size_t size) {
   return MutableByteView(out_.data() + at, size);
 }
 
-void ByteWriter::U16LE(std::uint16_t value) { little_endian::Store16(Grow(2), 0, value); }
-void ByteWriter::U32LE(std::uint32_t value) { little_endian::Store32(Grow(4), 0, value); }
-void ByteWriter::U16BE(std::uint16_t value) { big_endian::Store16(Grow(2), 0, value); }
-void ByteWriter::U32BE(std::uint32_t value) { big_endian::Store32(Grow(4), 0, value); }
-
 void ByteWriter::Text(std::string_view text, std::size_t width, char fill) {
   PutText(Grow(width), Field{0, width}, text, fill);
 }

@@ -181,11 +181,14 @@ std::optional<std::int64_t> GetDigits(ByteView bytes, Field field, char fill = '
 // Appends fields to a growing string of bytes.
 class ByteWriter {
  public:
+  // Room for `size` bytes in all, so a record of known size grows once.
+  void Reserve(std::size_t size) { out_.reserve(size); }
+  // Inline: journals and frames write thousands of these per record.
   void U8(std::uint8_t value) { out_.push_back(static_cast<char>(value)); }
-  void U16LE(std::uint16_t value);
-  void U32LE(std::uint32_t value);
-  void U16BE(std::uint16_t value);
-  void U32BE(std::uint32_t value);
+  void U16LE(std::uint16_t value) { Put(value, 2, false); }
+  void U32LE(std::uint32_t value) { Put(value, 4, false); }
+  void U16BE(std::uint16_t value) { Put(value, 2, true); }
+  void U32BE(std::uint32_t value) { Put(value, 4, true); }
   // A text in a field of `width` bytes, as PutText.
   void Text(std::string_view text, std::size_t width, char fill);
   // A number in a field of `width` bytes, as PutDigits.
@@ -199,6 +202,13 @@ class ByteWriter {
  private:
   // Grows the output by `size` zero bytes and returns where they start.
   MutableByteView Grow(std::size_t size);
+  void Put(std::uint32_t value, std::size_t size, bool big) {
+    char bytes[4];
+    for (std::size_t i = 0; i < size; ++i) {
+      bytes[big ? size - 1 - i : i] = static_cast<char>(value >> (8 * i));
+    }
+    out_.append(bytes, size);
+  }
 
   std::string out_;
 };

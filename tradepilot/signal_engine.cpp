@@ -166,6 +166,7 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
   // Side and price are the signal's, the same for every account: decided once.
   CRequestOrder priced;
   SetOrderPrice(priced, strategy, symbol, signal.order_type, signal.order, signal.fill_price);
+  priced.m_strEntryID = winport::Format("%d", signal.entry_id);
   const terminal::LinkSnapshot saved_passwords;
   for (const terminal::ACCOUNT_DATA& account : accounts.accounts()) {
     auto order = std::make_unique<CRequestOrder>(priced);
@@ -175,7 +176,6 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
     order->m_strAccount = account.m_strAccount;
     order->m_strAccountName = accounts.GetAccountName(account.m_strAccount);
     order->m_strPassword = terminal::VQLink_GetAccountSavePassword(account.m_strAccount);
-    order->m_strEntryID = winport::Format("%d", signal.entry_id);
     order->m_strSymbol = symbol;
     order->m_strDescription = signal.description;
     order->m_strSignalOrder = signal.order;
@@ -220,8 +220,10 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
 std::string TradepilotView::RegisterNewOrder(std::unique_ptr<CRequestOrder> order, int automatic) {
   const terminal::CConfigData& config = terminal::CConfigData::Instance();
   const int alarm = automatic ? config.GetAlarmAuto() : config.GetAlarmSemiAuto();
-  const std::string file = automatic ? config.GetAlarmAutoFile() : config.GetAlarmSemiAutoFile();
-  if (alarm == 1 && !file.empty()) winport::sndPlaySound(file.c_str(), winport::SND_ASYNC);
+  if (alarm == 1) {
+    const std::string file = automatic ? config.GetAlarmAutoFile() : config.GetAlarmSemiAutoFile();
+    if (!file.empty()) winport::sndPlaySound(file.c_str(), winport::SND_ASYNC);
+  }
   const std::string key = terminal::COrderListManager::Instance().GetOrderKey();
   TP_LOG(u8"====== 신규주문 Key[%s]", key.c_str());
   order->m_strOrderKey = key;

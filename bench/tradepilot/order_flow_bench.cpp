@@ -1,13 +1,19 @@
-// From a TradeStation fill to the order TR on the simulated server's socket,
-// for a strategy whose group holds 15 accounts (the most one order TR
-// carries) and for a group of one, with the daily log on.  Reports the
-// median and the 99th percentile of that time.  Run by hand: speed belongs
-// here, not in tests.
+// From a TradeStation fill to the order TR on the socket, for a strategy
+// whose group holds 15 accounts (the most one order TR carries) and for a
+// group of one, with the daily log on.  Reports the median and the 99th
+// percentile of that time (the screen's part: until its send call has
+// handed the TR to the kernel), and of the time until the simulated server
+// has read it (which adds the server thread's wake-up).  Run by hand: speed
+// belongs here, not in tests.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "order_reply.h"
@@ -26,13 +32,34 @@ namespace {
 
 using winport::cp949;
 
+// The screen's first send call on the bench's thread after a fill: when the
+// order TR was handed to the kernel.
+std::atomic<pthread_t> g_screen_thread{};
+std::atomic<bool> g_watching{false};
+std::chrono::steady_clock::time_point g_sent;
+
+}  // namespace
+
+// Stands in for the C library's send() for the whole program (the socket
+// layer's calls bind to it) to note that moment, then sends as the library does.
+extern "C" ssize_t send(int fd, const void* bytes, size_t size, int flags) {
+  using Send = ssize_t (*)(int, const void*, size_t, int);
+  static const Send real = reinterpret_cast<Send>(dlsym(RTLD_NEXT, "send"));
+  if (g_watching.load() && pthread_equal(pthread_self(), g_screen_thread.load())) {
+    g_sent = std::chrono::steady_clock::now();
+    g_watching = false;
+  }
+  return real(fd, bytes, size, flags);
+}
+
+namespace {
+
 // A sandbox with the terminal installed and the screen started, sending on,
 // and a strategy whose group holds `accounts` accounts.
 class OrderFlow {
  public:
   explicit OrderFlow(int accounts) {
-    // The time is taken where the server reads the order TR: what the client
-    // does after sending (the reply, the log) is not part of the measure.
+    // The server's time is taken where it reads the order TR.
     server_.SetHandler(sim::kOrderTrCode, [this, desk = desk_->Handler()](const terminal::TrRequestFrame& request) {
       arrived_ = std::chrono::steady_clock::now();
       return desk(request);
@@ -45,9 +72,14 @@ class OrderFlow {
 
   bool ready() const { return view_ != nullptr; }
 
-  // Fires one fill and returns the time until the server holds its order TR;
-  // then lets the reply settle so the next fill finds the queue idle.
-  double FireOnce() {
+  struct Times {
+    double on_socket_us, at_server_us;
+  };
+
+  // Fires one fill and returns the times until its order TR is on the socket
+  // and until the server has read it; then lets the reply settle so the next
+  // fill finds the queue idle.
+  Times FireOnce() {
     const std::size_t before = desk_->RequestCount();
     terminal::FilledOrderSignal signal;
     signal.symbol = "/KS9Z";
@@ -55,17 +87,21 @@ class OrderFlow {
     signal.order = "Buy 1 at Market";
     signal.fill_price = 25635;
     signal.system = "bench";
+    g_screen_thread = pthread_self();
+    g_watching = true;
     const auto start = std::chrono::steady_clock::now();
     view_->order_control().FireFilledOrder(signal);
     winport::PumpPending();  // the queue's call to send
     server_.WaitForRequests(requests_ + 1, 10000);
-    const auto end = arrived_.load();
+    const auto sent = g_sent;
+    const auto arrived = arrived_.load();
     ++requests_;
     winport::PumpUntil([&] {
       return desk_->RequestCount() > before && terminal::CReadyOrderInfoManager::Instance().IsWorking() == 0;
     });
     terminal::COrderListManager::Instance().Clear();  // keys would run out over many fills
-    return std::chrono::duration<double, std::micro>(end - start).count();
+    return {std::chrono::duration<double, std::micro>(sent - start).count(),
+            std::chrono::duration<double, std::micro>(arrived - start).count()};
   }
 
  private:
@@ -104,16 +140,22 @@ void BM_FillToOrderTr(benchmark::State& state) {
     state.SkipWithError("the screen did not start");
     return;
   }
-  std::vector<double> micros;
+  std::vector<double> on_socket;
+  std::vector<double> at_server;
   for (auto _ : state) {
-    const double us = flow.FireOnce();
-    state.SetIterationTime(us / 1e6);
-    micros.push_back(us);
+    const OrderFlow::Times times = flow.FireOnce();
+    state.SetIterationTime(times.on_socket_us / 1e6);
+    on_socket.push_back(times.on_socket_us);
+    at_server.push_back(times.at_server_us);
   }
-  std::sort(micros.begin(), micros.end());
-  if (micros.empty()) return;
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+  if (on_socket.empty()) return;
+  const auto report = [&state](std::vector<double>& micros, const std::string& prefix) {
+    std::sort(micros.begin(), micros.end());
+    state.counters[prefix + "median_us"] = micros[micros.size() / 2];
+    state.counters[prefix + "p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+  };
+  report(on_socket, "");
+  report(at_server, "server_");
 }
 BENCHMARK(BM_FillToOrderTr)->ArgName("accounts")->Arg(15)->Arg(1)->UseManualTime()->Iterations(500);
 

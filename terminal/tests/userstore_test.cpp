@@ -540,6 +540,26 @@ TEST_F(SentOrdersTest, ASignalIsJournaledAtOnceAndInTheLogFromTheNextCall) {
   EXPECT_EQ(Log()[3].m_strState, winport::cp949(u8"주문확인"));
 }
 
+TEST_F(SentOrdersTest, ABatchTakesTheJournalInFirstAndKeepsItsOwnEntriesInItsCommit) {
+  ASSERT_NO_FATAL_FAILURE(SendSignal(2));
+  std::string seen_inside;
+  ASSERT_EQ(store().Batch([&] {
+    CRequestOrder reply = Order("1", "20260105090000", "1111111131");
+    reply.SetRequestReqult(1);
+    reply.m_strOrderNo = "77";
+    EXPECT_EQ(store().AddOrder(reply), 1);
+    ASSERT_NO_FATAL_FAILURE(SendSignal(1, 3));
+    seen_inside = Rows();
+  }), 1);
+  EXPECT_EQ(seen_inside, "2") << "the journal's entries were committed before the batch began";
+  EXPECT_EQ(Rows(), "3");
+  EXPECT_TRUE(JournalBytes().empty());
+  const COrderLogList log = Log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].m_strOrderNo, "77") << "the reply settled the journaled entry, not a new one";
+  EXPECT_EQ(log[2].m_strKey, "3");
+}
+
 TEST_F(SentOrdersTest, TheLoopCopiesTheJournalInAMomentLater) {
   ASSERT_NO_FATAL_FAILURE(SendSignal(2));
   winport::PumpPending();

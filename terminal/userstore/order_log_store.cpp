@@ -158,7 +158,8 @@ int CUserDataMng::AddSentOrders(const std::vector<const CRequestOrder*>& orders)
     values.back()->state = SentState();
     entries.push_back(values.back()->All());
   }
-  if (journal_) {
+  // Inside a Batch they are part of its transaction.
+  if (journal_ && !db_->InTransaction()) {
     std::string record;
     EncodeJournalRecord(entries, &record);
     if (journal_->Append(record)) {

@@ -134,6 +134,9 @@ void CUserDataMng::CloseJournal() {
 
 int CUserDataMng::Batch(const std::function<void()>& changes) {
   if (!db_) return 0;
+  // Journaled entries go in first, in a commit of their own: inside, the
+  // batch's changes find them, and a batch undone cannot take them along.
+  ApplySentOrders();
   return db_->Transaction([&] {
     changes();
     return true;

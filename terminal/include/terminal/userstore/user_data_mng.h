@@ -95,7 +95,8 @@ class CUserDataMng {
   // before the next call that reads or writes it, at the latest a moment
   // later from the loop, at DestroyInstance, or, after a kill, when the store
   // is opened again.  Until then other programs do not see them.  Without
-  // the journal (another program holds it) the entries go in directly.
+  // the journal (another program holds it), and inside a Batch, the entries
+  // go in directly.
   int AddSentOrders(const std::vector<const CRequestOrder*>& orders);
   int AddRealFilled(const CRequestOrder& order);
   // Entries with order time in [from, to] (14-character texts).  `fill`:

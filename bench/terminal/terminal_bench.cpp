@@ -48,19 +48,17 @@ void BM_LogLines(benchmark::State& state) {
 }
 BENCHMARK(BM_LogLines);
 
-// A line as the screen writes it: a UTF-8 format, converted to CP949, and its
-// source name fixed per call site.
+// A line as the screen's TP_LOG writes it: a UTF-8 format converted to CP949
+// and a source name, both once per call site, then the pair of calls.
 void BM_ScreenLogLines(benchmark::State& state) {
   Sandbox sandbox;
   terminal::FCreateDailyFile("C:\\Terminal\\user\\log\\", "%s", "bench");
   static const std::string source = "order_control";
+  static const std::string format = winport::cp949(u8"주문 전송 계좌:[%s] 종목:[%s] 수량:[%d] 가격:[%s] 번호:[%ld]");
   int line = 0;
   for (auto _ : state) {
     terminal::FSetFileNameAndLine(source.c_str(), ++line);
-    terminal::FWriteLogToFile(
-        "%s", winport::Format(u8"주문 전송 계좌:[%s] 종목:[%s] 수량:[%d] 가격:[%s] 번호:[%ld]", "00712345", "101W3000",
-                              line, "250.10", 42L)
-                  .c_str());
+    terminal::FWriteLogToFile(format.c_str(), "00712345", "101W3000", line, "250.10", 42L);
   }
   terminal::FFlushLog();
   state.SetItemsProcessed(state.iterations());

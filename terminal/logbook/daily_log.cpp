@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 
 #include "terminal/logbook/logbook.h"
@@ -45,27 +46,31 @@ ThreadLine& CurrentThreadLine() {
   return state;
 }
 
-// True when one of the 8 bytes of `word` is below 0x0E, so may be a tab or a
-// line break: looked for 8 bytes at a time, as most lines hold none.
-constexpr bool MayHoldBreak(std::uint64_t word) {
+// The bytes of `word` below 0x0E, the tabs and line breaks among them, each
+// marked by its top bit; looked for 8 bytes at a time, as most lines hold none.
+constexpr std::uint64_t LowBytes(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighs = 0x8080808080808080;
-  return ((word - kOnes * 0x0E) & ~word & kHighs) != 0;
+  return (word - kOnes * 0x0E) & ~word & kHighs;
 }
 
-// Makes the tabs and line breaks of `text` blanks, so it stays on one line of the file.
-void BlankBreaks(char* text, std::size_t size) {
-  std::size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text + at, 8);
-    if (!MayHoldBreak(word)) continue;
-    for (std::size_t i = at; i < at + 8; ++i) {
-      if (text[i] == '\t' || text[i] == '\r' || text[i] == '\n') text[i] = ' ';
-    }
+void BlankBreaksIn(char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n') bytes[i] = ' ';
   }
-  for (; at < size; ++at) {
-    if (text[at] == '\t' || text[at] == '\r' || text[at] == '\n') text[at] = ' ';
+}
+
+// Makes the tabs and line breaks of `text` blanks, so it stays on one line of
+// the file.  Read 16 bytes at a time; a text of 16 bytes or more ends with a
+// block that may overlap the one before it, rather than with single bytes.
+void BlankBreaks(char* text, std::size_t size) {
+  if (size < 16) return BlankBreaksIn(text, size);
+  for (std::size_t at = 0;; at += 16) {
+    if (at + 16 > size) at = size - 16;
+    std::uint64_t words[2];
+    std::memcpy(words, text + at, 16);
+    if ((LowBytes(words[0]) | LowBytes(words[1])) != 0) BlankBreaksIn(text + at, 16);
+    if (at + 16 == size) return;
   }
 }
 

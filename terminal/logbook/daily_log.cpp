@@ -46,8 +46,8 @@ ThreadLine& CurrentThreadLine() {
   return state;
 }
 
-// The bytes of `word` below 0x0E, the tabs and line breaks among them, each
-// marked by its top bit; looked for 8 bytes at a time, as most lines hold none.
+// Nonzero when a byte of `word` is below 0x0E, as tabs and line breaks are:
+// looked for 8 bytes at a time, as most lines hold none.
 constexpr std::uint64_t LowBytes(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighs = 0x8080808080808080;

@@ -10,6 +10,7 @@
 #include "terminal/userstore/ready_order.h"
 #include "winport/message_loop.h"
 #include "winport/path.h"
+#include "winport/text.h"
 #include "winport/window.h"
 
 namespace {
@@ -46,6 +47,23 @@ void BM_LogLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LogLines);
+
+// A line as the screen's TP_LOG writes it: a UTF-8 format converted to CP949
+// and a source name, both once per call site, then the pair of calls.
+void BM_ScreenLogLines(benchmark::State& state) {
+  Sandbox sandbox;
+  terminal::FCreateDailyFile("C:\\Terminal\\user\\log\\", "%s", "bench");
+  static const std::string source = "order_control";
+  static const std::string format = winport::cp949(u8"주문 전송 계좌:[%s] 종목:[%s] 수량:[%d] 가격:[%s] 번호:[%ld]");
+  int line = 0;
+  for (auto _ : state) {
+    terminal::FSetFileNameAndLine(source.c_str(), ++line);
+    terminal::FWriteLogToFile(format.c_str(), "00712345", "101W3000", line, "250.10", 42L);
+  }
+  terminal::FFlushLog();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScreenLogLines);
 
 void BM_ReadyQueueCycle(benchmark::State& state) {
   Sandbox sandbox;

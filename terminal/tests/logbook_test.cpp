@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "test_support.h"
 #include "winport/debug_output.h"
@@ -162,6 +164,81 @@ TEST_F(LogbookTest, AStartInAnotherFolderNumbersFromOneAndCountsItsSecondFromThe
     EXPECT_NE(other.find("3\t09:00:01\tInforMation\ttwo"), std::string::npos) << other;
   }
   EXPECT_NE(DayFile("20260105").find("later"), std::string::npos);
+}
+
+// The source is kept from one line to the next; a caller that names its file
+// from a buffer it then changes must still see each line under the new name.
+TEST_F(LogbookTest, TheSourceFollowsItsBufferAndLosesItsBreaks) {
+  LogCapture capture;
+  char buffer[32] = "OrderControl";
+  FSetFileNameAndLine(buffer, 1);
+  FWriteLogToFile("one");
+  std::strcpy(buffer, "Order\tView");
+  FSetFileNameAndLine(buffer, 2);
+  FWriteLogToFile("two");
+  FSetFileNameAndLine(nullptr, 3);
+  FWriteLogToFile("three");
+  const auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].source, "OrderControl");
+  EXPECT_EQ(lines[1].source, "Order View");
+  EXPECT_EQ(lines[2].source, "");
+}
+
+// Breaks are looked for a block of bytes at a time: one at each edge of a
+// block, in a text shorter than a block and in the block that overlaps the one
+// before it must all become blanks, in the file as in a capture.
+TEST_F(LogbookTest, EveryTabAndBreakOfATextBecomesABlank) {
+  ASSERT_EQ(FCreateDailyFile("C:\\Terminal\\user\\log\\", "start"), 1);
+  const std::string korean = winport::cp949(u8"주문");
+  const std::vector<std::string> texts = {
+      "\t",
+      "a\rb",
+      "0123456789abcde\n",
+      "\t123456789abcdef0123456789abcdef",
+      "0123456789abcdef\t123456789abcdef",
+      "0123456789abcdef0123\r\n",
+      korean + "\t" + korean + "0123456789abcdef\n" + korean,
+  };
+  LogCapture capture;
+  FSetFileNameAndLine("Engine", 3);
+  for (const std::string& text : texts) FWriteLogToFile("%s", text.c_str());
+  FFlushLog();
+  const auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), texts.size());
+  std::string expected = "09:00:00\tInforMation\tstart\t:0\r\n";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::string blank = texts[i];
+    for (char& c : blank) c = c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+    EXPECT_EQ(lines[i].text, blank) << i;
+    expected += "09:00:00\tInforMation\t" + blank + "\tEngine:3\r\n";
+  }
+  EXPECT_EQ(DayFileWithoutIndexes("20260105"), expected);
+}
+
+// The time is put together once a second: a line a second or a day later
+// must not keep the last one's.
+TEST_F(LogbookTest, EachLineTakesTheClocksTime) {
+  FSetFileNameAndLine("", 0);
+  ASSERT_EQ(FCreateDailyFile("C:\\Terminal\\user\\log\\", "start"), 1);
+  clock_->Advance(999);
+  FWriteLogToFile("same second");
+  clock_->Advance(1);
+  FWriteLogToFile("next second");
+  winport::SYSTEMTIME next_day{};
+  next_day.wYear = 2026;
+  next_day.wMonth = 1;
+  next_day.wDay = 6;
+  next_day.wHour = 9;
+  next_day.wSecond = 1;
+  clock_->SetLocalTime(next_day);  // the same second of the next day
+  FWriteLogToFile("next day");
+  FFlushLog();
+  EXPECT_EQ(DayFileWithoutIndexes("20260105"),
+            "09:00:00\tInforMation\tstart\t:0\r\n"
+            "09:00:00\tInforMation\tsame second\t:0\r\n"
+            "09:00:01\tInforMation\tnext second\t:0\r\n");
+  EXPECT_EQ(DayFile("20260106"), "1\t09:00:01\tInforMation\tnext day\t:0\r\n");
 }
 
 TEST_F(LogbookTest, ACaptureSeesEveryLineAtOnce) {

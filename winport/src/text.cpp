@@ -233,39 +233,62 @@ std::string ZeroFill(std::int64_t value, std::size_t width) {
 
 namespace {
 
+// What PrintPlain writes, gathered on the stack and moved into the string when
+// the buffer is full and at the end: a line costs one append to its string.
+class PlainOut {
+ public:
+  explicit PlainOut(std::string& out) : out_(out) {}
+  PlainOut(const PlainOut&) = delete;
+  PlainOut& operator=(const PlainOut&) = delete;
+
+  void Put(const char* text, std::size_t size) {
+    if (size > static_cast<std::size_t>(std::end(buffer_) - end_)) {
+      Flush();
+      if (size > sizeof buffer_) {
+        out_.append(text, size);
+        return;
+      }
+    }
+    std::memcpy(end_, text, size);
+    end_ += size;
+  }
+  void Put(char c) {
+    if (end_ == std::end(buffer_)) Flush();
+    *end_++ = c;
+  }
+  template <typename T>
+  void PutDecimal(T value) {
+    constexpr std::ptrdiff_t kDigits = 24;  // any 64-bit integer and its sign
+    if (std::end(buffer_) - end_ < kDigits) Flush();
+    end_ = std::to_chars(end_, std::end(buffer_), value).ptr;
+  }
+  void Flush() {
+    out_.append(buffer_, end_);
+    end_ = buffer_;
+  }
+
+ private:
+  std::string& out_;
+  char buffer_[256];
+  char* end_ = buffer_;
+};
+
 // The conversions PrintPlain writes itself: no flags, width or precision.
 enum class Length { kInt, kLong, kLongLong };
 
-// True when every conversion of `format` is one PrintPlain writes.
-bool IsPlainFormat(const char* format) {
-  for (const char* p = std::strchr(format, '%'); p; p = std::strchr(p, '%')) {
-    ++p;
-    if (*p == 'l') ++p;
-    if (*p == 'l' && p[-1] == 'l') ++p;
-    const char c = *p;
-    if (c != 's' && c != 'd' && c != 'i' && c != 'u' && c != 'c' && c != '%') return false;
-    if ((*p == 's' || *p == 'c' || *p == '%') && p[-1] == 'l') return false;  // %ls, %lc: wide texts
-    ++p;
-  }
-  return true;
-}
-
-template <typename T>
-void AppendDecimal(std::string& out, T value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
-}
-
-// printf of a format IsPlainFormat accepted, without the cost of vsnprintf:
-// the order path formats dozens of log lines a signal.  Writes what
-// vsnprintf would, "(null)" for a null text included.
-std::string PrintPlain(const char* format, va_list args) {
-  std::string out;
-  out.reserve(128);
+// Appends printf of `format` without the cost of vsnprintf: the order path
+// formats dozens of log lines a signal.  Writes what vsnprintf would, "(null)"
+// for a null text included.  False, with `out` as it was, at the first
+// conversion it does not write (flags, width, precision, other conversions,
+// wide texts); `args` is then spent.
+bool PrintPlain(std::string& out, const char* format, va_list args) {
+  const std::size_t start = out.size();
+  PlainOut plain(out);
   const char* p = format;
-  for (const char* percent = std::strchr(p, '%'); percent; percent = std::strchr(p, '%')) {
-    out.append(p, percent);
+  for (;;) {
+    const char* percent = strchrnul(p, '%');
+    plain.Put(p, static_cast<std::size_t>(percent - p));
+    if (*percent == '\0') break;
     p = percent + 1;
     Length length = Length::kInt;
     if (*p == 'l') {
@@ -276,53 +299,72 @@ std::string PrintPlain(const char* format, va_list args) {
         length = Length::kLongLong;
       }
     }
-    switch (*p++) {
+    const char conversion = *p++;
+    if (length != Length::kInt && conversion != 'd' && conversion != 'i' && conversion != 'u') {
+      out.resize(start);
+      return false;
+    }
+    switch (conversion) {
       case 's': {
         const char* text = va_arg(args, const char*);
-        out += text ? text : "(null)";
+        if (!text) text = "(null)";
+        plain.Put(text, std::strlen(text));
         break;
       }
       case 'c':
-        out += static_cast<char>(va_arg(args, int));
+        plain.Put(static_cast<char>(va_arg(args, int)));
         break;
       case '%':
-        out += '%';
+        plain.Put('%');
         break;
       case 'u':
-        if (length == Length::kInt) AppendDecimal(out, va_arg(args, unsigned int));
-        if (length == Length::kLong) AppendDecimal(out, va_arg(args, unsigned long));
-        if (length == Length::kLongLong) AppendDecimal(out, va_arg(args, unsigned long long));
+        if (length == Length::kInt) plain.PutDecimal(va_arg(args, unsigned int));
+        if (length == Length::kLong) plain.PutDecimal(va_arg(args, unsigned long));
+        if (length == Length::kLongLong) plain.PutDecimal(va_arg(args, unsigned long long));
         break;
-      default:  // 'd', 'i'
-        if (length == Length::kInt) AppendDecimal(out, va_arg(args, int));
-        if (length == Length::kLong) AppendDecimal(out, va_arg(args, long));
-        if (length == Length::kLongLong) AppendDecimal(out, va_arg(args, long long));
+      case 'd':
+      case 'i':
+        if (length == Length::kInt) plain.PutDecimal(va_arg(args, int));
+        if (length == Length::kLong) plain.PutDecimal(va_arg(args, long));
+        if (length == Length::kLongLong) plain.PutDecimal(va_arg(args, long long));
         break;
+      default:
+        out.resize(start);
+        return false;
     }
   }
-  out.append(p);
-  return out;
+  plain.Flush();
+  return true;
 }
 
 }  // namespace
 
-std::string FormatArgs(const char* format, va_list args) {
-  if (IsPlainFormat(format)) return PrintPlain(format, args);
+void AppendFormatArgs(std::string& out, const char* format, va_list args) {
+  va_list plain;
+  va_copy(plain, args);
+  const bool printed = PrintPlain(out, format, plain);
+  va_end(plain);
+  if (printed) return;
   // One pass into a buffer on the stack holds most texts (log lines, fields);
   // only a longer one is printed a second time, at its size.
   char buffer[512];
   va_list again;
   va_copy(again, args);
   const int needed = std::vsnprintf(buffer, sizeof buffer, format, args);
-  std::string out;
   if (needed > 0 && static_cast<std::size_t>(needed) < sizeof buffer) {
-    out.assign(buffer, static_cast<std::size_t>(needed));
+    out.append(buffer, static_cast<std::size_t>(needed));
   } else if (needed > 0) {
-    out.resize(static_cast<std::size_t>(needed) + 1);
-    std::vsnprintf(out.data(), out.size(), format, again);
-    out.resize(static_cast<std::size_t>(needed));
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(needed) + 1);
+    std::vsnprintf(out.data() + start, static_cast<std::size_t>(needed) + 1, format, again);
+    out.resize(start + static_cast<std::size_t>(needed));
   }
   va_end(again);
+}
+
+std::string FormatArgs(const char* format, va_list args) {
+  std::string out;
+  AppendFormatArgs(out, format, args);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
@@ -225,6 +226,25 @@ TEST(TextTest, FormatArgsPrintsAsTheCLibrary) {
   EXPECT_PRINTS_AS_LIBC("%x %X %o %p", 255u, 255u, 8u, static_cast<void*>(nullptr));
   EXPECT_PRINTS_AS_LIBC("%.0f %.2f %hd %zu", 2.5, 1.005, static_cast<short>(-3), std::size_t{9});
   EXPECT_PRINTS_AS_LIBC("%s then %5.1f", "plain", 3.14159);
+  // Plain text longer than the stack buffer before a conversion vsnprintf must write.
+  EXPECT_PRINTS_AS_LIBC("%s%d then %lc", long_text.c_str(), 5, static_cast<wint_t>('w'));
+}
+
+// What a caller already holds stays, whichever way the rest is printed.
+std::string Appended(std::string out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+std::string Appended(std::string out, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  AppendFormatArgs(out, format, args);
+  va_end(args);
+  return out;
+}
+
+TEST(TextTest, AppendFormatArgsKeepsWhatTheStringHeld) {
+  const std::string long_text(3000, 'y');
+  EXPECT_EQ(Appended("held|", "%s %d", "a", 1), "held|a 1");
+  EXPECT_EQ(Appended("held|", "%s %5.1f", long_text.c_str(), 2.5), "held|" + long_text + "   2.5");
+  EXPECT_EQ(Appended("held|", "%s", ""), "held|");
 }
 
 TEST(TextTest, Utf8FormatsPrintCp949) {

@@ -73,6 +73,9 @@ std::string ZeroFill(std::string_view digits, std::size_t width);
 // vsnprintf into a std::string, for the printf-style entry points of the
 // terminal's libraries, whose callers pass the format; own code uses Format.
 std::string FormatArgs(const char* format, va_list args);
+// As FormatArgs, appending to `out`: a caller that formats often keeps one
+// string and its room.
+void AppendFormatArgs(std::string& out, const char* format, va_list args);
 
 namespace internal {
 // vsnprintf into a std::string; only formats checked by Format reach it.

@@ -99,8 +99,14 @@ void CReadyOrderInfoManager::PurgeDeadWindows() {
   }
   // What is left of a gone window was never sent: nothing will answer it.
   COrderListManager& orders = COrderListManager::Instance();
+  // A signal's entries share one window: it is looked up once.
+  winport::HWND alive = 0;
   std::erase_if(entries_, [&](const Entry& e) {
-    if (winport::IsWindow(e.info->m_hWnd)) return false;
+    if (e.info->m_hWnd == alive) return false;
+    if (winport::IsWindow(e.info->m_hWnd)) {
+      alive = e.info->m_hWnd;
+      return false;
+    }
     const std::string key_text = std::to_string(e.key);
     orders.RemoveOrder(key_text);
     CAutoReOrderManager::Instance().DeleteReOrder(key_text);

@@ -1,6 +1,7 @@
 #include "link_snapshot.h"
 
-#include "winport/text.h"
+#include <functional>
+#include <unordered_map>
 
 namespace terminal {
 namespace {
@@ -11,13 +12,29 @@ thread_local const LinkSnapshot* t_snapshot = nullptr;
 
 const LinkSnapshot* CurrentLinkSnapshot() { return t_snapshot; }
 
-std::string AccountNumberKey(std::string_view number) {
-  std::string out;
-  for (char c : number) {
-    if (c != '-') out.push_back(c);
+// Account numbers (as AccountNumberKey gives them) to their index in the
+// accounts, looked up by a view without making a key string.
+class LinkSnapshot::AccountIndex {
+ public:
+  explicit AccountIndex(const std::vector<LinkAccount>& accounts) {
+    std::string buffer;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+      index_.emplace(AccountNumberKey(accounts[i].number, buffer), i);  // the first kept
+    }
   }
-  return winport::Trim(out);
-}
+
+  const std::size_t* Find(std::string_view number) const {
+    const auto found = index_.find(number);
+    return found == index_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+};
 
 LinkSnapshot::LinkSnapshot() {
   if (t_snapshot) return;
@@ -34,14 +51,10 @@ const std::vector<LinkAccount>& LinkSnapshot::accounts() const {
   return *accounts_;
 }
 
-const LinkAccount* LinkSnapshot::FindAccount(const std::string& number) const {
-  if (!by_number_) {
-    by_number_ = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-    const std::vector<LinkAccount>& all = accounts();
-    for (std::size_t i = 0; i < all.size(); ++i) by_number_->emplace(AccountNumberKey(all[i].number), i);  // first kept
-  }
-  const auto found = by_number_->find(number);
-  return found == by_number_->end() ? nullptr : &(*accounts_)[found->second];
+const LinkAccount* LinkSnapshot::FindAccount(std::string_view number) const {
+  if (!by_number_) by_number_ = std::make_unique<const AccountIndex>(accounts());
+  const std::size_t* found = by_number_->Find(number);
+  return found ? &(*accounts_)[*found] : nullptr;
 }
 
 const winport::ProfileSnapshot& LinkSnapshot::tags() const {

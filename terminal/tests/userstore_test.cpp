@@ -519,6 +519,30 @@ TEST(RequestOrderTest, RecordsBehaveAsTheScreenRelies) {
   EXPECT_EQ(order.m_strData6, "0");
 }
 
+TEST(RequestOrderTest, TheTimeTextFollowsTheInstalledClockWithinASecond) {
+  const ScopedManualClock clock;
+  EXPECT_EQ(CurrentTimeText(), "20260105090000");
+  clock->Advance(999);
+  EXPECT_EQ(CurrentTimeText(), "20260105090000");
+  clock->Advance(1);
+  EXPECT_EQ(CurrentTimeText(), "20260105090001");
+  EXPECT_EQ(TodayText(), "20260105");
+  winport::SYSTEMTIME earlier{};
+  earlier.wYear = 2025;
+  earlier.wMonth = 12;
+  earlier.wDay = 31;
+  earlier.wHour = 23;
+  earlier.wMinute = 59;
+  earlier.wSecond = 59;
+  clock->SetLocalTime(earlier);
+  EXPECT_EQ(CurrentTimeText(), "20251231235959") << "a clock set back";
+  {
+    const ScopedManualClock other;
+    EXPECT_EQ(CurrentTimeText(), "20260105090000") << "another clock installed";
+  }
+  EXPECT_EQ(CurrentTimeText(), "20251231235959") << "the first clock back";
+}
+
 TEST(SiseDataTest, CacheAnswersEmptyForWhatItDoesNotHold) {
   CSiseDataManager& cache = CSiseDataManager::Instance();
   cache.Clear();

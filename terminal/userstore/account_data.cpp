@@ -1,5 +1,6 @@
 #include "terminal/userstore/account_data.h"
 
+#include "terminal/linkboard/linkboard.h"
 #include "winport/text.h"
 
 namespace terminal {
@@ -7,11 +8,8 @@ namespace terminal {
 CAccountData CAccountData::s_InstanceAccount;
 
 std::string AccountWithoutDashes(std::string_view account) {
-  std::string out;
-  for (char c : account) {
-    if (c != '-') out.push_back(c);
-  }
-  return winport::Trim(out);
+  std::string buffer;
+  return std::string(AccountNumberKey(account, buffer));
 }
 
 std::string MaskAccount(std::string_view account, std::string_view mask) {
@@ -27,16 +25,31 @@ std::string MaskAccount(std::string_view account, std::string_view mask) {
   return out;
 }
 
+const std::vector<ACCOUNT_DATA>& CAccountData::accounts() const {
+  static const std::vector<ACCOUNT_DATA> kNone;
+  return accounts_ ? *accounts_ : kNone;
+}
+
+std::vector<ACCOUNT_DATA>& CAccountData::Own() {
+  if (!accounts_) {
+    accounts_ = std::make_shared<std::vector<ACCOUNT_DATA>>();
+  } else if (accounts_.use_count() > 1) {
+    accounts_ = std::make_shared<std::vector<ACCOUNT_DATA>>(*accounts_);
+  }
+  return *accounts_;
+}
+
 void CAccountData::AddAccount(std::string_view account, const ACCOUNT_DATA& data) {
   ACCOUNT_DATA entry = data;
   entry.m_strAccount = AccountWithoutDashes(account);
-  for (ACCOUNT_DATA& existing : accounts_) {
+  std::vector<ACCOUNT_DATA>& own = Own();
+  for (ACCOUNT_DATA& existing : own) {
     if (existing.m_strAccount == entry.m_strAccount) {
       existing = std::move(entry);
       return;
     }
   }
-  accounts_.push_back(std::move(entry));
+  own.push_back(std::move(entry));
 }
 
 void CAccountData::AddAccount(std::string account, std::string name, std::string data2, std::string type,
@@ -48,8 +61,9 @@ void CAccountData::AddAccount(std::string account, std::string name, std::string
 }
 
 const ACCOUNT_DATA* CAccountData::Find(std::string_view account) const {
-  const std::string wanted = AccountWithoutDashes(account);
-  for (const ACCOUNT_DATA& entry : accounts_) {
+  std::string buffer;
+  const std::string_view wanted = AccountNumberKey(account, buffer);
+  for (const ACCOUNT_DATA& entry : accounts()) {
     if (entry.m_strAccount == wanted) return &entry;
   }
   return nullptr;
@@ -57,7 +71,7 @@ const ACCOUNT_DATA* CAccountData::Find(std::string_view account) const {
 
 std::string CAccountData::GetSeqAccount(int index) const {
   if (index < 0 || index >= GetAccountCount()) return {};
-  return accounts_[static_cast<std::size_t>(index)].m_strAccount;
+  return accounts()[static_cast<std::size_t>(index)].m_strAccount;
 }
 
 std::string CAccountData::GetMaskAccount(int index) const { return GetMaskedAccount(GetSeqAccount(index)); }

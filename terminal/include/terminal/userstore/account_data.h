@@ -9,6 +9,7 @@
 #ifndef TERMINAL_USERSTORE_ACCOUNT_DATA_H_
 #define TERMINAL_USERSTORE_ACCOUNT_DATA_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,9 @@ class CAccountData {
   void AddAccount(std::string account, std::string name, std::string data2, std::string type, std::string data4,
                   std::string data5, std::string data6, std::string data7, std::string mask,
                   std::string multiplier);
-  void Clear() { accounts_.clear(); }
+  void Clear() { accounts_.reset(); }
 
-  int GetAccountCount() const { return static_cast<int>(accounts_.size()); }
+  int GetAccountCount() const { return static_cast<int>(accounts().size()); }
   // The index-th account number ("" past the end); GetAccount is the same.
   std::string GetSeqAccount(int index) const;
   std::string GetAccount(int index) const { return GetSeqAccount(index); }
@@ -54,10 +55,15 @@ class CAccountData {
   // 1 for a stock ("위탁") account.
   int IsStockAccount(std::string_view account) const;
   const ACCOUNT_DATA* Find(std::string_view account) const;
-  const std::vector<ACCOUNT_DATA>& accounts() const { return accounts_; }
+  const std::vector<ACCOUNT_DATA>& accounts() const;
 
  private:
-  std::vector<ACCOUNT_DATA> accounts_;
+  // The list to change, copied first when another list shares it.
+  std::vector<ACCOUNT_DATA>& Own();
+
+  // Shared by copies until one of them changes: the store hands out a
+  // group's cached accounts on every signal.  Null when empty.
+  std::shared_ptr<std::vector<ACCOUNT_DATA>> accounts_;
 };
 
 // The display form of an account number through a mask of '#' places ("" or

@@ -18,7 +18,7 @@ std::string_view AccountNumberKey(std::string_view number, std::string& buffer) 
   // Numbers come without dashes and blanks nearly always: those are their
   // own keys.
   if (number.find('-') == std::string_view::npos) {
-    const auto blank = [](char c) { return winport::kBlanks.find(c) != std::string_view::npos; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };  // winport::kBlanks
     if (number.empty() || (!blank(number.front()) && !blank(number.back()))) return number;
     return winport::TrimView(number);
   }

@@ -1,7 +1,7 @@
 #include "link_snapshot.h"
 
-#include <functional>
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
 
 namespace terminal {
 namespace {
@@ -12,28 +12,26 @@ thread_local const LinkSnapshot* t_snapshot = nullptr;
 
 const LinkSnapshot* CurrentLinkSnapshot() { return t_snapshot; }
 
-// Account numbers (as AccountNumberKey gives them) to their index in the
-// accounts, looked up by a view without making a key string.
+// Account numbers (as AccountNumberKey gives them) with their index in the
+// accounts, sorted so a number is found by a view without a key string made.
 class LinkSnapshot::AccountIndex {
  public:
   explicit AccountIndex(const std::vector<LinkAccount>& accounts) {
+    keys_.reserve(accounts.size());
     std::string buffer;
-    for (std::size_t i = 0; i < accounts.size(); ++i) {
-      index_.emplace(AccountNumberKey(accounts[i].number, buffer), i);  // the first kept
-    }
+    for (std::size_t i = 0; i < accounts.size(); ++i) keys_.emplace_back(AccountNumberKey(accounts[i].number, buffer), i);
+    std::sort(keys_.begin(), keys_.end());  // a number listed twice: its first index comes first
   }
 
   const std::size_t* Find(std::string_view number) const {
-    const auto found = index_.find(number);
-    return found == index_.end() ? nullptr : &found->second;
+    const auto found = std::lower_bound(keys_.begin(), keys_.end(), number,
+                                        [](const Key& key, std::string_view wanted) { return key.first < wanted; });
+    return found != keys_.end() && found->first == number ? &found->second : nullptr;
   }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
-  };
-  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+  using Key = std::pair<std::string, std::size_t>;
+  std::vector<Key> keys_;
 };
 
 LinkSnapshot::LinkSnapshot() {

@@ -1,5 +1,7 @@
 #include "terminal/userstore/account_data.h"
 
+#include <algorithm>
+
 #include "terminal/linkboard/linkboard.h"
 #include "winport/text.h"
 
@@ -27,29 +29,36 @@ std::string MaskAccount(std::string_view account, std::string_view mask) {
 
 const std::vector<ACCOUNT_DATA>& CAccountData::accounts() const {
   static const std::vector<ACCOUNT_DATA> kNone;
-  return accounts_ ? *accounts_ : kNone;
+  return list_ ? list_->accounts : kNone;
 }
 
-std::vector<ACCOUNT_DATA>& CAccountData::Own() {
-  if (!accounts_) {
-    accounts_ = std::make_shared<std::vector<ACCOUNT_DATA>>();
-  } else if (accounts_.use_count() > 1) {
-    accounts_ = std::make_shared<std::vector<ACCOUNT_DATA>>(*accounts_);
+std::vector<std::size_t>::const_iterator CAccountData::LowerBound(const List& list, std::string_view number) {
+  return std::lower_bound(list.by_number.begin(), list.by_number.end(), number,
+                          [&list](std::size_t at, std::string_view wanted) {
+                            return std::string_view(list.accounts[at].m_strAccount) < wanted;
+                          });
+}
+
+CAccountData::List& CAccountData::Own() {
+  if (!list_) {
+    list_ = std::make_shared<List>();
+  } else if (list_.use_count() > 1) {
+    list_ = std::make_shared<List>(*list_);
   }
-  return *accounts_;
+  return *list_;
 }
 
 void CAccountData::AddAccount(std::string_view account, const ACCOUNT_DATA& data) {
   ACCOUNT_DATA entry = data;
   entry.m_strAccount = AccountWithoutDashes(account);
-  std::vector<ACCOUNT_DATA>& own = Own();
-  for (ACCOUNT_DATA& existing : own) {
-    if (existing.m_strAccount == entry.m_strAccount) {
-      existing = std::move(entry);
-      return;
-    }
+  List& own = Own();
+  const auto at = LowerBound(own, entry.m_strAccount);
+  if (at != own.by_number.end() && own.accounts[*at].m_strAccount == entry.m_strAccount) {
+    own.accounts[*at] = std::move(entry);
+    return;
   }
-  own.push_back(std::move(entry));
+  own.by_number.insert(at, own.accounts.size());
+  own.accounts.push_back(std::move(entry));
 }
 
 void CAccountData::AddAccount(std::string account, std::string name, std::string data2, std::string type,
@@ -61,12 +70,12 @@ void CAccountData::AddAccount(std::string account, std::string name, std::string
 }
 
 const ACCOUNT_DATA* CAccountData::Find(std::string_view account) const {
+  if (!list_) return nullptr;
   std::string buffer;
   const std::string_view wanted = AccountNumberKey(account, buffer);
-  for (const ACCOUNT_DATA& entry : accounts()) {
-    if (entry.m_strAccount == wanted) return &entry;
-  }
-  return nullptr;
+  const auto at = LowerBound(*list_, wanted);
+  if (at == list_->by_number.end() || list_->accounts[*at].m_strAccount != wanted) return nullptr;
+  return &list_->accounts[*at];
 }
 
 std::string CAccountData::GetSeqAccount(int index) const {

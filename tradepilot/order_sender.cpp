@@ -104,6 +104,7 @@ void TradepilotView::SendQueuedOrders() {
   const int count = terminal::CReadyOrderInfoManager::Instance().GetReadyOrderList(hwnd(), keys, entries);
   TP_LOG(u8"대기주문 nCount: [%d]", count);
   std::vector<std::string> batch;
+  batch.reserve(static_cast<std::size_t>(std::clamp(count, 0, kMaxOrdersPerTr)));
   for (int i = 0; i < count && i < static_cast<int>(keys.size()); ++i) {
     const auto found = entries.find(keys[static_cast<std::size_t>(i)]);
     if (found == entries.end() || !found->second) continue;

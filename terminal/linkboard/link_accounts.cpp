@@ -1,7 +1,5 @@
 // The user's accounts in an owner-only file: one line per account, the
 // number, the holder name and the saved password separated by tabs (CP949).
-#include <algorithm>
-
 #include "link_snapshot.h"
 #include "terminal/linkboard/linkboard.h"
 #include "winport/file.h"
@@ -39,7 +37,6 @@ std::vector<LinkAccount> ReadLinkAccounts() {
     return taken;
   };
   std::vector<LinkAccount> accounts;
-  accounts.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   std::string_view rest(bytes);
   while (!rest.empty()) {
     std::string_view line = take(rest, '\n');

@@ -1,7 +1,9 @@
 #include "order_sender.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <span>
 
 #include "screen_log.h"
 #include "terminal/commgate/commgate.h"
@@ -14,6 +16,33 @@
 namespace tradepilot {
 
 using winport::cp949;
+
+namespace {
+
+// The fields of one ready-order record that its log lines show, each ended
+// with a NUL for "%s", copied into one buffer instead of a string each.
+class LoggedRecord {
+ public:
+  explicit LoggedRecord(std::string_view record) : record_(record) {}
+
+  const char* operator()(ready_field::Field field) {
+    const std::string_view bytes = ReadyOrderField(record_, field);
+    char* const text = buffer_.data() + used_;
+    bytes.copy(text, bytes.size());
+    text[bytes.size()] = '\0';
+    used_ += bytes.size() + 1;
+    return text;
+  }
+
+ private:
+  // The fields lie apart within the record: each once, with its NUL, they
+  // fit in twice its size.
+  std::array<char, kReadyOrderSize + kReadyOrderSize> buffer_;
+  std::string_view record_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace
 
 char ReadyOrderAction(const std::string& trade_type) {
   // Converted once: every order of a signal comes through here.
@@ -54,7 +83,7 @@ OrderTrHeaderFields CurrentOrderTrHeader() {
 }
 
 std::unique_ptr<terminal::TR_REQUEST_INFO> BuildOrderTrRequest(winport::HWND window, winport::BYTE window_id,
-                                                               const std::vector<std::string>& records,
+                                                               std::span<const std::string> records,
                                                                std::int32_t param1) {
   auto request = NewTrRequest({terminal::kRequestTypeTran, {1, 1, 1}, window_id, kOrderRequestKind, kOrderTr,
                                param1, 2});
@@ -75,6 +104,7 @@ void TradepilotView::SendQueuedOrders() {
   const int count = terminal::CReadyOrderInfoManager::Instance().GetReadyOrderList(hwnd(), keys, entries);
   TP_LOG(u8"대기주문 nCount: [%d]", count);
   std::vector<std::string> batch;
+  batch.reserve(static_cast<std::size_t>(std::clamp(count, 0, kMaxOrdersPerTr)));
   for (int i = 0; i < count && i < static_cast<int>(keys.size()); ++i) {
     const auto found = entries.find(keys[static_cast<std::size_t>(i)]);
     if (found == entries.end() || !found->second) continue;
@@ -91,8 +121,8 @@ char TradepilotView::CommOrderFO(int count, const std::vector<std::string>& reco
   static const std::string kKindTexts[] = {cp949(u8"CommOrderFO 신규주문"), cp949(u8"CommOrderFO 재주문"),
                                           cp949(u8"CommOrderFO 대기주문")};
   if (kind >= 0 && kind <= 2) TP_LOG(u8"%s", kKindTexts[kind].c_str());
-  const std::vector<std::string> batch(records.begin(),
-                                       records.begin() + std::clamp<std::ptrdiff_t>(count, 0, std::ssize(records)));
+  const std::span<const std::string> batch =
+      std::span(records).first(static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(count, 0, std::ssize(records))));
   std::unique_ptr<terminal::TR_REQUEST_INFO> request;
   {
     const terminal::LinkSnapshot header_tags;  // the header's tags from one read of their file
@@ -102,16 +132,14 @@ char TradepilotView::CommOrderFO(int count, const std::vector<std::string>& reco
   request->caller_tag = terminal::CReadyOrderInfoManager::Instance().BatchInFlight();
   TP_LOG(u8"데이터 갯수: [%d]", static_cast<int>(batch.size()));
   for (std::size_t i = 0; i < batch.size(); ++i) {
-    const auto field = [&batch, i](ready_field::Field f) { return std::string(ReadyOrderField(batch[i], f)); };
+    LoggedRecord field(batch[i]);
     const int index = static_cast<int>(i);
     TP_LOG(u8"CommRQOrder: [%d]", index);
     // The password field is left out on purpose.
-    TP_LOG(u8"CommRQOrder [%d], id :[%s] 계좌 :[%s] code :[%s] 주문가격 :[%s]", index,
-           field(ready_field::kKey).c_str(), field(ready_field::kAccount).c_str(), field(ready_field::kCode).c_str(),
-           field(ready_field::kPrice).c_str());
-    TP_LOG(u8"CommRQOrder 주문수량 :[%s] 원주문번호 :[%s] 주문유형 :[%s] 매체구분 :[%s]",
-           field(ready_field::kQuantity).c_str(), field(ready_field::kOriginalOrder).c_str(),
-           field(ready_field::kPriceType).c_str(), field(ready_field::kMediaCode).c_str());
+    TP_LOG(u8"CommRQOrder [%d], id :[%s] 계좌 :[%s] code :[%s] 주문가격 :[%s]", index, field(ready_field::kKey),
+           field(ready_field::kAccount), field(ready_field::kCode), field(ready_field::kPrice));
+    TP_LOG(u8"CommRQOrder 주문수량 :[%s] 원주문번호 :[%s] 주문유형 :[%s] 매체구분 :[%s]", field(ready_field::kQuantity),
+           field(ready_field::kOriginalOrder), field(ready_field::kPriceType), field(ready_field::kMediaCode));
   }
   TP_LOG(u8"CommRequestData");
   terminal::TrRequestList requests;

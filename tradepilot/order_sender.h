@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,7 @@ constexpr std::int32_t kBatchOrderTrParam = 30;
 
 // The order TR descriptor for `records` (at most 15), replies to `window`.
 std::unique_ptr<terminal::TR_REQUEST_INFO> BuildOrderTrRequest(winport::HWND window, winport::BYTE window_id,
-                                                               const std::vector<std::string>& records,
+                                                               std::span<const std::string> records,
                                                                std::int32_t param1);
 
 }  // namespace tradepilot

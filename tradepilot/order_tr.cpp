@@ -59,10 +59,12 @@ std::int64_t PriceTextToHundredths(std::string_view price) {
   return winport::ToInt(digits);
 }
 
-std::string EncodeOrderTrHeader(const OrderTrHeaderFields& fields) {
-  std::string header(kOrderHeaderSize, ' ');
+namespace {
+
+// The header's fields written over `header`, kOrderHeaderSize blanks.
+void PutOrderTrHeader(winport::MutableByteView header, const OrderTrHeaderFields& fields, int record_count) {
   PutText(header, kHeaderUserId, fields.user_id);
-  PutText(header, kHeaderUserType, fields.user_type.substr(0, 1));
+  PutText(header, kHeaderUserType, std::string_view(fields.user_type).substr(0, 1));
   PutText(header, kHeaderZeros1, "000");
   PutText(header, kHeaderMediaCode, fields.media_code);
   PutText(header, kHeaderLocalIp, fields.local_ip);
@@ -71,18 +73,29 @@ std::string EncodeOrderTrHeader(const OrderTrHeaderFields& fields) {
   PutText(header, kHeaderZeros2, "000");
   PutText(header, kHeaderF, "F");
   PutText(header, kHeaderZero, "0");
-  PutDigits(header, kHeaderCount, fields.record_count);
+  PutDigits(header, kHeaderCount, record_count);
+}
+
+}  // namespace
+
+std::string EncodeOrderTrHeader(const OrderTrHeaderFields& fields) {
+  std::string header(kOrderHeaderSize, ' ');
+  PutOrderTrHeader(header, fields, fields.record_count);
   return header;
 }
 
-std::string BuildOrderTrBody(const OrderTrHeaderFields& header, const std::vector<std::string>& records) {
-  std::string body(OrderTrBodyLength(records.size()) + 1, '\0');
-  OrderTrHeaderFields counted = header;
-  counted.record_count = static_cast<int>(records.size());
-  PutText(body, Field{0, kOrderHeaderSize}, EncodeOrderTrHeader(counted));
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    PutText(body, Field{kOrderHeaderSize + kReadyOrderSize * i, kReadyOrderSize}, records[i]);
+std::string BuildOrderTrBody(const OrderTrHeaderFields& header, std::span<const std::string> records) {
+  // Built front to back, so only the tail past the records is zero-filled.
+  std::string body;
+  body.reserve(OrderTrBodyLength(records.size()) + 1);
+  body.assign(kOrderHeaderSize, ' ');
+  PutOrderTrHeader(body, header, static_cast<int>(records.size()));
+  for (const std::string& record : records) {
+    const std::size_t kept = winport::FittingLength(record, kReadyOrderSize);
+    body.append(record, 0, kept);
+    body.append(kReadyOrderSize - kept, ' ');
   }
+  body.append(OrderTrBodyLength(records.size()) + 1 - body.size(), '\0');
   return body;
 }
 

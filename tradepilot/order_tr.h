@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,7 +89,7 @@ std::string EncodeOrderTrHeader(const OrderTrHeaderFields& fields);
 // The body handed to the communication library: header, records from 254,
 // zero-filled up to 254 + 138 x n, plus the terminating zero byte.  The
 // length to send is OrderTrBodyLength(n), one byte less than the result.
-std::string BuildOrderTrBody(const OrderTrHeaderFields& header, const std::vector<std::string>& records);
+std::string BuildOrderTrBody(const OrderTrHeaderFields& header, std::span<const std::string> records);
 constexpr std::size_t OrderTrBodyLength(std::size_t count) {
   return kOrderHeaderSize + kOrderReplyRecordSize * count;
 }

@@ -1,7 +1,5 @@
 // The user's accounts in an owner-only file: one line per account, the
 // number, the holder name and the saved password separated by tabs (CP949).
-#include <optional>
-
 #include "link_snapshot.h"
 #include "terminal/linkboard/linkboard.h"
 #include "winport/file.h"
@@ -13,6 +11,19 @@ namespace {
 std::string AccountsFile() { return GetRunTimePath() + "\\user\\accounts.dat"; }
 
 }  // namespace
+
+std::string_view AccountNumberKey(std::string_view number, std::string& buffer) {
+  // Numbers come without dashes and blanks nearly always: those are their
+  // own keys.
+  if (number.find('-') == std::string_view::npos) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };  // winport::kBlanks
+    if (number.empty() || (!blank(number.front()) && !blank(number.back()))) return number;
+    return winport::TrimView(number);
+  }
+  buffer.assign(number);
+  std::erase(buffer, '-');
+  return winport::TrimView(buffer);
+}
 
 // The file's lines, or nothing when it is missing or others may read it.
 std::vector<LinkAccount> ReadLinkAccounts() {
@@ -47,19 +58,23 @@ std::vector<LinkAccount> LoadAccounts() {
   return snapshot ? snapshot->accounts() : ReadLinkAccounts();
 }
 
-std::optional<LinkAccount> FindAccount(std::string_view number) {
-  const std::string wanted = AccountNumberKey(number);
-  if (wanted.empty()) return std::nullopt;
+// The `field` of the first account numbered `number` (with or without
+// dashes and blanks); "" when none is.
+std::string AccountField(std::string_view number, std::string LinkAccount::*field) {
+  std::string buffer;
+  const std::string_view wanted = AccountNumberKey(number, buffer);
+  if (wanted.empty()) return {};
   // A snapshot looks the number up in its index: a signal looks up every
   // account of its group.
   if (const LinkSnapshot* snapshot = CurrentLinkSnapshot()) {
     const LinkAccount* found = snapshot->FindAccount(wanted);
-    return found ? std::optional<LinkAccount>(*found) : std::nullopt;
+    return found ? found->*field : std::string();
   }
+  std::string key_buffer;
   for (const LinkAccount& account : ReadLinkAccounts()) {
-    if (AccountNumberKey(account.number) == wanted) return account;
+    if (AccountNumberKey(account.number, key_buffer) == wanted) return account.*field;
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -78,14 +93,10 @@ std::string VQLink_GetAccount(int index) {
   return accounts[static_cast<std::size_t>(index)].number;
 }
 
-std::string VQLink_GetAccountName(std::string_view account, int) {
-  auto found = FindAccount(account);
-  return found ? found->name : std::string();
-}
+std::string VQLink_GetAccountName(std::string_view account, int) { return AccountField(account, &LinkAccount::name); }
 
 std::string VQLink_GetAccountSavePassword(std::string_view account) {
-  auto found = FindAccount(account);
-  return found ? found->saved_password : std::string();
+  return AccountField(account, &LinkAccount::saved_password);
 }
 
 }  // namespace terminal

@@ -15,10 +15,6 @@ namespace terminal {
 // This thread's outermost snapshot; null when none lives.
 const LinkSnapshot* CurrentLinkSnapshot();
 
-// An account number as the link calls compare it: without dashes and
-// surrounding blanks.
-std::string AccountNumberKey(std::string_view number);
-
 // The files as the link calls read them without a snapshot.
 std::vector<LinkAccount> ReadLinkAccounts();
 std::string LinkTagFile();

@@ -413,6 +413,24 @@ TEST_F(UserstoreTest, AGroupsAccountsAreReadAgainOnceAnyoneChangesThem) {
   EXPECT_EQ(store().GetGroupAccountList(members, "G1", kFirm, kUser), 0);
 }
 
+TEST_F(UserstoreTest, AChangeToAGroupsListHandedOutLeavesTheNextOneAsStored) {
+  ASSERT_EQ(store().AddGroup("G1", "", "1", kFirm, kUser), 1);
+  CAccountData accounts;
+  accounts.AddAccount("1111111131", ACCOUNT_DATA{"", "A", "", "", "", "", "", "", "", "1"});
+  ASSERT_EQ(store().SaveGroupAccount("G1", accounts, kFirm, kUser), 1);
+  CAccountData first;
+  ASSERT_EQ(store().GetGroupAccountList(first, "G1", kFirm, kUser), 1);
+  first.AddAccount("2222222231", ACCOUNT_DATA{"", "B", "", "", "", "", "", "", "", "5"});
+  first.AddAccount("1111111131", ACCOUNT_DATA{"", "A2", "", "", "", "", "", "", "", "7"});
+  CAccountData second;
+  ASSERT_EQ(store().GetGroupAccountList(second, "G1", kFirm, kUser), 1);
+  EXPECT_EQ(second.GetAccountName("1111111131"), "A");
+  EXPECT_EQ(second.GetAccountMultiplier("1111111131"), "1");
+  EXPECT_EQ(second.GetAccountName("2222222231"), "");
+  EXPECT_EQ(first.GetAccountCount(), 2);
+  EXPECT_EQ(first.GetAccountMultiplier("1111111131"), "7");
+}
+
 TEST_F(UserstoreTest, ABatchCommitsItsChangesTogether) {
   OtherConnection other(StoreFile(root()));
   const auto rows = [&] { return other.Value("SELECT COUNT(*) FROM order_log"); };
@@ -654,6 +672,30 @@ TEST(RequestOrderTest, RecordsBehaveAsTheScreenRelies) {
   EXPECT_EQ(order.m_strData6, "0");
 }
 
+TEST(RequestOrderTest, TheTimeTextFollowsTheInstalledClockWithinASecond) {
+  const ScopedManualClock clock;
+  EXPECT_EQ(CurrentTimeText(), "20260105090000");
+  clock->Advance(999);
+  EXPECT_EQ(CurrentTimeText(), "20260105090000");
+  clock->Advance(1);
+  EXPECT_EQ(CurrentTimeText(), "20260105090001");
+  EXPECT_EQ(TodayText(), "20260105");
+  winport::SYSTEMTIME earlier{};
+  earlier.wYear = 2025;
+  earlier.wMonth = 12;
+  earlier.wDay = 31;
+  earlier.wHour = 23;
+  earlier.wMinute = 59;
+  earlier.wSecond = 59;
+  clock->SetLocalTime(earlier);
+  EXPECT_EQ(CurrentTimeText(), "20251231235959") << "a clock set back";
+  {
+    const ScopedManualClock other;
+    EXPECT_EQ(CurrentTimeText(), "20260105090000") << "another clock installed";
+  }
+  EXPECT_EQ(CurrentTimeText(), "20251231235959") << "the first clock back";
+}
+
 TEST(SiseDataTest, CacheAnswersEmptyForWhatItDoesNotHold) {
   CSiseDataManager& cache = CSiseDataManager::Instance();
   cache.Clear();
@@ -698,6 +740,39 @@ TEST(AutoReOrderTest, ElementsAreFoundByKeyOrByNumberAndAccount) {
   table.DeleteReOrder("02");
   EXPECT_TRUE(stored->Orders.empty());
   EXPECT_EQ(table.GetReOrderInfo(10002), nullptr);
+}
+
+TEST(AccountDataTest, AccountsAreFoundByNumberWhateverTheOrderTheyCameIn) {
+  CAccountData list;
+  list.AddAccount("3333333331", ACCOUNT_DATA{"", "C", "", "", "", "", "", "", "", "3"});
+  list.AddAccount("111-11-11131", ACCOUNT_DATA{"", "A", "", "", "", "", "", "", "", "1"});
+  list.AddAccount("2222222231", ACCOUNT_DATA{"", "B", "", "", "", "", "", "", "", "2"});
+  list.AddAccount(" 1111111131", ACCOUNT_DATA{"", "A2", "", "", "", "", "", "", "", ""});  // replaces A in its place
+  const CAccountData copy = list;
+  list.AddAccount("0000000031", ACCOUNT_DATA{"", "Z", "", "", "", "", "", "", "", "9"});
+  list.Clear();
+  list.AddAccount("4444444431", ACCOUNT_DATA{"", "D", "", "", "", "", "", "", "", "4"});
+
+  ASSERT_EQ(copy.GetAccountCount(), 3) << "a copy keeps what the list held when it was made";
+  EXPECT_EQ(copy.GetSeqAccount(0), "3333333331");
+  EXPECT_EQ(copy.GetSeqAccount(1), "1111111131");
+  EXPECT_EQ(copy.GetSeqAccount(2), "2222222231");
+  const struct {
+    const char* asked;
+    const char* name;
+    const char* multiplier;
+  } cases[] = {
+      {"1111111131", "A2", ""}, {"111-11-11131", "A2", ""}, {"2222222231", "B", "2"}, {"3333333331", "C", "3"},
+      {"0000000031", "", "1"},  {"4444444431", "", "1"},    {"", "", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    EXPECT_EQ(copy.GetAccountName(c.asked), c.name);
+    EXPECT_EQ(copy.GetAccountMultiplier(c.asked), c.multiplier);
+  }
+  ASSERT_EQ(list.GetAccountCount(), 1);
+  EXPECT_EQ(list.GetAccountName("4444444431"), "D");
+  EXPECT_EQ(list.GetAccountName("3333333331"), "");
 }
 
 TEST(AccountDataTest, DisplayFormsFollowTheMask) {

@@ -1,5 +1,8 @@
 #include "terminal/userstore/account_data.h"
 
+#include <algorithm>
+
+#include "terminal/linkboard/linkboard.h"
 #include "winport/text.h"
 
 namespace terminal {
@@ -7,11 +10,8 @@ namespace terminal {
 CAccountData CAccountData::s_InstanceAccount;
 
 std::string AccountWithoutDashes(std::string_view account) {
-  std::string out;
-  for (char c : account) {
-    if (c != '-') out.push_back(c);
-  }
-  return winport::Trim(out);
+  std::string buffer;
+  return std::string(AccountNumberKey(account, buffer));
 }
 
 std::string MaskAccount(std::string_view account, std::string_view mask) {
@@ -27,16 +27,38 @@ std::string MaskAccount(std::string_view account, std::string_view mask) {
   return out;
 }
 
+const std::vector<ACCOUNT_DATA>& CAccountData::accounts() const {
+  static const std::vector<ACCOUNT_DATA> kNone;
+  return list_ ? list_->accounts : kNone;
+}
+
+std::vector<std::size_t>::const_iterator CAccountData::LowerBound(const List& list, std::string_view number) {
+  return std::lower_bound(list.by_number.begin(), list.by_number.end(), number,
+                          [&list](std::size_t at, std::string_view wanted) {
+                            return std::string_view(list.accounts[at].m_strAccount) < wanted;
+                          });
+}
+
+CAccountData::List& CAccountData::Own() {
+  if (!list_) {
+    list_ = std::make_shared<List>();
+  } else if (list_.use_count() > 1) {
+    list_ = std::make_shared<List>(*list_);
+  }
+  return *list_;
+}
+
 void CAccountData::AddAccount(std::string_view account, const ACCOUNT_DATA& data) {
   ACCOUNT_DATA entry = data;
   entry.m_strAccount = AccountWithoutDashes(account);
-  for (ACCOUNT_DATA& existing : accounts_) {
-    if (existing.m_strAccount == entry.m_strAccount) {
-      existing = std::move(entry);
-      return;
-    }
+  List& own = Own();
+  const auto at = LowerBound(own, entry.m_strAccount);
+  if (at != own.by_number.end() && own.accounts[*at].m_strAccount == entry.m_strAccount) {
+    own.accounts[*at] = std::move(entry);
+    return;
   }
-  accounts_.push_back(std::move(entry));
+  own.by_number.insert(at, own.accounts.size());
+  own.accounts.push_back(std::move(entry));
 }
 
 void CAccountData::AddAccount(std::string account, std::string name, std::string data2, std::string type,
@@ -48,16 +70,17 @@ void CAccountData::AddAccount(std::string account, std::string name, std::string
 }
 
 const ACCOUNT_DATA* CAccountData::Find(std::string_view account) const {
-  const std::string wanted = AccountWithoutDashes(account);
-  for (const ACCOUNT_DATA& entry : accounts_) {
-    if (entry.m_strAccount == wanted) return &entry;
-  }
-  return nullptr;
+  if (!list_) return nullptr;
+  std::string buffer;
+  const std::string_view wanted = AccountNumberKey(account, buffer);
+  const auto at = LowerBound(*list_, wanted);
+  if (at == list_->by_number.end() || list_->accounts[*at].m_strAccount != wanted) return nullptr;
+  return &list_->accounts[*at];
 }
 
 std::string CAccountData::GetSeqAccount(int index) const {
   if (index < 0 || index >= GetAccountCount()) return {};
-  return accounts_[static_cast<std::size_t>(index)].m_strAccount;
+  return accounts()[static_cast<std::size_t>(index)].m_strAccount;
 }
 
 std::string CAccountData::GetMaskAccount(int index) const { return GetMaskedAccount(GetSeqAccount(index)); }

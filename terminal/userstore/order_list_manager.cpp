@@ -27,9 +27,8 @@ std::string COrderListManager::GetOrderKey() {
 
 int COrderListManager::AddOrder(std::string_view key, std::unique_ptr<CRequestData> data) {
   const int value = KeyValue(key);
-  if (!data || !data->GetRequestOrder() || value < 1 || value > kMaxOrderKey || orders_.contains(value)) return 0;
-  orders_.emplace(value, std::move(data));
-  return 1;
+  if (!data || !data->GetRequestOrder() || value < 1 || value > kMaxOrderKey) return 0;
+  return orders_.try_emplace(value, std::move(data)).second ? 1 : 0;
 }
 
 CRequestOrder* COrderListManager::GetOrder(std::string_view key) const {

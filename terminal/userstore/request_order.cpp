@@ -1,15 +1,27 @@
 #include "terminal/userstore/request_order.h"
 
+#include <limits>
+
 #include "winport/clock.h"
 #include "winport/text.h"
 
 namespace terminal {
 
 std::string CurrentTimeText() {
-  const winport::SYSTEMTIME now = winport::GetLocalTime();
-  // "%04u%02u%02u%02u%02u%02u" without printf: each order takes its time.
-  return winport::ZeroFill(now.wYear, 4) + winport::ZeroFill(now.wMonth, 2) + winport::ZeroFill(now.wDay, 2) +
-         winport::ZeroFill(now.wHour, 2) + winport::ZeroFill(now.wMinute, 2) + winport::ZeroFill(now.wSecond, 2);
+  // Each order of a signal takes its time: the text is made once per second
+  // of whichever clock is installed, per thread.
+  thread_local std::int64_t text_second = std::numeric_limits<std::int64_t>::min();
+  thread_local std::string text;
+  const std::int64_t local_ms = winport::GetClock().LocalMs();
+  const std::int64_t second = local_ms / 1000 - (local_ms % 1000 < 0 ? 1 : 0);
+  if (second != text_second) {
+    const winport::SYSTEMTIME now = winport::LocalMsToSystemTime(local_ms);
+    // "%04u%02u%02u%02u%02u%02u" without printf.
+    text = winport::ZeroFill(now.wYear, 4) + winport::ZeroFill(now.wMonth, 2) + winport::ZeroFill(now.wDay, 2) +
+           winport::ZeroFill(now.wHour, 2) + winport::ZeroFill(now.wMinute, 2) + winport::ZeroFill(now.wSecond, 2);
+    text_second = second;
+  }
+  return text;
 }
 
 std::string TodayText() { return CurrentTimeText().substr(0, 8); }

@@ -31,8 +31,9 @@ TEST(OrderRulesTest, QuantityIsTheSecondWordTimesTheMultiplier) {
 TEST(OrderRulesTest, QuantityIsRoundedAsPrintfRoundsIt) {
   static const char* const kWords[] = {"0.5",  "1.5",   "2.5",     "3.5",            "-0.5", "-2.5", "-0.3",
                                        "0.49", "2.51",  "-1.5",    "-0",             "1e15", "4.5e15", "9.2e18",
-                                       "1e19", "-1e19", "1.7e308", "123456789012.5", "0.1",  "7"};
-  static const char* const kMultipliers[] = {"1", "0.1", "0.5", "3", "-1"};
+                                       "1e19", "-1e19", "1.7e308", "123456789012.5", "0.1",  "7",
+                                       "007",  "999999999999999", "9999999999999999"};
+  static const char* const kMultipliers[] = {"1", "0.1", "0.5", "3", "-1", "02", " 2", ""};
   for (const char* word : kWords) {
     for (const char* multiplier : kMultipliers) {
       SCOPED_TRACE(std::string(word) + " x " + multiplier);

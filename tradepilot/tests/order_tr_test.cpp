@@ -74,6 +74,18 @@ TEST(OrderTrTest, BodyOfThreeRecordsIsLaidOutForTheReplySize) {
   EXPECT_EQ(OrderTrBodyLength(15), 2324u);
 }
 
+TEST(OrderTrTest, RecordsAreFittedToTheirPlaceInTheBody) {
+  // A double-byte character that would straddle the record's end is left out.
+  const std::string cut = std::string(94, 'c') + "\xB0\xA1";
+  const std::vector<std::string> records = {"short", std::string(96, 'b'), cut};
+  const std::string body = BuildOrderTrBody({}, records);
+  ASSERT_EQ(body.size(), OrderTrBodyLength(3) + 1);
+  EXPECT_EQ(body.substr(254, 95), "short" + std::string(90, ' '));
+  EXPECT_EQ(body.substr(349, 95), std::string(95, 'b'));
+  EXPECT_EQ(body.substr(444, 95), std::string(94, 'c') + " ");
+  EXPECT_EQ(body.substr(539), std::string(130, '\0'));
+}
+
 // A reply block written by hand: header with the error flag, the count,
 // then records of key, number, error code, result flag and message.
 std::string ReplyRecord(std::string_view key, std::string_view number, std::string_view code, std::string_view flag,

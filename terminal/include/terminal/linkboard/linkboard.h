@@ -16,7 +16,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +48,11 @@ struct LinkAccount {
 
 // Replaces the user's accounts (owner-only file, written whole or not at all).
 bool SaveLinkAccounts(const std::vector<LinkAccount>& accounts);
+
+// An account number as the terminal compares it: without dashes and
+// surrounding blanks.  A view of `number`, or of `buffer` when dashes had to
+// be taken out.
+std::string_view AccountNumberKey(std::string_view number, std::string& buffer);
 
 int VQLink_GetAccountCount();
 // The index-th account number; "" past the end.
@@ -87,11 +91,13 @@ class LinkSnapshot {
   const winport::ProfileSnapshot& tags() const;
   // The first account whose number, without dashes and blanks, is `number`
   // (given without them); null when none is.  Indexed on the first call.
-  const LinkAccount* FindAccount(const std::string& number) const;
+  const LinkAccount* FindAccount(std::string_view number) const;
 
  private:
+  class AccountIndex;
+
   mutable std::unique_ptr<std::vector<LinkAccount>> accounts_;
-  mutable std::unique_ptr<std::unordered_map<std::string, std::size_t>> by_number_;
+  mutable std::unique_ptr<const AccountIndex> by_number_;
   mutable std::unique_ptr<winport::ProfileSnapshot> tags_;
   bool outermost_ = false;
 };

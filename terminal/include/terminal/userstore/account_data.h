@@ -9,6 +9,7 @@
 #ifndef TERMINAL_USERSTORE_ACCOUNT_DATA_H_
 #define TERMINAL_USERSTORE_ACCOUNT_DATA_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,9 @@ class CAccountData {
   void AddAccount(std::string account, std::string name, std::string data2, std::string type, std::string data4,
                   std::string data5, std::string data6, std::string data7, std::string mask,
                   std::string multiplier);
-  void Clear() { accounts_.clear(); }
+  void Clear() { list_.reset(); }
 
-  int GetAccountCount() const { return static_cast<int>(accounts_.size()); }
+  int GetAccountCount() const { return static_cast<int>(accounts().size()); }
   // The index-th account number ("" past the end); GetAccount is the same.
   std::string GetSeqAccount(int index) const;
   std::string GetAccount(int index) const { return GetSeqAccount(index); }
@@ -54,10 +55,23 @@ class CAccountData {
   // 1 for a stock ("위탁") account.
   int IsStockAccount(std::string_view account) const;
   const ACCOUNT_DATA* Find(std::string_view account) const;
-  const std::vector<ACCOUNT_DATA>& accounts() const { return accounts_; }
+  const std::vector<ACCOUNT_DATA>& accounts() const;
 
  private:
-  std::vector<ACCOUNT_DATA> accounts_;
+  // The accounts in the order added, and their positions sorted by number.
+  struct List {
+    std::vector<ACCOUNT_DATA> accounts;
+    std::vector<std::size_t> by_number;
+  };
+  // The first position in `by_number` whose account number is not below
+  // `number`.
+  static std::vector<std::size_t>::const_iterator LowerBound(const List& list, std::string_view number);
+  // The list to change, copied first when another list shares it.
+  List& Own();
+
+  // Shared by copies until one of them changes: the store hands out a
+  // group's cached accounts on every signal.  Null when empty.
+  std::shared_ptr<List> list_;
 };
 
 // The display form of an account number through a mask of '#' places ("" or

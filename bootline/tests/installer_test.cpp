@@ -51,6 +51,7 @@ class HoldingFileSystem final : public winport::FileSystem {
   }
   winport::FileStatus CreateFolders(const fs::path& folder) override { return real_.CreateFolders(folder); }
   winport::FileResult<std::uint64_t> FileSize(const fs::path& file) override { return real_.FileSize(file); }
+  winport::FileResult<winport::FileStamp> Stamp(const fs::path& file) override { return real_.Stamp(file); }
   winport::FileKind KindOf(const fs::path& file) override { return real_.KindOf(file); }
   winport::FileResult<std::unique_ptr<winport::FileLock>> LockFile(const fs::path& file, bool exclusive,
                                                                    winport::LockWait wait) override {

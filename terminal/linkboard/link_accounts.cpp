@@ -6,11 +6,8 @@
 #include "winport/text.h"
 
 namespace terminal {
-namespace {
 
-std::string AccountsFile() { return GetRunTimePath() + "\\user\\accounts.dat"; }
-
-}  // namespace
+std::string LinkAccountsFile() { return GetRunTimePath() + "\\user\\accounts.dat"; }
 
 std::string_view AccountNumberKey(std::string_view number, std::string& buffer) {
   // Numbers come without dashes and blanks nearly always: those are their
@@ -27,8 +24,11 @@ std::string_view AccountNumberKey(std::string_view number, std::string& buffer) 
 
 // The file's lines, or nothing when it is missing or others may read it.
 std::vector<LinkAccount> ReadLinkAccounts() {
-  const std::string bytes =
-      winport::ReadWholeFile(AccountsFile(), winport::FileMode::kOwnerOnly).value_or(std::string());
+  return ParseLinkAccounts(
+      winport::ReadWholeFile(LinkAccountsFile(), winport::FileMode::kOwnerOnly).value_or(std::string()));
+}
+
+std::vector<LinkAccount> ParseLinkAccounts(std::string_view bytes) {
   // The text before the next `separator` of `rest`, taken off it.
   const auto take = [](std::string_view& rest, char separator) {
     const std::size_t end = rest.find(separator);
@@ -82,7 +82,7 @@ std::string AccountField(std::string_view number, std::string LinkAccount::*fiel
 bool SaveLinkAccounts(const std::vector<LinkAccount>& accounts) {
   std::string bytes;
   for (const LinkAccount& a : accounts) bytes += a.number + "\t" + a.name + "\t" + a.saved_password + "\n";
-  return winport::WriteFileAtomically(AccountsFile(), bytes, winport::FileMode::kOwnerOnly).ok();
+  return winport::WriteFileAtomically(LinkAccountsFile(), bytes, winport::FileMode::kOwnerOnly).ok();
 }
 
 int VQLink_GetAccountCount() { return static_cast<int>(LoadAccounts().size()); }

@@ -1,5 +1,7 @@
 #include "link_snapshot.h"
 
+#include "link_file_cache.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -14,7 +16,9 @@ const LinkSnapshot* CurrentLinkSnapshot() { return t_snapshot; }
 
 // Account numbers (as AccountNumberKey gives them) with their index in the
 // accounts, sorted so a number is found by a view without a key string made.
-class LinkSnapshot::AccountIndex {
+namespace {
+
+class AccountIndex {
  public:
   explicit AccountIndex(const std::vector<LinkAccount>& accounts) {
     keys_.reserve(accounts.size());
@@ -34,6 +38,34 @@ class LinkSnapshot::AccountIndex {
   std::vector<Key> keys_;
 };
 
+}  // namespace
+
+// The accounts file's lines and their index, as one read made them.
+struct LinkAccountFile {
+  explicit LinkAccountFile(std::string_view bytes) : accounts(ParseLinkAccounts(bytes)), by_number(accounts) {}
+  std::vector<LinkAccount> accounts;
+  AccountIndex by_number;
+};
+
+namespace {
+
+LinkFileCache<LinkAccountFile>& AccountFileCache() {
+  static auto* cache =
+      new LinkFileCache<LinkAccountFile>(winport::FileMode::kOwnerOnly, [](std::string bytes) {
+        return std::make_shared<const LinkAccountFile>(bytes);
+      });
+  return *cache;
+}
+
+LinkFileCache<winport::ProfileSnapshot>& TagFileCache() {
+  static auto* cache = new LinkFileCache<winport::ProfileSnapshot>(winport::FileMode::kShared, [](std::string bytes) {
+    return std::make_shared<const winport::ProfileSnapshot>(winport::ProfileSnapshot::Bytes{std::move(bytes)});
+  });
+  return *cache;
+}
+
+}  // namespace
+
 LinkSnapshot::LinkSnapshot() {
   if (t_snapshot) return;
   t_snapshot = this;
@@ -44,19 +76,21 @@ LinkSnapshot::~LinkSnapshot() {
   if (outermost_) t_snapshot = nullptr;
 }
 
-const std::vector<LinkAccount>& LinkSnapshot::accounts() const {
-  if (!accounts_) accounts_ = std::make_unique<std::vector<LinkAccount>>(ReadLinkAccounts());
+const LinkAccountFile& LinkSnapshot::account_file() const {
+  if (!accounts_) accounts_ = AccountFileCache().Get(LinkAccountsFile());
   return *accounts_;
 }
 
+const std::vector<LinkAccount>& LinkSnapshot::accounts() const { return account_file().accounts; }
+
 const LinkAccount* LinkSnapshot::FindAccount(std::string_view number) const {
-  if (!by_number_) by_number_ = std::make_unique<const AccountIndex>(accounts());
-  const std::size_t* found = by_number_->Find(number);
-  return found ? &(*accounts_)[*found] : nullptr;
+  const LinkAccountFile& file = account_file();
+  const std::size_t* found = file.by_number.Find(number);
+  return found ? &file.accounts[*found] : nullptr;
 }
 
 const winport::ProfileSnapshot& LinkSnapshot::tags() const {
-  if (!tags_) tags_ = std::make_unique<winport::ProfileSnapshot>(LinkTagFile());
+  if (!tags_) tags_ = TagFileCache().Get(LinkTagFile());
   return *tags_;
 }
 

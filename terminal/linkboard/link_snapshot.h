@@ -17,6 +17,8 @@ const LinkSnapshot* CurrentLinkSnapshot();
 
 // The files as the link calls read them without a snapshot.
 std::vector<LinkAccount> ReadLinkAccounts();
+std::vector<LinkAccount> ParseLinkAccounts(std::string_view bytes);
+std::string LinkAccountsFile();
 std::string LinkTagFile();
 
 }  // namespace terminal

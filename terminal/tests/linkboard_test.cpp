@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <memory>
 #include <thread>
 
 #include "test_support.h"
 #include "winport/testing/faulty_file_system.h"
+#include "winport/testing/temp_sandbox.h"
 #include "winport/text.h"
 
 namespace terminal {
@@ -133,6 +135,91 @@ TEST_F(LinkboardTest, ASnapshotFindsAnAccountAsAFileReadDoes) {
     const LinkSnapshot snapshot;
     EXPECT_EQ(VQLink_GetAccountSavePassword(c.asked), c.password);
     EXPECT_EQ(VQLink_GetAccountSavePassword(c.asked), c.password) << "asked again of the same snapshot";
+  }
+}
+
+// The real files, with every read counted and every stamp settled, as
+// stamps are once a file's last change is older than a clock tick.
+class SettledFileSystem final : public winport::FileSystem {
+ public:
+  int reads(const std::filesystem::path& file) const { return reads_.count(file) ? reads_.at(file) : 0; }
+
+  winport::FileResult<std::string> ReadWholeFile(const std::filesystem::path& file, winport::FileMode mode) override {
+    ++reads_[file];
+    return real_.ReadWholeFile(file, mode);
+  }
+  winport::FileResult<winport::FileStamp> Stamp(const std::filesystem::path& file) override {
+    winport::FileResult<winport::FileStamp> stamp = real_.Stamp(file);
+    if (stamp.ok()) stamp->settled = true;
+    return stamp;
+  }
+  winport::FileResult<std::unique_ptr<winport::WritableFile>> OpenForWriting(const std::filesystem::path& file,
+                                                                             winport::FileMode mode,
+                                                                             winport::OpenFor how) override {
+    return real_.OpenForWriting(file, mode, how);
+  }
+  winport::FileStatus Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return real_.Rename(from, to);
+  }
+  winport::FileStatus RemoveFile(const std::filesystem::path& file) override { return real_.RemoveFile(file); }
+  winport::FileStatus CreateFolders(const std::filesystem::path& folder) override {
+    return real_.CreateFolders(folder);
+  }
+  winport::FileResult<std::uint64_t> FileSize(const std::filesystem::path& file) override {
+    return real_.FileSize(file);
+  }
+  winport::FileKind KindOf(const std::filesystem::path& file) override { return real_.KindOf(file); }
+  winport::FileResult<std::unique_ptr<winport::FileLock>> LockFile(const std::filesystem::path& file, bool exclusive,
+                                                                   winport::LockWait wait) override {
+    return real_.LockFile(file, exclusive, wait);
+  }
+
+ private:
+  winport::RealFileSystem real_;
+  std::map<std::filesystem::path, int> reads_;
+};
+
+TEST_F(LinkboardTest, SnapshotsShareOneReadOfAFileUntilItIsReplaced) {
+  auto files = std::make_shared<SettledFileSystem>();
+  const winport::testing::ScopedFileSystem installed(files);
+  const auto accounts = root() / "C" / "Terminal" / "user" / "accounts.dat";
+  const auto tags = root() / "C" / "Terminal" / "System" / "VQLink.ini";
+  ASSERT_TRUE(SaveLinkAccounts({{"1234567831", "A", "1111"}}));
+  ASSERT_EQ(VQLink_SetLinkTagData(kSharedMainKey, "MEDIA_CODE", "07"), 1);
+  const auto read_in_a_snapshot = [] {
+    const LinkSnapshot snapshot;
+    return VQLink_GetAccountSavePassword("1234567831") + "/" + VQLink_GetMaeCheGB(0);
+  };
+  EXPECT_EQ(read_in_a_snapshot(), "1111/07");
+  const int account_reads = files->reads(accounts);
+  const int tag_reads = files->reads(tags);
+  EXPECT_EQ(read_in_a_snapshot(), "1111/07");
+  EXPECT_EQ(files->reads(accounts), account_reads) << "the unchanged file is not read again";
+  EXPECT_EQ(files->reads(tags), tag_reads);
+
+  ASSERT_TRUE(SaveLinkAccounts({{"1234567831", "A", "2222"}}));  // same size, a new file
+  ASSERT_EQ(VQLink_SetLinkTagData(kSharedMainKey, "MEDIA_CODE", "09"), 1);
+  EXPECT_EQ(read_in_a_snapshot(), "2222/09");
+
+  // Another sandbox's file of the same name is its own.
+  {
+    const winport::testing::ScopedSandbox other;
+    ASSERT_TRUE(SaveLinkAccounts({{"1234567831", "A", "3333"}}));
+    EXPECT_EQ(read_in_a_snapshot(), "3333/01") << "its tags file is missing: the default media code";
+  }
+  EXPECT_EQ(read_in_a_snapshot(), "2222/09");
+}
+
+TEST_F(LinkboardTest, AFileJustWrittenInPlaceIsReadAgain) {
+  // Written in place with the same size inside one clock tick, the file may
+  // keep its stamp: until its change settles it is read every time.
+  const std::filesystem::path file = std::filesystem::path("C") / "Terminal" / "user" / "accounts.dat";
+  for (const char* password : {"1111", "2222", "3333"}) {
+    SCOPED_TRACE(password);
+    WriteHostFile(file, std::string("1234567831\tA\t") + password + "\n");
+    ASSERT_EQ(::chmod((root() / file).c_str(), 0600), 0);
+    const LinkSnapshot snapshot;
+    EXPECT_EQ(VQLink_GetAccountSavePassword("1234567831"), password);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "winport/debug_output.h"
 #include "winport/file_system.h"
@@ -327,6 +328,8 @@ ProfileSnapshot::ProfileSnapshot(std::string_view file)
                  .ReadWholeFile(ProfilePath(std::string(file).c_str()), FileMode::kShared)
                  .value_or(std::string())),
       lines_(ParseIni(bytes_)) {}
+
+ProfileSnapshot::ProfileSnapshot(Bytes contents) : bytes_(std::move(contents.bytes)), lines_(ParseIni(bytes_)) {}
 
 std::string ProfileSnapshot::Text(std::string_view section, std::string_view key, std::string_view def,
                                   DWORD size) const {

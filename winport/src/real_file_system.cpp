@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -176,6 +178,25 @@ FileResult<std::uint64_t> RealFileSystem::FileSize(const fs::path& file) {
   if (::stat(file.c_str(), &info) != 0) return FileStatus::Error(errno, "size of", file);
   if (S_ISDIR(info.st_mode)) return FileStatus::Error(EISDIR, "size of", file);
   return static_cast<std::uint64_t>(info.st_size);
+}
+
+FileResult<FileStamp> RealFileSystem::Stamp(const fs::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return FileStatus::Error(errno, "stamp of", file);
+  const auto nanoseconds = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+  FileStamp stamp;
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  stamp.size = static_cast<std::uint64_t>(info.st_size);
+  stamp.modified_ns = nanoseconds(info.st_mtim);
+  stamp.changed_ns = nanoseconds(info.st_ctim);
+  // File times come from the kernel's coarse clock (one tick is at most
+  // 10 ms): two writes inside one tick may leave the same times.
+  constexpr std::int64_t kTickNs = 20'000'000;
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  stamp.settled = nanoseconds(now) - std::max(stamp.modified_ns, stamp.changed_ns) >= kTickNs;
+  return stamp;
 }
 
 FileKind RealFileSystem::KindOf(const fs::path& file) {

@@ -175,6 +175,25 @@ TEST_F(FileTest, RemovingTakesAFileOrAnEmptyFolder) {
 
 // ---- Faults -------------------------------------------------------------------
 
+TEST_F(FileTest, AStampTellsAReplacedFileFromTheSameOne) {
+  FileSystem& files = GetFileSystem();
+  const fs::path file = root() / "stamp.txt";
+  ASSERT_TRUE(files.WriteFileAtomically(file, "1111", FileMode::kShared).ok());
+  const FileResult<FileStamp> first = files.Stamp(file);
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first->size, 4u);
+  EXPECT_FALSE(first->settled) << "written just now, inside the file system's clock tick";
+  EXPECT_EQ(*files.Stamp(file), *first);
+
+  ASSERT_TRUE(files.WriteFileAtomically(file, "2222", FileMode::kShared).ok());
+  const FileResult<FileStamp> replaced = files.Stamp(file);
+  ASSERT_TRUE(replaced.ok());
+  EXPECT_FALSE(*replaced == *first) << "the same size, but another file";
+
+  const FileResult<FileStamp> missing = files.Stamp(root() / "missing.txt");
+  EXPECT_TRUE(missing.status().not_found());
+}
+
 class FileFaultTest : public testing::TempSandboxTest {
  protected:
   void SetUp() override {

@@ -85,6 +85,27 @@ enum class FileKind { kMissing, kFile, kFolder, kOther };
 
 enum class LockWait { kWait, kNoWait };
 
+// One state of a file: which file it is, its size and when it last changed.
+// Two equal stamps are the same contents, for writes that replace a file
+// (WriteFileAtomically gives it a new identity) and, once `settled`, for
+// writes in place too.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;  // contents or status (a rename, a mode)
+  // The last change is older than the file system's clock tick: a write
+  // after it shows in the stamp even when it keeps the size.
+  bool settled = false;
+
+  // `settled` is what a stamp says of itself, not of the file.
+  bool operator==(const FileStamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified_ns == other.modified_ns && changed_ns == other.changed_ns;
+  }
+};
+
 // How OpenForWriting treats what is already there.
 enum class OpenFor {
   kAppending,    // created when missing, written at its end
@@ -147,6 +168,7 @@ class FileSystem {
   // Creates `folder` and its missing parents; one that exists is success.
   virtual FileStatus CreateFolders(const std::filesystem::path& folder) = 0;
   virtual FileResult<std::uint64_t> FileSize(const std::filesystem::path& file) = 0;
+  virtual FileResult<FileStamp> Stamp(const std::filesystem::path& file) = 0;
   // kMissing as well for a file that cannot be looked at.
   virtual FileKind KindOf(const std::filesystem::path& file) = 0;
   // A shared or an exclusive lock on `file` (created owner-only when
@@ -185,6 +207,7 @@ class RealFileSystem final : public FileSystem {
   FileStatus RemoveFile(const std::filesystem::path& file) override;
   FileStatus CreateFolders(const std::filesystem::path& folder) override;
   FileResult<std::uint64_t> FileSize(const std::filesystem::path& file) override;
+  FileResult<FileStamp> Stamp(const std::filesystem::path& file) override;
   FileKind KindOf(const std::filesystem::path& file) override;
   FileResult<std::unique_ptr<FileLock>> LockFile(const std::filesystem::path& file, bool exclusive,
                                                  LockWait wait) override;

@@ -74,6 +74,11 @@ std::vector<IniLine> ParseIni(std::string_view bytes);
 class ProfileSnapshot {
  public:
   explicit ProfileSnapshot(std::string_view file);
+  // The bytes of a profile file the caller has read.
+  struct Bytes {
+    std::string bytes;
+  };
+  explicit ProfileSnapshot(Bytes contents);
   ProfileSnapshot(const ProfileSnapshot&) = delete;
   ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
 

@@ -79,6 +79,8 @@ std::string VQLink_GetMaeCheGB(int kind);
 // for cost no file read per order.  Other threads read the files as before;
 // a change made meanwhile is seen once it ends.  One inside another uses the
 // outer one's reads.
+struct LinkAccountFile;
+
 class LinkSnapshot {
  public:
   LinkSnapshot();
@@ -86,7 +88,8 @@ class LinkSnapshot {
   LinkSnapshot(const LinkSnapshot&) = delete;
   LinkSnapshot& operator=(const LinkSnapshot&) = delete;
 
-  // Each file is read on the first call.
+  // Each file is read on the first call, or taken from the last read while
+  // it is unchanged.
   const std::vector<LinkAccount>& accounts() const;
   const winport::ProfileSnapshot& tags() const;
   // The first account whose number, without dashes and blanks, is `number`
@@ -94,11 +97,10 @@ class LinkSnapshot {
   const LinkAccount* FindAccount(std::string_view number) const;
 
  private:
-  class AccountIndex;
+  const LinkAccountFile& account_file() const;
 
-  mutable std::unique_ptr<std::vector<LinkAccount>> accounts_;
-  mutable std::unique_ptr<const AccountIndex> by_number_;
-  mutable std::unique_ptr<winport::ProfileSnapshot> tags_;
+  mutable std::shared_ptr<const LinkAccountFile> accounts_;
+  mutable std::shared_ptr<const winport::ProfileSnapshot> tags_;
   bool outermost_ = false;
 };
 

@@ -88,6 +88,7 @@ class FaultyFileSystem final : public FileSystem {
   FileStatus RemoveFile(const std::filesystem::path& file) override { return inner_->RemoveFile(file); }
   FileStatus CreateFolders(const std::filesystem::path& folder) override { return inner_->CreateFolders(folder); }
   FileResult<std::uint64_t> FileSize(const std::filesystem::path& file) override { return inner_->FileSize(file); }
+  FileResult<FileStamp> Stamp(const std::filesystem::path& file) override { return inner_->Stamp(file); }
   FileKind KindOf(const std::filesystem::path& file) override { return inner_->KindOf(file); }
   FileResult<std::unique_ptr<FileLock>> LockFile(const std::filesystem::path& file, bool exclusive,
                                                  LockWait wait) override {

@@ -171,10 +171,11 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
   for (const terminal::ACCOUNT_DATA& account : accounts.accounts()) {
     auto order = std::make_unique<CRequestOrder>(priced);
     order->m_strCode = strategy.Symbol;
-    order->m_strQuantity = OrderQuantity(signal.order, accounts.GetAccountMultiplier(account.m_strAccount));
+    // The list's own entry: what GetAccountName/GetAccountMultiplier would find.
+    order->m_strQuantity = OrderQuantity(signal.order, account.m_strMultiplier);
     order->m_strData6 = std::string(1, '0');  // not = "0": gcc 12 gives a false -Wrestrict
     order->m_strAccount = account.m_strAccount;
-    order->m_strAccountName = accounts.GetAccountName(account.m_strAccount);
+    order->m_strAccountName = account.m_strName;
     order->m_strPassword = terminal::VQLink_GetAccountSavePassword(account.m_strAccount);
     order->m_strSymbol = symbol;
     order->m_strDescription = signal.description;
@@ -202,12 +203,11 @@ void TradepilotView::ProcessFilledOrder(const FilledOrderSignal& signal, int rep
       registered->m_strPassword = terminal::VQLink_GetAccountSavePassword(registered->m_strAccount);
     }
     sent.push_back(registered);
-    std::string record = BuildReadyOrderRecord(*registered, m_strMediaCode);
+    records.push_back(BuildReadyOrderRecord(*registered, m_strMediaCode));
     auto info = std::make_unique<terminal::CReadyOrderInfo>();
     info->m_hWnd = hwnd();
-    info->m_Record = record;
+    info->m_Record = records.back();
     terminal::CReadyOrderInfoManager::Instance().AddReadyOrder(terminal::KeyValue(key), std::move(info));
-    records.push_back(std::move(record));
   }
   terminal::CUserDataMng::Instance().AddSentOrders(sent);
   terminal::CReadyOrderInfoManager::Instance().SendReadyOrder();

@@ -1,6 +1,7 @@
 #include "winport/bytes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -58,7 +59,24 @@ void PutBytes(MutableByteView bytes, Field field, ByteView data, char fill) {
 }
 
 void PutDigits(MutableByteView bytes, Field field, std::int64_t value, char fill) {
-  Place(bytes, field, DigitsText(value, field.size, fill), fill);
+  // Padded on the stack: order records put several numbers each.
+  char digits[24];
+  const std::string_view text(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+  char padded[64];
+  if (text.size() >= field.size || field.size > sizeof padded) {
+    Place(bytes, field, text.size() >= field.size ? text : std::string_view(DigitsText(value, field.size, fill)), fill);
+    return;
+  }
+  const std::size_t pad = field.size - text.size();
+  if (fill == '0' && value < 0) {  // as "%0*lld": the sign before the zeros
+    padded[0] = '-';
+    std::memset(padded + 1, '0', pad);
+    std::memcpy(padded + 1 + pad, text.data() + 1, text.size() - 1);
+  } else {
+    std::memset(padded, fill, pad);
+    std::memcpy(padded + pad, text.data(), text.size());
+  }
+  Place(bytes, field, std::string_view(padded, field.size), fill);
 }
 
 std::optional<std::int64_t> GetDigits(ByteView bytes, Field field, char fill) {

@@ -147,6 +147,8 @@ TEST(BytesTest, DigitsAreRightAlignedAndReadBack) {
       {"too wide keeps the leftmost digits", 12345, 3, '0', "123", 123},
       {"largest", INT64_MAX, 19, '0', "9223372036854775807", INT64_MAX},
       {"smallest", INT64_MIN, 20, ' ', "-9223372036854775808", INT64_MIN},
+      {"smallest, zero-filled wider", INT64_MIN, 22, '0', "-009223372036854775808", INT64_MIN},
+      {"a field wider than most", 7, 70, '0', std::string(69, '0') + "7", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

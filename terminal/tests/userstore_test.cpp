@@ -18,6 +18,7 @@
 #include "winport/debug_output.h"
 #include "winport/file_system.h"
 #include "winport/message_loop.h"
+#include "winport/testing/faulty_file_system.h"
 #include "winport/text.h"
 
 namespace terminal {
@@ -628,6 +629,40 @@ TEST_F(SentOrdersTest, WhileAnotherProgramHoldsTheJournalEntriesGoInDirectly) {
   ASSERT_NO_FATAL_FAILURE(SendSignal(2));
   EXPECT_EQ(Rows(), "2");
   EXPECT_TRUE(JournalBytes().empty());
+}
+
+TEST_F(SentOrdersTest, AJournalThatCannotBeWrittenLosesNoEntry) {
+  const auto files = std::make_shared<winport::testing::FaultyFileSystem>();
+  const winport::testing::ScopedFileSystem installed(files);
+  Restart();  // the journal is opened through the faulty file system
+  const auto send = [](int key) {
+    const CRequestOrder order = Order(std::to_string(key), "20260105090000");
+    return store().AddSentOrders({&order});
+  };
+
+  // The disk is full: the entry goes into the log at once.
+  files->FillDiskAfter(journal(), 10);
+  ASSERT_EQ(send(1), 1);
+  EXPECT_EQ(Rows(), "1");
+  EXPECT_TRUE(JournalBytes().empty());
+
+  // Neither the journal nor the log takes the next one: it waits in memory,
+  // and the store writes later signals to the log directly, after it.
+  files->Clear();
+  files->FillDiskAfter(journal(), 10);
+  OtherConnection other(StoreFile(root()));
+  ASSERT_TRUE(other.Run("CREATE TRIGGER refuse BEFORE INSERT ON order_log BEGIN SELECT RAISE(ABORT, 'full'); END"));
+  EXPECT_EQ(send(2), 0);
+  EXPECT_EQ(JournalBytes().size(), 10u) << "a cut record";
+  files->Clear();
+  ASSERT_TRUE(other.Run("DROP TRIGGER refuse"));
+  ASSERT_EQ(send(3), 1);
+  EXPECT_EQ(Rows(), "3");
+
+  Restart();  // what the journal kept of the cut record is not taken for an entry
+  const COrderLogList log = Log();
+  ASSERT_EQ(log.size(), 3u);
+  for (std::size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].m_strKey, std::to_string(i + 1));
 }
 
 TEST_F(SentOrdersTest, NoPasswordReachesTheJournal) {

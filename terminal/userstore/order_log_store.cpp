@@ -168,10 +168,15 @@ int CUserDataMng::AddSentOrders(const std::vector<const CRequestOrder*>& orders)
       return 1;
     }
     // What the file took of the record would end its reading: the entries go
-    // into the log now, and the journal starts again empty.
+    // into the log now, and the journal starts again empty.  When the log
+    // cannot take them either, later signals write to it directly; the file
+    // stays for the next open (whose replay skips what reached the log).
     unapplied_ += record;
-    return ApplySentOrders() ? 1 : 0;
+    if (ApplySentOrders()) return 1;
+    journal_.reset();
+    return 0;
   }
+  ApplySentOrders();  // a journal given up keeps what it took, in order, first
   return db_->Transaction([&] {
     for (const std::vector<SqlValue>& entry : entries) {
       if (!db_->Execute(kInsertSql, entry)) return false;

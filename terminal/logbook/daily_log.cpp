@@ -103,15 +103,9 @@ std::size_t EndRoom(const Origin& origin) {
   return origin.end.empty() ? origin.source.size() + kLineNumberRoom + 4 : origin.end.size() + kBlock;
 }
 
-// Writes the line's last column and its CRLF at `at`, in EndRoom(origin);
-// the end of what was written.
-char* PutEnd(char* at, const Origin& origin) {
-  if (!origin.end.empty()) {
-    for (std::size_t done = 0; done < origin.end.size(); done += kBlock) {
-      std::memcpy(at + done, origin.end.data() + done, kBlock);
-    }
-    return at + origin.end.size();
-  }
+// Puts the line's end together at `at` from its source and line; the end of
+// what was written.
+char* PutSourceAndLine(char* at, const Origin& origin) {
   *at++ = '\t';
   std::memcpy(at, origin.source.data(), origin.source.size());
   at += origin.source.size();
@@ -120,6 +114,16 @@ char* PutEnd(char* at, const Origin& origin) {
   *at++ = '\r';
   *at++ = '\n';
   return at;
+}
+
+// Writes the line's last column and its CRLF at `at`, in EndRoom(origin);
+// the end of what was written.
+char* PutEnd(char* at, const Origin& origin) {
+  if (origin.end.empty()) return PutSourceAndLine(at, origin);
+  for (std::size_t done = 0; done < origin.end.size(); done += kBlock) {
+    std::memcpy(at + done, origin.end.data() + done, kBlock);
+  }
+  return at + origin.end.size();
 }
 
 bool IsErrorText(std::string_view text) { return text.starts_with("Error") || text.starts_with("ERROR"); }

@@ -277,8 +277,9 @@ class PlainOut {
 using internal::Conversion;
 
 // Reads the conversion after a '%' and moves `p` past it; kOther, with `p`
-// anywhere, for one that is not plain.
-Conversion ReadConversion(const char*& p) {
+// anywhere, for one that is not plain.  Inline: a line printed from a va_list
+// reads one for each of its arguments.
+inline Conversion ReadConversion(const char*& p) {
   int longs = 0;
   while (*p == 'l' && longs < 2) {
     ++p;

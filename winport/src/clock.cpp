@@ -68,7 +68,7 @@ constexpr std::int64_t kCachedSeconds = std::int64_t{1} << (64 - kOffsetBits);
 constinit std::atomic<std::uint64_t> offset_of_second{0};
 
 long ZoneOffsetAt(time_t second) {
-  const std::uint64_t cached = offset_of_second.load(std::memory_order_relaxed);
+  const std::uint64_t cached = offset_of_second.load(std::memory_order_relaxed);  // 0: none kept yet
   if (static_cast<time_t>(cached >> kOffsetBits) == second && cached != 0) {
     return static_cast<long>(static_cast<std::int64_t>(cached & ((1u << kOffsetBits) - 1)) - kOffsetBias);
   }

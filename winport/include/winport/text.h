@@ -149,7 +149,7 @@ class PreparedFormat {
   // past that which it may write over.
   std::size_t Room(std::size_t argument_room) const { return literal_bytes_ + kBlock + argument_room; }
   // For a plain format: prints it with `args`, its arguments in order, at
-  // `at`, which has Room(args) bytes; the end of the text.
+  // `at`, which has the Room they need; the end of the text.
   char* Print(char* at, const FormatArg* args) const;
 
  private:

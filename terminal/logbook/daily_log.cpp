@@ -62,7 +62,7 @@ std::string OneLine(std::string_view text) {
 // place: a line converts no number for it.
 class LineIndex {
  public:
-  static constexpr std::size_t kRoom = 20;  // what Put writes over, at most
+  static constexpr std::size_t kRoom = 20;  // what PutNext writes over, at most
 
   LineIndex() { Reset(); }
   void Reset() {

@@ -48,17 +48,18 @@ void BM_LogLines(benchmark::State& state) {
 }
 BENCHMARK(BM_LogLines);
 
-// A line as the screen's TP_LOG writes it: a UTF-8 format converted to CP949
-// and a source name, both once per call site, then the pair of calls.
+// A line as the screen's TP_LOG writes it: a site made once from its source,
+// line and UTF-8 format converted to CP949, then one call with the arguments.
 void BM_ScreenLogLines(benchmark::State& state) {
   Sandbox sandbox;
   terminal::FCreateDailyFile("C:\\Terminal\\user\\log\\", "%s", "bench");
-  static const std::string source = "order_control";
-  static const std::string format = winport::cp949(u8"주문 전송 계좌:[%s] 종목:[%s] 수량:[%d] 가격:[%s] 번호:[%ld]");
-  int line = 0;
+  static constexpr char8_t kFormat[] = u8"주문 전송 계좌:[%s] 종목:[%s] 수량:[%d] 가격:[%s] 번호:[%ld]";
+  static const terminal::LogSite site("order_control", 120, winport::cp949(kFormat));
+  // The screen logs fields of its records: texts whose length is read each line.
+  const std::string account = "00712345", code = "101W3000", price = "250.10";
+  int quantity = 0;
   for (auto _ : state) {
-    terminal::FSetFileNameAndLine(source.c_str(), ++line);
-    terminal::FWriteLogToFile(format.c_str(), "00712345", "101W3000", line, "250.10", 42L);
+    terminal::WriteLog(site, kFormat, account.c_str(), code.c_str(), ++quantity, price.c_str(), 42L);
   }
   terminal::FFlushLog();
   state.SetItemsProcessed(state.iterations());

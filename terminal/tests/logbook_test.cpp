@@ -241,6 +241,87 @@ TEST_F(LogbookTest, EachLineTakesTheClocksTime) {
   EXPECT_EQ(DayFile("20260106"), "1\t09:00:01\tInforMation\tnext day\t:0\r\n");
 }
 
+// A site's line is printed from its format read once, or by vsnprintf when
+// the format holds a conversion that reading does not take; either way it is
+// the line the pair of calls writes.
+TEST_F(LogbookTest, ASiteWritesTheLinesOfThePairOfCalls) {
+  ASSERT_EQ(FCreateDailyFile("C:\\Terminal\\user\\log\\", "start"), 1);
+  LogCapture capture;
+  static constexpr char8_t kOrder[] = u8"주문 전송 계좌:[%s] 수량:[%d] 번호:[%ld] 100%%";
+  const LogSite order("order_sender", 120, winport::cp949(kOrder));
+  WriteLog(order, kOrder, "00712345", -3, -42L);
+  static constexpr char kTexts[] = "[%s][%s]\t%s";
+  const LogSite texts("Order\tView", 7, kTexts);
+  const char* const null_text = nullptr;
+  WriteLog(texts, kTexts, "", null_text, "x\r\ny");
+  static constexpr char kError[] = "%s: %c%u";
+  const LogSite error("engine", 9, kError);
+  WriteLog(error, kError, "ERROR", 'E', 5u);
+  WriteLog(error, kError, "Errors", '\t', -1);
+  static constexpr char kWidth[] = "[%05d][%s]";
+  const LogSite width("engine", 10, kWidth);
+  WriteLog(width, kWidth, -42, "a\tb");
+  static constexpr char kDouble[] = "price %.2f";
+  const LogSite price("engine", 11, kDouble);
+  WriteLog(price, kDouble, 250.1);
+  static constexpr char kNothing[] = "no arguments";
+  const LogSite nothing("engine", 12, kNothing);
+  WriteLog(nothing, kNothing);
+  FFlushLog();
+  EXPECT_EQ(DayFileWithoutIndexes("20260105"),
+            "09:00:00\tInforMation\tstart\t:0\r\n"
+            "09:00:00\tInforMation\t" +
+                winport::cp949(u8"주문 전송 계좌:[00712345] 수량:[-3] 번호:[-42] 100%") +
+                "\torder_sender:120\r\n"
+                "09:00:00\tInforMation\t[][(null)] x  y\tOrder View:7\r\n"
+                "09:00:00\tError\tERROR: E5\tengine:9\r\n"
+                "09:00:00\tError\tErrors:  4294967295\tengine:9\r\n"
+                "09:00:00\tInforMation\t[-0042][a b]\tengine:10\r\n"
+                "09:00:00\tInforMation\tprice 250.10\tengine:11\r\n"
+                "09:00:00\tInforMation\tno arguments\tengine:12\r\n");
+  const auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[1].text, "[][(null)] x  y");
+  EXPECT_EQ(lines[1].source, "Order View");
+  EXPECT_EQ(lines[1].line, 7);
+  EXPECT_EQ(lines[2].type, "Error");
+  EXPECT_EQ(lines[2].text, "ERROR: E5");
+  EXPECT_EQ(lines[4].text, "[-0042][a b]");
+  EXPECT_EQ(lines[4].type, "InforMation");
+}
+
+// A site names its own source and line: the thread's, set for the pair of
+// calls, stays for the next of them.
+TEST_F(LogbookTest, ASiteLeavesTheThreadsSourceAsItWas) {
+  LogCapture capture;
+  FSetFileNameAndLine("Engine", 3);
+  static constexpr char kFormat[] = "site %d";
+  const LogSite site("order_sender", 120, kFormat);
+  WriteLog(site, kFormat, 1);
+  FWriteLogToFile("pair");
+  const auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].source, "order_sender");
+  EXPECT_EQ(lines[1].source, "Engine");
+  EXPECT_EQ(lines[1].line, 3);
+}
+
+// Before a log is started its lines reach no file, but a capture sees them.
+TEST_F(LogbookTest, ACaptureSeesASitesLinesBeforeTheLogStarts) {
+  WriteHostFile("C/Terminal/user", "a file where the folder should be");
+  const DebugOutputCapture debug;
+  ASSERT_EQ(FCreateDailyFile("C:\\Terminal\\user\\log\\", "start"), 0);
+  LogCapture capture;
+  static constexpr char kFormat[] = "Error %s\t%d";
+  const LogSite site("engine", 4, kFormat);
+  WriteLog(site, kFormat, "code", 7);
+  const auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].type, "Error");
+  EXPECT_EQ(lines[0].text, "Error code 7");
+  EXPECT_EQ(lines[0].source, "engine");
+}
+
 TEST_F(LogbookTest, ACaptureSeesEveryLineAtOnce) {
   LogCapture capture;
   FSetFileNameAndLine("Engine", 3);

@@ -56,21 +56,38 @@ std::int64_t RealClock::NowMs() const {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+
+// The zone's offset from UTC at a second of the real-time clock, for the whole
+// process: every log line reads the local time, and an offset changes only
+// from one second to the next.  The second and its offset share one word, so a
+// reader never takes one second's offset for another's.
+constexpr int kOffsetBits = 24;
+constexpr std::int64_t kOffsetBias = std::int64_t{1} << (kOffsetBits - 1);
+constexpr std::int64_t kCachedSeconds = std::int64_t{1} << (64 - kOffsetBits);
+constinit std::atomic<std::uint64_t> offset_of_second{0};
+
+long ZoneOffsetAt(time_t second) {
+  const std::uint64_t cached = offset_of_second.load(std::memory_order_relaxed);  // 0: none kept yet
+  if (static_cast<time_t>(cached >> kOffsetBits) == second && cached != 0) {
+    return static_cast<long>(static_cast<std::int64_t>(cached & ((1u << kOffsetBits) - 1)) - kOffsetBias);
+  }
+  tm local{};
+  localtime_r(&second, &local);
+  if (second >= 0 && second < kCachedSeconds && local.tm_gmtoff > -kOffsetBias && local.tm_gmtoff < kOffsetBias) {
+    offset_of_second.store(static_cast<std::uint64_t>(second) << kOffsetBits |
+                               static_cast<std::uint64_t>(local.tm_gmtoff + kOffsetBias),
+                           std::memory_order_relaxed);
+  }
+  return local.tm_gmtoff;
+}
+
+}  // namespace
+
 std::int64_t RealClock::LocalMs() const {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  // The zone's offset is looked up once a minute per thread: every log line
-  // reads the local time, and offsets change only on whole minutes.
-  thread_local std::int64_t offset_minute = -1;
-  thread_local long offset_seconds = 0;
-  const std::int64_t minute = ts.tv_sec / 60;
-  if (minute != offset_minute) {
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    offset_seconds = local.tm_gmtoff;
-    offset_minute = minute;
-  }
-  return (static_cast<std::int64_t>(ts.tv_sec) + offset_seconds) * 1000 + ts.tv_nsec / 1000000;
+  return (static_cast<std::int64_t>(ts.tv_sec) + ZoneOffsetAt(ts.tv_sec)) * 1000 + ts.tv_nsec / 1000000;
 }
 
 void RealClock::Sleep(std::int64_t ms) {

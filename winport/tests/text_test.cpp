@@ -247,6 +247,91 @@ TEST(TextTest, AppendFormatArgsKeepsWhatTheStringHeld) {
   EXPECT_EQ(Appended("held|", "%s", ""), "held|");
 }
 
+// A prepared format printed in a buffer of exactly the room it asks for, so
+// that the sanitized build catches a write past it.
+template <typename... Args>
+std::string PrintedPrepared(const PreparedFormat& format, Args... args) {
+  if constexpr (sizeof...(Args) == 0) {
+    std::vector<char> room(format.Room(0));
+    return std::string(room.data(), format.Print(room.data(), nullptr));
+  } else {
+    const FormatArg list[] = {FormatArg(args)...};
+    std::vector<char> room(format.Room(ArgumentRoom(list)));
+    return std::string(room.data(), format.Print(room.data(), list));
+  }
+}
+
+#define EXPECT_PREPARED_AS_LIBC(format, ...)                                          \
+  EXPECT_EQ(PrintedPrepared(PreparedFormat(format) __VA_OPT__(, ) __VA_ARGS__),      \
+            Reference(format __VA_OPT__(, ) __VA_ARGS__))
+
+// Runs and texts are copied a block or a word at a time: each length around
+// those sizes must come out whole, and nothing else as vsnprintf prints it.
+TEST(TextTest, APreparedFormatPrintsAsTheCLibrary) {
+  const char* volatile null_text = nullptr;
+  const std::string long_text(3000, 'y');
+  EXPECT_PREPARED_AS_LIBC("%s", "");
+  EXPECT_PREPARED_AS_LIBC("[%s]", null_text);
+  EXPECT_PREPARED_AS_LIBC("a%sb%sc", kGa.c_str(), long_text.c_str());
+  EXPECT_PREPARED_AS_LIBC("%d %i %d %d", 0, -1, INT_MIN, INT_MAX);
+  EXPECT_PREPARED_AS_LIBC("%u %u %u", 0u, UINT_MAX, -1);
+  EXPECT_PREPARED_AS_LIBC("%ld %ld %lu %ld", LONG_MIN, LONG_MAX, ULONG_MAX, -42L);
+  EXPECT_PREPARED_AS_LIBC("%lld %llu %lli", LLONG_MIN, ULLONG_MAX, -5LL);
+  EXPECT_PREPARED_AS_LIBC("%c%c%c", 'x', 0xB0, 0);
+  EXPECT_PREPARED_AS_LIBC("100%% %s%%", "done");
+  EXPECT_PREPARED_AS_LIBC("%%%%d%%");
+  EXPECT_EQ(PrintedPrepared(PreparedFormat("")), "");
+  const std::string korean = cp949(u8"주문 전송 계좌:[%s] 수량:[%d] 번호:[%ld] 끝");
+  EXPECT_PREPARED_AS_LIBC(korean.c_str(), "00712345", -3, -7L);
+  for (std::size_t length = 0; length <= 40; ++length) {
+    SCOPED_TRACE(length);
+    const std::string run(length, 'r');
+    const std::string text(length, 't');
+    EXPECT_PREPARED_AS_LIBC((run + "%s" + run).c_str(), text.c_str());
+    EXPECT_PREPARED_AS_LIBC((run + "%d").c_str(), static_cast<int>(length));
+  }
+}
+
+TEST(TextTest, APreparedFormatIsPlainOnlyForConversionsItPrintsItself) {
+  struct Case {
+    const char* format;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"%s %c %d %i %u %ld %lu %lld %llu %%", true},
+      {"no conversions", true},
+      {"%05d", false},
+      {"%-5s", false},
+      {"%.2f", false},
+      {"%x", false},
+      {"%hd", false},
+      {"%zu", false},
+      {"%ls", false},
+      {"%lc", false},
+      {"%p", false},
+      {"a %s then %5d", false},
+      {"ends in %", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(PreparedFormat(c.format).plain(), c.plain);
+  }
+}
+
+// On one line, tabs and line breaks become blanks wherever they come from:
+// the format's runs, and texts of each length the copy treats apart.
+TEST(TextTest, APreparedFormatOnOneLineBlanksEveryBreak) {
+  const PreparedFormat format("a\tb\r\n[%s][%c][%c]%d", PreparedFormat::Breaks::kBlanked);
+  for (const std::string text : {"\n", "ab\t", "\tbcdefg", "0123456\r", "\n123456789abcdef", "0123456789abcdef\t",
+                                 "0123456789\tabcdef0123456789abcdef\r\n"}) {
+    SCOPED_TRACE(text.size());
+    std::string blank = text;
+    for (char& c : blank) c = c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+    EXPECT_EQ(PrintedPrepared(format, text.c_str(), '\t', 'x', -1), "a b  [" + blank + "][ ][x]-1");
+  }
+  EXPECT_EQ(PrintedPrepared(PreparedFormat("\t%s", PreparedFormat::Breaks::kKept), "\n"), "\t\n");
+}
+
 TEST(TextTest, Utf8FormatsPrintCp949) {
   EXPECT_EQ(Format(u8"전송중 %d건, %s", 3, kGa.c_str()), kJeonSongJung + " 3" + cp949(u8"건") + ", " + kGa);
   EXPECT_EQ(Format(u8"가"), kGa);

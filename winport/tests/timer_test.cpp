@@ -1,5 +1,6 @@
 // Timers, the message loop and modal pumping on the manual clock.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -167,6 +168,23 @@ TEST(ClockTest, LocalTimeBreaksDownAndRoundTrips) {
     EXPECT_EQ(back.wSecond, c.time.wSecond);
     EXPECT_EQ(back.wMilliseconds, c.time.wMilliseconds);
     EXPECT_EQ(back.wDayOfWeek, c.day_of_week);
+  }
+}
+
+// The zone's offset is kept from one read to the next within a second: each
+// read, the one that looks it up and those that reuse it, must be the zone's
+// time of the C library.
+TEST(ClockTest, RealClockReadsTheZonesLocalTime) {
+  const RealClock clock;
+  for (int read = 0; read < 3; ++read) {
+    SCOPED_TRACE(read);
+    const time_t before = time(nullptr);
+    const std::int64_t local_ms = clock.LocalMs();
+    const time_t after = time(nullptr);
+    tm zone{};
+    localtime_r(&before, &zone);
+    EXPECT_GE(local_ms, (before + zone.tm_gmtoff) * 1000);
+    EXPECT_LT(local_ms, (after + 1 + zone.tm_gmtoff) * 1000);
   }
 }
 

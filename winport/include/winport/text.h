@@ -19,10 +19,13 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "winport/format_string.h"
 
@@ -76,6 +79,106 @@ std::string FormatArgs(const char* format, va_list args);
 // As FormatArgs, appending to `out`: a caller that formats often keeps one
 // string and its room.
 void AppendFormatArgs(std::string& out, const char* format, va_list args);
+
+namespace internal {
+// A conversion written without vsnprintf: no flags, width or precision, and a
+// length ("l", "ll") only on the integer ones.  kOther is any other.
+enum class Conversion : std::uint8_t {
+  kText,
+  kChar,
+  kPercent,
+  kInt,
+  kLong,
+  kLongLong,
+  kUnsigned,
+  kUnsignedLong,
+  kUnsignedLongLong,
+  kOther,
+};
+}  // namespace internal
+
+// Makes the tabs and line breaks (CR, LF) of `text` blanks, in place, so it
+// stays on one line of a log.
+void BlankBreaks(char* text, std::size_t size);
+
+// One argument of a PreparedFormat: a text, or an integer kept with all its
+// bits, which its conversion reads as printf would read what was passed.
+class FormatArg {
+ public:
+  // A null text prints as vsnprintf prints it, "(null)".
+  FormatArg(const char* text) : text_(text ? text : "(null)"), room_(std::strlen(text_)) {}
+  FormatArg(const signed char* text) : FormatArg(reinterpret_cast<const char*>(text)) {}
+  FormatArg(const unsigned char* text) : FormatArg(reinterpret_cast<const char*>(text)) {}
+  template <typename T>
+    requires std::is_integral_v<T> || std::is_enum_v<T>
+  FormatArg(T value) : integer_(static_cast<std::uint64_t>(value)), room_(kIntegerRoom) {}
+
+  const char* text() const { return text_; }
+  std::uint64_t integer() const { return integer_; }
+  // The bytes its conversion writes at most: a text's length, or the digits
+  // and sign of any 64-bit integer.
+  std::size_t room() const { return room_; }
+
+ private:
+  static constexpr std::size_t kIntegerRoom = 20;
+
+  union {
+    const char* text_;
+    std::uint64_t integer_;
+  };
+  std::size_t room_;
+};
+
+// A CP949 printf format read once into its literal runs and conversions, for
+// a caller that prints it again and again (a log call site): printing reads no
+// format.  Only a format whose conversions are all plain (those
+// AppendFormatArgs writes without vsnprintf) is read so; one that is not
+// plain() is printed from text() with vsnprintf by its caller.  Printed on one
+// line, its tabs and line breaks and those of its arguments are blanks, as
+// BlankBreaks makes them.
+class PreparedFormat {
+ public:
+  enum class Breaks : std::uint8_t { kKept, kBlanked };
+
+  explicit PreparedFormat(std::string format, Breaks breaks = Breaks::kKept);
+
+  bool plain() const { return plain_; }
+  const char* text() const { return text_.c_str(); }
+  // For a plain format: the room Print needs for arguments whose room()
+  // adds up to `argument_room` (ArgumentRoom), what it prints and a few bytes
+  // past that which it may write over.
+  std::size_t Room(std::size_t argument_room) const { return literal_bytes_ + kBlock + argument_room; }
+  // For a plain format: prints it with `args`, its arguments in order, at
+  // `at`, which has the Room they need; the end of the text.
+  char* Print(char* at, const FormatArg* args) const;
+
+ private:
+  // Literal runs are copied a block at a time, over their end: a run is a few
+  // bytes, and a call to memcpy costs more than the copy.
+  static constexpr std::size_t kBlock = 16;
+
+  // A literal run of so many bytes, then a conversion of the next argument.
+  struct Piece {
+    std::uint32_t literal;
+    internal::Conversion conversion;
+  };
+
+  std::string text_;
+  std::string literals_;  // the runs one after another, "%%" as '%', then padding
+  std::vector<Piece> pieces_;
+  std::uint32_t last_literal_ = 0;  // the run after the last conversion
+  std::size_t literal_bytes_ = 0;
+  bool plain_ = true;
+  Breaks breaks_;
+};
+
+// The room of a call's arguments together, added where the call is made.
+template <std::size_t N>
+std::size_t ArgumentRoom(const FormatArg (&args)[N]) {
+  return [&args]<std::size_t... I>(std::index_sequence<I...>) {
+    return (std::size_t{0} + ... + args[I].room());
+  }(std::make_index_sequence<N>());
+}
 
 namespace internal {
 // vsnprintf into a std::string; only formats checked by Format reach it.

@@ -21,7 +21,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "winport/text.h"
 
 namespace terminal {
 
@@ -35,6 +39,55 @@ void FWriteLogToFile(const char* format, ...) __attribute__((format(printf, 1, 2
 // Writes what is buffered: 1 when every line is in its file, 0 when lines
 // still wait because a file cannot be written.
 int FFlushLog();
+
+// A line a program writes again and again from one place (the screen's
+// TP_LOG): its source, line and CP949 format are read once, and its text is
+// printed straight into the log.
+class LogSite {
+ public:
+  LogSite(std::string_view source, int line, std::string format);
+
+  const std::string& source() const { return source_; }  // on one line
+  int line() const { return line_; }
+  const winport::PreparedFormat& format() const { return format_; }
+  // The line's last column and its end: "\t" source ":" line CRLF.
+  std::string_view end() const { return std::string_view(end_.data(), end_size_); }
+
+ private:
+  std::string source_;
+  int line_;
+  winport::PreparedFormat format_;
+  std::string end_;  // and a block of padding
+  std::size_t end_size_;
+};
+
+namespace internal {
+// A line of a plain site; `args` are the format's, `argument_room` their ArgumentRoom.
+void WriteLogLine(const LogSite& site, const winport::FormatArg* args, std::size_t argument_room);
+// A line of a site whose format vsnprintf prints.
+void WriteLogPrintf(const LogSite* site, ...);
+}  // namespace internal
+
+// Writes a line of `site` as FSetFileNameAndLine with its source and line, then
+// FWriteLogToFile with its format and `args`, would, but leaves the source of
+// the thread as it was.  `format` is the one the site was made from, checked
+// against `args` when the program is compiled.
+template <typename... Args>
+void WriteLog(const LogSite& site, winport::FormatString<std::type_identity_t<Args>...> format, Args... args) {
+  static_cast<void>(format);
+  if constexpr ((std::is_constructible_v<winport::FormatArg, Args> && ...)) {
+    if (site.format().plain()) {
+      if constexpr (sizeof...(Args) == 0) {
+        internal::WriteLogLine(site, nullptr, 0);
+      } else {
+        const winport::FormatArg list[] = {winport::FormatArg(args)...};
+        internal::WriteLogLine(site, list, winport::ArgumentRoom(list));
+      }
+      return;
+    }
+  }
+  internal::WriteLogPrintf(&site, args...);
+}
 
 struct LogLine {
   std::string time;    // "hh:mm:ss"

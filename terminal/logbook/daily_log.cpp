@@ -5,7 +5,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <iterator>
 #include <mutex>
 #include <utility>
 

@@ -176,11 +176,17 @@ TEST(ClockTest, LocalTimeBreaksDownAndRoundTrips) {
 // time of the C library.
 TEST(ClockTest, RealClockReadsTheZonesLocalTime) {
   const RealClock clock;
+  // The clock's own second, not time(): that one may lag a tick behind it.
+  const auto now = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+  };
   for (int read = 0; read < 3; ++read) {
     SCOPED_TRACE(read);
-    const time_t before = time(nullptr);
+    const time_t before = now();
     const std::int64_t local_ms = clock.LocalMs();
-    const time_t after = time(nullptr);
+    const time_t after = now();
     tm zone{};
     localtime_r(&before, &zone);
     EXPECT_GE(local_ms, (before + zone.tm_gmtoff) * 1000);

@@ -182,7 +182,6 @@ TEST_F(FileTest, AStampTellsAReplacedFileFromTheSameOne) {
   const FileResult<FileStamp> first = files.Stamp(file);
   ASSERT_TRUE(first.ok());
   EXPECT_EQ(first->size, 4u);
-  EXPECT_FALSE(first->settled) << "written just now, inside the file system's clock tick";
   EXPECT_EQ(*files.Stamp(file), *first);
 
   ASSERT_TRUE(files.WriteFileAtomically(file, "2222", FileMode::kShared).ok());

@@ -98,20 +98,6 @@ std::string WholeNumberText(double value) {
   return std::string(digits, end);
 }
 
-// winport::ToDouble's value of `text`.  Whole numbers of up to 15 digits,
-// what order texts and multipliers hold, are read here directly: a double
-// holds them exactly, as strtod would give them.
-double NumberValue(std::string_view text) {
-  constexpr std::size_t kExactDigits = 15;
-  if (text.empty() || text.size() > kExactDigits) return winport::ToDouble(text);
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return winport::ToDouble(text);
-    value = value * 10 + (c - '0');
-  }
-  return static_cast<double>(value);
-}
-
 }  // namespace
 
 std::string OrderQuantity(std::string_view order_text, std::string_view multiplier) {
@@ -121,7 +107,7 @@ std::string OrderQuantity(std::string_view order_text, std::string_view multipli
     const std::size_t next = order_text.find(' ', first + 1);
     word = order_text.substr(first + 1, next == std::string_view::npos ? next : next - first - 1);
   }
-  return WholeNumberText(NumberValue(word) * NumberValue(multiplier));
+  return WholeNumberText(winport::ToDouble(word) * winport::ToDouble(multiplier));
 }
 
 std::string SignalSideText(std::string_view order_type) {

@@ -85,17 +85,12 @@ std::string EncodeOrderTrHeader(const OrderTrHeaderFields& fields) {
 }
 
 std::string BuildOrderTrBody(const OrderTrHeaderFields& header, std::span<const std::string> records) {
-  // Built front to back, so only the tail past the records is zero-filled.
-  std::string body;
-  body.reserve(OrderTrBodyLength(records.size()) + 1);
-  body.assign(kOrderHeaderSize, ' ');
+  std::string body(OrderTrBodyLength(records.size()) + 1, '\0');
+  std::fill_n(body.begin(), kOrderHeaderSize, ' ');
   PutOrderTrHeader(body, header, static_cast<int>(records.size()));
-  for (const std::string& record : records) {
-    const std::size_t kept = winport::FittingLength(record, kReadyOrderSize);
-    body.append(record, 0, kept);
-    body.append(kReadyOrderSize - kept, ' ');
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    PutText(body, Field{kOrderHeaderSize + kReadyOrderSize * i, kReadyOrderSize}, records[i]);
   }
-  body.append(OrderTrBodyLength(records.size()) + 1 - body.size(), '\0');
   return body;
 }
 

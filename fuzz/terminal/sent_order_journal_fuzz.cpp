@@ -15,16 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       terminal::DecodeJournalRecords(std::string_view(reinterpret_cast<const char*>(data), size));
   if (entries.empty()) return 0;
   std::vector<std::vector<terminal::SqlValue>> views;
-  for (const terminal::JournalEntry& entry : entries) {
-    std::vector<terminal::SqlValue>& values = views.emplace_back();
-    for (const terminal::JournalValue& value : entry) {
-      if (const auto* text = std::get_if<std::string>(&value)) {
-        values.emplace_back(std::string_view(*text));
-      } else {
-        values.emplace_back(std::get<std::int64_t>(value));
-      }
-    }
-  }
+  for (const terminal::JournalEntry& entry : entries) views.push_back(terminal::EntryValues(entry));
   std::string bytes;
   terminal::EncodeJournalRecord(views, &bytes);
   if (terminal::DecodeJournalRecords(bytes) != entries) std::abort();

@@ -198,16 +198,8 @@ bool CUserDataMng::ApplySentOrders() {
 
 bool CUserDataMng::InsertJournalEntries(const std::vector<JournalEntry>& entries, bool skip_present) {
   return db_->Transaction([&] {
-    std::vector<SqlValue> values;
     for (const JournalEntry& entry : entries) {
-      values.clear();
-      for (const JournalValue& value : entry) {
-        if (const auto* text = std::get_if<std::string>(&value)) {
-          values.emplace_back(std::string_view(*text));
-        } else {
-          values.emplace_back(std::get<std::int64_t>(value));
-        }
-      }
+      const std::vector<SqlValue> values = EntryValues(entry);
       if (skip_present) {
         std::vector<SqlRow> same;
         if (!db_->Query(kSameEntrySql, values, &same)) return false;

@@ -26,6 +26,19 @@ void Complain(const winport::FileStatus& status) {
 
 }  // namespace
 
+std::vector<SqlValue> EntryValues(const JournalEntry& entry) {
+  std::vector<SqlValue> values;
+  values.reserve(entry.size());
+  for (const JournalValue& value : entry) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      values.emplace_back(std::string_view(*text));
+    } else {
+      values.emplace_back(std::get<std::int64_t>(value));
+    }
+  }
+  return values;
+}
+
 void EncodeJournalRecord(const std::vector<std::vector<SqlValue>>& entries, std::string* out) {
   // Sized first and filled in place: a signal's record holds hundreds of
   // values, and it is made while the order TR waits.
@@ -119,7 +132,7 @@ std::unique_ptr<SentOrderJournal> SentOrderJournal::Open(const std::filesystem::
     return nullptr;
   }
   return std::unique_ptr<SentOrderJournal>(
-      new SentOrderJournal(std::move(file), std::move(*lock), std::move(*out), std::move(*left_over)));
+      new SentOrderJournal(std::move(*lock), std::move(*out), std::move(*left_over)));
 }
 
 bool SentOrderJournal::Append(std::string_view records) {
@@ -130,14 +143,9 @@ bool SentOrderJournal::Append(std::string_view records) {
 
 bool SentOrderJournal::Clear() {
   left_over_.clear();
-  auto out = winport::GetFileSystem().OpenForWriting(file_, winport::FileMode::kOwnerOnly,
-                                                     winport::OpenFor::kOverwriting);
-  if (!out.ok()) {
-    Complain(out.status());
-    return false;
-  }
-  out_ = std::move(*out);
-  return true;
+  const winport::FileStatus status = out_->Truncate();
+  if (!status.ok()) Complain(status);
+  return status.ok();
 }
 
 }  // namespace terminal

@@ -40,6 +40,9 @@ namespace terminal {
 using JournalValue = std::variant<std::string, std::int64_t>;
 using JournalEntry = std::vector<JournalValue>;
 
+// The entry's values as views, to bind or to encode again.
+std::vector<SqlValue> EntryValues(const JournalEntry& entry);
+
 // Appends a record of `entries` (views of the values, as the store binds
 // them) to `out`.
 void EncodeJournalRecord(const std::vector<std::vector<SqlValue>>& entries, std::string* out);
@@ -61,11 +64,10 @@ class SentOrderJournal {
   bool Clear();
 
  private:
-  SentOrderJournal(std::filesystem::path file, std::unique_ptr<winport::FileLock> lock,
-                   std::unique_ptr<winport::WritableFile> out, std::string left_over)
-      : file_(std::move(file)), lock_(std::move(lock)), out_(std::move(out)), left_over_(std::move(left_over)) {}
+  SentOrderJournal(std::unique_ptr<winport::FileLock> lock, std::unique_ptr<winport::WritableFile> out,
+                   std::string left_over)
+      : lock_(std::move(lock)), out_(std::move(out)), left_over_(std::move(left_over)) {}
 
-  std::filesystem::path file_;
   std::unique_ptr<winport::FileLock> lock_;
   std::unique_ptr<winport::WritableFile> out_;
   std::string left_over_;

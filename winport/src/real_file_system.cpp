@@ -86,6 +86,16 @@ class PosixWritableFile final : public WritableFile {
     return FileStatus();
   }
 
+  FileStatus Truncate() override {
+    if (fd_ < 0) return FileStatus::Error(EBADF, "truncate", path());
+    int result;
+    do {
+      result = ::ftruncate(fd_, 0);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return FileStatus::Error(errno, "truncate", path());
+    return FileStatus();
+  }
+
   FileStatus Close() override {
     if (fd_ < 0) return FileStatus();
     // The descriptor is gone whatever close says; EINTR is no failure.

@@ -604,6 +604,15 @@ int ToInt(std::string_view text) {
 }
 
 double ToDouble(std::string_view text) {
+  // Whole numbers of up to 15 digits, what order texts and multipliers hold,
+  // are read directly: a double holds them exactly, as strtod gives them.
+  constexpr std::size_t kExactDigits = 15;
+  if (!text.empty() && text.size() <= kExactDigits &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    std::int64_t value = 0;
+    for (const char c : text) value = value * 10 + (c - '0');
+    return static_cast<double>(value);
+  }
   const std::string terminated(text);
   return std::strtod(terminated.c_str(), nullptr);
 }

@@ -74,6 +74,15 @@ TEST_F(FileTest, AppendingCreatesTheFileAndItsFoldersAndCountsWhatWasWritten) {
   EXPECT_EQ(ReadHostFile("C/Logs/today.log"), "one\r\ntwo\r\n");
 }
 
+TEST_F(FileTest, AFileOpenForAppendingIsWrittenFromItsStartOnceTruncated) {
+  auto file = GetFileSystem().OpenForWriting(root() / "journal", FileMode::kOwnerOnly, OpenFor::kAppending);
+  ASSERT_TRUE(file.ok());
+  ASSERT_TRUE((*file)->Append("first record").ok());
+  ASSERT_TRUE((*file)->Truncate().ok());
+  ASSERT_TRUE((*file)->Append("next").ok());
+  EXPECT_EQ(ReadHostFile("journal"), "next");
+}
+
 TEST_F(FileTest, NewFilesTakeThePermissionsOfTheirMode) {
   const mode_t mask = CurrentUmask();
   struct Case {

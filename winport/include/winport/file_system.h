@@ -128,6 +128,8 @@ class WritableFile {
   virtual FileResult<std::size_t> WriteSomeAt(std::uint64_t offset, std::string_view bytes) = 0;
   // Has the bytes written so far reach the disk.
   virtual FileStatus Sync() = 0;
+  // Empties the file; a file open for appending is written from its start again.
+  virtual FileStatus Truncate() = 0;
   virtual FileStatus Close() = 0;
 
   // Writes all of `bytes`, or stops at the first failure.  `written` (may

@@ -159,6 +159,7 @@ class FaultyFileSystem final : public FileSystem {
                             [&](std::string_view part) { return inner_->WriteSomeAt(offset, part); });
     }
     FileStatus Sync() override { return inner_->Sync(); }
+    FileStatus Truncate() override { return inner_->Truncate(); }
     FileStatus Close() override { return inner_->Close(); }
 
    private:

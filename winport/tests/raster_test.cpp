@@ -485,6 +485,39 @@ TEST(DrawTextTest, TextStaysInItsRectangleUnlessNoClipAndFollowsTheOrigin) {
   EXPECT_EQ(moved.right, free.right + 5);
 }
 
+TEST(DrawTextTest, APositiveHeightIsTheCellAndANegativeOneTheCharacters) {
+  Bitmap target(400, 200, kWhite);
+  DeviceContext dc(target);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(kBlue);
+  for (const char* face : {"NanumGothic", "DejaVu Sans"}) {
+    SCOPED_TRACE(face);
+    // Lines follow each other at a positive height.
+    dc.SelectFont({.face = face, .height = 18});
+    EXPECT_EQ(dc.GetTextExtent("Hg").cy, 18);
+    RECT three{0, 0, 400, 200};
+    EXPECT_EQ(dc.DrawText("a\nb\nc", three, DT_CALCRECT), 54);
+    const auto ink_height = [&](const Font& font) {
+      target = Bitmap(400, 200, kWhite);
+      dc.SelectFont(font);
+      RECT rect{0, 0, 400, 200};
+      dc.DrawText("H", rect, DT_LEFT);
+      return PixelsOf(target, kBlue).Height();
+    };
+    // A capital stands about 0.7 of the characters' height: at a character
+    // height of 18 some 13 pixels, in a cell of 18 (a character height near
+    // 15.5) some 11.
+    const int cell = ink_height({.face = face, .height = 18});
+    const int character = ink_height({.face = face, .height = -18});
+    EXPECT_LT(cell, character);
+    EXPECT_NEAR(character, 13, 1);
+    EXPECT_NEAR(cell, 11, 1);
+    dc.SelectFont({.face = face, .height = -18});
+    EXPECT_GT(dc.GetTextExtent("Hg").cy, 18) << "the cell of a character height holds more";
+  }
+  EXPECT_EQ(DefaultGuiFont().height, -12);
+}
+
 TEST(PngTest, SavedPictureIsAPngFile) {
   const Bitmap picture(3, 2, kRed);
   ASSERT_TRUE(picture.SavePng("C:\\snap\\red.png").ok());

@@ -48,10 +48,12 @@ constexpr int OPAQUE = 2;
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
 
-// A font: face name, cell height in pixels, weight (700 is bold).
+// A font: face name, height in pixels, weight (700 is bold).  A positive
+// height is the cell's (ascent and descent, the line pitch of DrawText), a
+// negative one the characters' (the cell less its internal leading).
 struct Font {
   std::string face = "NanumGothic";
-  int height = 12;
+  int height = -12;
   int weight = 400;
   friend bool operator==(const Font&, const Font&) = default;
 };

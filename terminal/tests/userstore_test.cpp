@@ -649,10 +649,17 @@ TEST_F(SentOrdersTest, AJournalLeftDamagedGivesUpOnlyItsDamagedBytesAndKeepsThem
     ASSERT_TRUE(OtherConnection(StoreFile(root())).Run("DELETE FROM order_log"));
     std::filesystem::remove(kept_aside());
     ASSERT_NO_FATAL_FAILURE(PutJournal(c.journal));
+    winport::DebugOutputCapture debug;
     ASSERT_NO_FATAL_FAILURE(Open());  // the screen opens
     EXPECT_EQ(Log().size(), c.entries);
     EXPECT_EQ(KeptAsideBytes(), c.kept);
     EXPECT_TRUE(JournalBytes().empty());
+    const std::vector<std::string> lines = debug.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(std::to_string(c.kept.size()) + " bytes that are no whole record are kept in " +
+                            kept_aside().string()),
+              std::string::npos)
+        << lines[0];
   }
 }
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "userstore/sent_order_journal.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace {
 

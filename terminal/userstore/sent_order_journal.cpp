@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "winport/bytes.h"
-#include "winport/debug_output.h"
-#include "winport/text.h"
+#include "winport/base/bytes.h"
+#include "winport/base/debug_output.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

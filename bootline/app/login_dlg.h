@@ -145,6 +145,12 @@ class CLoginDlg : public CSkinDialog, public InstallHost {
   bool UpdateUserFiles(class ListSteps& steps);
   void StartMainProgram();
   void SetInputEnabled(bool enabled);
+  // Gives the user the inputs back when a flow stops with the window open:
+  // after a connection that failed or after a cancel of a running flow.  The
+  // two differ in the certificate inputs and in whether the passwords are
+  // kept (login_flow.cpp).
+  enum class InputsBack { kAfterFailedConnection, kAfterCancel };
+  void GiveInputsBack(InputsBack after);
   void WriteLoginRecord(bool for_main_program);
   void EndProgress();
 

@@ -94,6 +94,30 @@ void CLoginDlg::SetInputEnabled(bool enabled) {
   for (int id : {IDOK, IDC_SETTINGS}) EnableWindow(GetDlgItem(hwnd(), id), enabled);
 }
 
+void CLoginDlg::GiveInputsBack(InputsBack after) {
+  LoginForm& form = *form_;
+  EnableWindow(GetDlgItem(hwnd(), IDOK), TRUE);
+  EnableWindow(GetDlgItem(hwnd(), IDCANCEL), TRUE);
+  form.SetEnabled(IDC_USER_ID, true);
+  if (form.visitor()) {
+    form.SetFocus(IDC_USER_ID);
+    return;
+  }
+  const bool customer = form.settings().user_type == 0;
+  const bool cancelled = after == InputsBack::kAfterCancel;
+  form.SetEnabled(IDC_PASSWORD, true);
+  // A cancel gives back the order-certificate toggle too, and the
+  // certificate edit only to a customer who may order; a failed connection
+  // gives that edit to every customer.
+  if (cancelled) EnableWindow(GetDlgItem(hwnd(), IDC_ORDER_CERT), customer);
+  form.SetEnabled(IDC_CERT_PASSWORD, customer && !(cancelled && form.settings().only_inquiry));
+  EnableWindow(GetDlgItem(hwnd(), IDC_SETTINGS), TRUE);
+  form.SetFocus(form.user_id().empty() ? IDC_USER_ID : IDC_PASSWORD);
+  // The passwords are typed again, except when a cancel only makes way for
+  // the retry with the next server, which logs in with them.
+  if (!cancelled || !gateway_.retry_next_server()) form.ClearPasswords();
+}
+
 void CLoginDlg::EndProgress() {
   if (progress_.started()) progress_.Exit();
 }
@@ -168,7 +192,6 @@ bool CLoginDlg::CheckInput() {
 }
 
 bool CLoginDlg::Connect() {
-  LoginForm& form = *form_;
   gateway_.HostDisconnect();
   if (gateway_.LoadConnectSettings() == 0 && gateway_.settings().server_type == 3 && gateway_.settings().imitation) {
     MessageBox(hwnd(), cp949(u8"모의투자 서버IP 가져오기 실패(ip.dat)"), GetAppTitle(), MB_OK);
@@ -185,18 +208,7 @@ bool CLoginDlg::Connect() {
   }
   if (!gateway_.ready_to_send()) {
     ShowWarning(LoadResText(IDS_CONNECT_FAILED));
-    EnableWindow(GetDlgItem(hwnd(), IDOK), TRUE);
-    EnableWindow(GetDlgItem(hwnd(), IDCANCEL), TRUE);
-    form.SetEnabled(IDC_USER_ID, true);
-    if (form.visitor()) {
-      form.SetFocus(IDC_USER_ID);
-    } else {
-      form.SetEnabled(IDC_PASSWORD, true);
-      form.SetEnabled(IDC_CERT_PASSWORD, form.settings().user_type == 0);
-      form.SetFocus(form.user_id().empty() ? IDC_USER_ID : IDC_PASSWORD);
-      form.ClearPasswords();
-      EnableWindow(GetDlgItem(hwnd(), IDC_SETTINGS), TRUE);
-    }
+    GiveInputsBack(InputsBack::kAfterFailedConnection);
     status_text_ = LoadResText(IDS_ENTER_ID_AND_PASSWORD);
     busy_ = false;
     return false;
@@ -459,21 +471,7 @@ void CLoginDlg::OnCancel() {
     EndDialog(IDCANCEL);
     return;
   }
-  LoginForm& form = *form_;
-  EnableWindow(GetDlgItem(hwnd(), IDOK), TRUE);
-  EnableWindow(GetDlgItem(hwnd(), IDCANCEL), TRUE);
-  form.SetEnabled(IDC_USER_ID, true);
-  if (form.visitor()) {
-    form.SetFocus(IDC_USER_ID);
-  } else {
-    form.SetEnabled(IDC_PASSWORD, true);
-    const bool customer = form.settings().user_type == 0;
-    EnableWindow(GetDlgItem(hwnd(), IDC_ORDER_CERT), customer);
-    form.SetEnabled(IDC_CERT_PASSWORD, customer && !form.settings().only_inquiry);
-    EnableWindow(GetDlgItem(hwnd(), IDC_SETTINGS), TRUE);
-    form.SetFocus(form.user_id().empty() ? IDC_USER_ID : IDC_PASSWORD);
-    if (!gateway_.retry_next_server()) form.ClearPasswords();
-  }
+  GiveInputsBack(InputsBack::kAfterCancel);
   if (!gateway_.exchange_complete()) status_text_ = LoadResText(IDS_EXCHANGE_FAILED);
   gateway_.HostDisconnect();
   gateway_.Cancel();

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "gateway/gateway_owner.h"
@@ -61,6 +62,15 @@ class PacketProcessor {
   void SetFilesDone(int count) { files_done_ = count; }
 
  private:
+  // The steps of Process.  Each that returns false has ended the connection.
+  std::optional<GwHeader> ReadHeader(const Bytes& packet);
+  // Answers polls and acknowledgement requests; a NAK ends the connection.
+  bool AnswerControl(const GwHeader& header, const Bytes& packet);
+  bool InflateBody(const GwHeader& header, Bytes& packet);
+  bool Join(Bytes packet, bool file_data);
+  // Reads a file's size once its joined block holds it and counts the bytes
+  // received for the progress display.
+  void CountFileBytes();
   bool HandleJoined(Bytes packet);
   bool WalkTrBlocks(const Bytes& packet);
   bool HandleFileData(const Bytes& packet);

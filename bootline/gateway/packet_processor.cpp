@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/picture_format.h"
@@ -41,7 +42,7 @@ std::string HeaderFaultLine(GwHeaderFault fault, int announced_length) {
 }
 
 PacketProcessor::PacketProcessor(GatewayOwner& owner, Link& link)
-    : owner_(owner), link_(link), work_buffer_(kWorkBufferSize) {}
+    : owner_(owner), link_(link) {}
 
 void PacketProcessor::Reset() {
   frame_buf_.clear();
@@ -84,7 +85,8 @@ bool PacketProcessor::Process(Bytes packet) {
     Bytes joined;
     joined.swap(frame_buf_);
     if (file_data) file_bytes_done_ = file_received_;
-    alive = HandleJoined(std::move(joined));
+    alive = HandleJoined(joined);
+    spare_buffer_ = std::move(joined);
   }
   if (file_data && alive) ShowFileProgress();
   return alive;
@@ -123,15 +125,22 @@ bool PacketProcessor::AnswerControl(const GwHeader& header, const Bytes& packet)
 }
 
 bool PacketProcessor::InflateBody(const GwHeader& header, Bytes& packet) {
+  // Inflated straight behind a copy of the header, into the buffer of a
+  // packet handled before: no copy of the body and, once the buffer has its
+  // full size, no clearing of it.
+  Bytes inflated_packet = std::move(spare_buffer_);
+  inflated_packet.resize(kGwHeaderSize + kWorkBufferSize);
   const ByteView body = ByteView(packet).subspan(kGwHeaderSize);
-  uLongf inflated = static_cast<uLongf>(work_buffer_.size());
-  const int rc = uncompress(work_buffer_.data(), &inflated, body.data(), static_cast<uLong>(body.size()));
+  uLongf inflated = static_cast<uLongf>(kWorkBufferSize);
+  const int rc =
+      uncompress(inflated_packet.data() + kGwHeaderSize, &inflated, body.data(), static_cast<uLong>(body.size()));
   if (rc != Z_OK) {
     return EndConnection(Format("<<<====VQComms uncompress error rc=[%d], GWLen=[%d]>>>", rc, header.body_length));
   }
-  packet.resize(kGwHeaderSize);
-  packet.insert(packet.end(), work_buffer_.begin(), work_buffer_.begin() + static_cast<std::ptrdiff_t>(inflated));
-  PutDigits(packet, kGwLenField, static_cast<std::int64_t>(inflated));
+  std::copy_n(packet.begin(), kGwHeaderSize, inflated_packet.begin());
+  inflated_packet.resize(kGwHeaderSize + inflated);
+  PutDigits(inflated_packet, kGwLenField, static_cast<std::int64_t>(inflated));
+  packet.swap(inflated_packet);
   return true;
 }
 
@@ -170,7 +179,7 @@ void PacketProcessor::CountFileBytes() {
   file_received_ = file_bytes_done_ + (frame_buf_.size() > headers ? frame_buf_.size() - headers : 0);
 }
 
-bool PacketProcessor::HandleJoined(Bytes packet) {
+bool PacketProcessor::HandleJoined(const Bytes& packet) {
   const ByteView body = ByteView(packet).subspan(kGwHeaderSize);
   switch (static_cast<char>(packet[3])) {
     case kSubTypeNotice:

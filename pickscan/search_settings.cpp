@@ -1,8 +1,8 @@
 #include "search_settings.h"
 
-#include "winport/ini.h"
-#include "winport/path.h"
-#include "winport/process.h"
+#include "winport/os/ini.h"
+#include "winport/os/path.h"
+#include "winport/os/process.h"
 
 namespace pickscan {
 

@@ -6,10 +6,10 @@
 #include "install/file_helpers.h"
 #include "install/resource_list.h"
 #include "install/zip_extract.h"
-#include "winport/file.h"
-#include "winport/file_system.h"
-#include "winport/path.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
+#include "winport/os/file.h"
+#include "winport/os/file_system.h"
+#include "winport/os/path.h"
 
 namespace bootline {
 

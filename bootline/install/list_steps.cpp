@@ -6,9 +6,9 @@
 #include "app/picture_format.h"
 #include "install/file_helpers.h"
 #include "install/file_request.h"
-#include "winport/clock.h"
-#include "winport/file.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
+#include "winport/os/clock.h"
+#include "winport/os/file.h"
 
 namespace bootline {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace pulo {
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "reply_receive.h"
-#include "winport/clock.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
+#include "winport/os/clock.h"
 
 namespace signgate {
 

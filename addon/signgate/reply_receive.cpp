@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "login_packets.h"
-#include "winport/bytes.h"
-#include "winport/clock.h"
-#include "winport/text.h"
+#include "winport/base/bytes.h"
+#include "winport/os/clock.h"
+#include "winport/base/text.h"
 
 namespace signgate {
 

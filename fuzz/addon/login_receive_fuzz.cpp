@@ -19,9 +19,9 @@
 
 #include "login_packets.h"
 #include "reply_receive.h"
-#include "winport/bytes.h"
-#include "winport/clock.h"
-#include "winport/socket.h"
+#include "winport/base/bytes.h"
+#include "winport/os/clock.h"
+#include "winport/net/socket.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "winport/base/bytes.h"
+#include "winport/base/messages.h"
+#include "winport/base/text.h"
+#include "winport/net/socket.h"
 #include "winport/os/ini.h"
 #include "winport/shell/message_box.h"
 #include "winport/ui/message_loop.h"
-#include "winport/base/messages.h"
 #include "winport/ui/window.h"
-#include "winport/net/socket.h"
-#include "winport/base/text.h"
 
 namespace signgate {
 

@@ -71,8 +71,8 @@ void EncodeJournalRecord(const std::vector<std::vector<SqlValue>>& entries, std:
       } else {
         const auto number = static_cast<std::uint64_t>(std::get<std::int64_t>(value));
         put8(kNumber);
-        put32(static_cast<std::uint32_t>(number));
-        put32(static_cast<std::uint32_t>(number >> 32));
+        winport::little_endian::Store64(record, at, number);
+        at += 8;
       }
     }
   }
@@ -100,9 +100,7 @@ std::vector<JournalEntry> DecodeJournalRecords(std::string_view bytes) {
           const std::uint32_t length = payload.U32LE();
           value = std::string(payload.Bytes(length));
         } else {
-          const std::uint64_t low = payload.U32LE();
-          const std::uint64_t high = payload.U32LE();
-          value = static_cast<std::int64_t>(low | high << 32);
+          value = static_cast<std::int64_t>(payload.U64LE());
         }
       }
     }

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "winport/os/file.h"
 #include "winport/base/text.h"
+#include "winport/os/file.h"
 
 namespace pulo {
 

@@ -12,7 +12,7 @@ constexpr winport::UINT kStaticId = 0xFFFF;  // labels nobody addresses
 
 OptionDialog::OptionDialog(winport::HWND parent) : Dialog(kTemplateId, parent) { set_caption("Option"); }
 
-void OptionDialog::AddLabel(winport::Control& label, const char8_t* text) {
+void OptionDialog::AddLabel(winport::ActiveXControl& label, const char8_t* text) {
   label.CreateChild("Static", hwnd(), kStaticId, {}, winport::cp949(text));
 }
 

@@ -17,7 +17,7 @@
 namespace pulo {
 
 // A button with a check state: the dialog's radio buttons and check boxes.
-class CheckButton : public winport::Control {
+class CheckButton : public winport::ActiveXControl {
  public:
   bool checked = false;
 };
@@ -46,11 +46,11 @@ class OptionDialog : public winport::Dialog {
   bool trace = false;
 
   // Controls, for whoever drives the dialog (the responder in tests).
-  winport::Control& port_edit() { return port_edit_; }
-  winport::Control& host_edit() { return host_edit_; }
+  winport::ActiveXControl& port_edit() { return port_edit_; }
+  winport::ActiveXControl& host_edit() { return host_edit_; }
   CheckButton& radio(int connection_index) { return connection_index == 0 ? udp_ : tcp_; }
-  winport::Control& code_count_label() { return code_count_label_; }
-  winport::Control& data_count_label() { return data_count_label_; }
+  winport::ActiveXControl& code_count_label() { return code_count_label_; }
+  winport::ActiveXControl& data_count_label() { return data_count_label_; }
   CheckButton& reset_symbols_box() { return reset_symbols_box_; }
   CheckButton& trace_box() { return trace_box_; }
 
@@ -59,20 +59,20 @@ class OptionDialog : public winport::Dialog {
   bool OnCommand(winport::WORD id, winport::WORD code, winport::HWND control) override;
 
  private:
-  void AddLabel(winport::Control& label, const char8_t* text);
+  void AddLabel(winport::ActiveXControl& label, const char8_t* text);
   void CheckConnection(int index);
 
-  winport::Control labels_[5];
-  winport::Control port_edit_;
-  winport::Control host_edit_;
+  winport::ActiveXControl labels_[5];
+  winport::ActiveXControl port_edit_;
+  winport::ActiveXControl host_edit_;
   CheckButton udp_;
   CheckButton tcp_;
-  winport::Control code_count_label_;
-  winport::Control data_count_label_;
+  winport::ActiveXControl code_count_label_;
+  winport::ActiveXControl data_count_label_;
   CheckButton reset_symbols_box_;
   CheckButton trace_box_;
-  winport::Control ok_button_;
-  winport::Control cancel_button_;
+  winport::ActiveXControl ok_button_;
+  winport::ActiveXControl cancel_button_;
 };
 
 }  // namespace pulo

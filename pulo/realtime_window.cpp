@@ -7,10 +7,11 @@
 #include "pulo/pulo.h"
 #include "realtime_app.h"
 #include "record_check.h"
-#include "winport/os/ini.h"
-#include "winport/ui/message_loop.h"
-#include "winport/shell/popup_menu.h"
 #include "winport/base/text.h"
+#include "winport/os/ini.h"
+#include "winport/shell/popup_menu.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace pulo {
 

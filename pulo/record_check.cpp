@@ -8,9 +8,9 @@
 
 #include "delivery_block.h"
 #include "pulo/pulo.h"
+#include "winport/base/text.h"
 #include "winport/os/clock.h"
 #include "winport/shell/message_box.h"
-#include "winport/base/text.h"
 #include "winport/ui/window.h"
 
 namespace pulo {

@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "winport/base/text.h"
 #include "winport/os/file.h"
 #include "winport/os/system_time.h"
-#include "winport/base/text.h"
 
 namespace pulo {
 

@@ -8,13 +8,13 @@
 #include "board_tools.h"
 #include "jpeg_picture.h"
 #include "resources.h"
+#include "winport/base/messages.h"
+#include "winport/base/paint_messages.h"
+#include "winport/base/rect.h"
 #include "winport/gfx/device_context.h"
 #include "winport/gfx/sysparams.h"
 #include "winport/os/file.h"
 #include "winport/ui/input.h"
-#include "winport/base/messages.h"
-#include "winport/base/paint_messages.h"
-#include "winport/base/rect.h"
 #include "winport/ui/window.h"
 
 namespace talkwave {

@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "winport/gfx/bitmap.h"
 #include "winport/base/bytes.h"
 #include "winport/base/types.h"
+#include "winport/gfx/bitmap.h"
 
 namespace talkwave {
 

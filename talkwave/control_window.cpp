@@ -4,9 +4,10 @@
 #include "resources.h"
 #include "talkwave_ctrl.h"
 #include "winport/base/debug_output.h"
+#include "winport/base/text.h"
 #include "winport/shell/message_box.h"
 #include "winport/ui/message_loop.h"
-#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace talkwave {
 

@@ -7,8 +7,8 @@
 #ifndef TALKWAVE_JPEG_PICTURE_H_
 #define TALKWAVE_JPEG_PICTURE_H_
 
-#include "winport/gfx/bitmap.h"
 #include "winport/base/bytes.h"
+#include "winport/gfx/bitmap.h"
 
 namespace talkwave {
 

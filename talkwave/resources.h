@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "winport/gfx/icon.h"
 #include "winport/base/types.h"
+#include "winport/gfx/icon.h"
 
 namespace talkwave {
 

@@ -14,10 +14,10 @@
 
 #include <string>
 
+#include "winport/base/types.h"
 #include "winport/gfx/bitmap.h"
 #include "winport/gfx/device_context.h"
 #include "winport/gfx/icon.h"
-#include "winport/base/types.h"
 #include "winport/ui/window.h"
 
 namespace talkwave {

@@ -10,8 +10,9 @@
 #include "terminal/userstore/strategy_data.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/util.h"
-#include "winport/ui/message_loop.h"
 #include "winport/base/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

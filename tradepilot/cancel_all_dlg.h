@@ -29,7 +29,7 @@ class CCancelAllDlg : public PickedOrdersDlg {
  private:
   std::string ExtraText(const PickedOrder& order) const override { return order.side; }
 
-  winport::Control note_;
+  winport::ActiveXControl note_;
 };
 
 }  // namespace tradepilot

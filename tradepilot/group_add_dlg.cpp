@@ -1,10 +1,11 @@
 #include "group_add_dlg.h"
 
 #include "number_text.h"
-#include "winport/ui/keyboard.h"
-#include "winport/shell/message_box.h"
-#include "winport/ui/message_loop.h"
 #include "winport/base/text.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/keyboard.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

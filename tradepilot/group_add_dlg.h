@@ -41,8 +41,8 @@ class GroupAddDlg : public winport::Dialog, public winport::ControlEventSink {
   const std::string& name() const { return name_; }
   const std::string& kind() const { return kind_; }
   const std::string& multiplier() const { return multiplier_; }
-  winport::Control& name_edit() { return name_edit_; }
-  winport::Control& multiplier_edit() { return multiplier_edit_; }
+  winport::ActiveXControl& name_edit() { return name_edit_; }
+  winport::ActiveXControl& multiplier_edit() { return multiplier_edit_; }
   terminal::VQRadio& radio(winport::UINT id);
   terminal::VQButton& ok_button() { return ok_button_; }
   terminal::VQButton& cancel_button() { return cancel_button_; }
@@ -53,8 +53,8 @@ class GroupAddDlg : public winport::Dialog, public winport::ControlEventSink {
   std::string name_;
   std::string kind_;
   std::string multiplier_ = "1";
-  winport::Control name_edit_;
-  winport::Control multiplier_edit_;
+  winport::ActiveXControl name_edit_;
+  winport::ActiveXControl multiplier_edit_;
   terminal::VQRadio stock_radio_;
   terminal::VQRadio kospi_radio_;
   terminal::VQRadio kosdaq_radio_;

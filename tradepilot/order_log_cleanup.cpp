@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "winport/os/clock.h"
 #include "winport/base/text.h"
+#include "winport/os/clock.h"
 
 namespace tradepilot {
 namespace {

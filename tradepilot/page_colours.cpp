@@ -2,7 +2,7 @@
 
 namespace tradepilot {
 
-void PaintCaption(winport::Control& control) {
+void PaintCaption(winport::ActiveXControl& control) {
   control.SetProperty(terminal::dispid::kLabelBackground, kCaptionColour);
 }
 

@@ -20,7 +20,7 @@ inline const winport::Brush kPageBrush{winport::RGB(206, 208, 210), false};
 inline constexpr winport::UINT kStaticId = 0xFFFF;
 
 // Gives `control` (a label, or a check box shown as a caption) the caption colour.
-void PaintCaption(winport::Control& control);
+void PaintCaption(winport::ActiveXControl& control);
 // Moves `background` over the whole client area of `page` and gives it the
 // background colour; nothing before either window exists.
 void StretchBackground(terminal::VQLabel& background, winport::HWND page);

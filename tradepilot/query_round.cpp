@@ -2,6 +2,7 @@
 
 #include "terminal/messages.h"
 #include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

@@ -27,7 +27,7 @@ class RiskNoticeDlg : public winport::Dialog {
  private:
   void ReadWarningText();
 
-  winport::Control notice_;
+  winport::ActiveXControl notice_;
 };
 
 }  // namespace tradepilot

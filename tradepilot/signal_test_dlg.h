@@ -26,13 +26,13 @@ class SignalTestDlg : public winport::Dialog {
   void OnOK() override;
 
   // The field's edit control while the dialog is open.
-  winport::Control& edit(Field field) { return edits_[field]; }
+  winport::ActiveXControl& edit(Field field) { return edits_[field]; }
   // The field's text as taken on OK.
   const std::string& value(Field field) const { return values_[field]; }
 
  private:
-  std::array<winport::Control, 9> edits_;
-  std::array<winport::Control, 9> labels_;
+  std::array<winport::ActiveXControl, 9> edits_;
+  std::array<winport::ActiveXControl, 9> labels_;
   std::array<std::string, 9> values_;
 };
 

@@ -10,9 +10,9 @@
 #include "terminal/userstore/sise_data.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "tradepilot_view.h"
-#include "winport/shell/message_box.h"
 #include "winport/base/paint_messages.h"
 #include "winport/base/text.h"
+#include "winport/shell/message_box.h"
 
 namespace tradepilot {
 
@@ -59,7 +59,7 @@ void SetCheck(terminal::VQCheckBox& check, int state) {
   check.SetProperty(terminal::dispid::kCheckSet, std::int64_t{state != 0 ? 1 : 0});
 }
 
-void Enable(winport::Control& control, bool enable) { winport::EnableWindow(control.hwnd(), enable ? 1 : 0); }
+void Enable(winport::ActiveXControl& control, bool enable) { winport::EnableWindow(control.hwnd(), enable ? 1 : 0); }
 
 void Info(winport::HWND owner, std::u8string_view text, winport::UINT type = winport::MB_ICONINFORMATION) {
   winport::MessageBox(owner, cp949(text), cp949(kEditorCaption), type);

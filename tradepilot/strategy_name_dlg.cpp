@@ -1,8 +1,9 @@
 #include "strategy_name_dlg.h"
 
+#include "winport/base/text.h"
 #include "winport/ui/keyboard.h"
 #include "winport/ui/message_loop.h"
-#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

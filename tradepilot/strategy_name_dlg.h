@@ -34,7 +34,7 @@ class StrategyNameDlg : public winport::Dialog, public winport::ControlEventSink
 
   // The name entered, as typed; set when the dialog ends with OK.
   const std::string& name() const { return name_; }
-  winport::Control& name_edit() { return name_edit_; }
+  winport::ActiveXControl& name_edit() { return name_edit_; }
   terminal::VQButton& add_button() { return add_button_; }
   terminal::VQButton& cancel_button() { return cancel_button_; }
 
@@ -42,7 +42,7 @@ class StrategyNameDlg : public winport::Dialog, public winport::ControlEventSink
   void Accept();
 
   std::string name_;
-  winport::Control name_edit_;
+  winport::ActiveXControl name_edit_;
   terminal::VQButton add_button_;
   terminal::VQButton cancel_button_;
 };

@@ -17,6 +17,7 @@
 #include "winport/os/file.h"
 #include "winport/shell/message_box.h"
 #include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

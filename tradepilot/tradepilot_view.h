@@ -34,9 +34,9 @@
 #include <vector>
 
 #include "batch_square_all_dlg.h"
+#include "config_dlg.h"
 #include "order_log_manager.h"
 #include "order_records.h"
-#include "config_dlg.h"
 #include "strategy_manager.h"
 #include "tab_pages.h"
 #include "terminal/commgate/tr_records.h"

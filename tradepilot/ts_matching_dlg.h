@@ -33,8 +33,8 @@ class TSMatchingDlg : public winport::Dialog, public winport::ControlEventSink {
   terminal::VQGrid& grid() { return grid_; }
   terminal::VQButton& save_button() { return save_button_; }
   terminal::VQButton& cancel_button() { return cancel_button_; }
-  winport::Control& new_note() { return new_note_; }
-  winport::Control& continuous_note() { return continuous_note_; }
+  winport::ActiveXControl& new_note() { return new_note_; }
+  winport::ActiveXControl& continuous_note() { return continuous_note_; }
 
  private:
   void Save();
@@ -42,8 +42,8 @@ class TSMatchingDlg : public winport::Dialog, public winport::ControlEventSink {
   terminal::VQGrid grid_;
   terminal::VQButton save_button_;
   terminal::VQButton cancel_button_;
-  winport::Control new_note_;
-  winport::Control continuous_note_;
+  winport::ActiveXControl new_note_;
+  winport::ActiveXControl continuous_note_;
 };
 
 }  // namespace tradepilot

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "screen_log.h"
-#include "winport/shell/message_box.h"
 #include "winport/base/text.h"
+#include "winport/shell/message_box.h"
 
 namespace tradepilot {
 

@@ -10,6 +10,7 @@
 #include "tradepilot_view.h"
 #include "winport/shell/message_box.h"
 #include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

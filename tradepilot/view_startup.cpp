@@ -13,10 +13,10 @@
 #include "tradepilot_view.h"
 #include "winport/os/clock.h"
 #include "winport/os/ini.h"
-#include "winport/shell/message_box.h"
 #include "winport/os/path.h"
 #include "winport/os/process.h"
 #include "winport/os/registry.h"
+#include "winport/shell/message_box.h"
 
 namespace tradepilot {
 

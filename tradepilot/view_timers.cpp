@@ -13,8 +13,9 @@
 #include "terminal/userstore/sise_data.h"
 #include "terminal/userstore/strategy_data.h"
 #include "tradepilot_view.h"
-#include "winport/ui/message_loop.h"
 #include "winport/base/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "winport/os/ini.h"
-#include "winport/os/registry.h"
-#include "winport/net/socket.h"
 #include "winport/base/text.h"
 #include "winport/base/vcl_exception.h"
+#include "winport/net/socket.h"
+#include "winport/os/ini.h"
+#include "winport/os/registry.h"
 
 namespace basekit {
 

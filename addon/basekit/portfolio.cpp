@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "winport/os/file.h"
 #include "winport/base/text.h"
+#include "winport/os/file.h"
 
 namespace basekit {
 

@@ -1,7 +1,7 @@
 #include "master_files.h"
 
-#include "winport/os/file.h"
 #include "winport/base/text.h"
+#include "winport/os/file.h"
 
 namespace quotehub {
 namespace {

@@ -5,13 +5,13 @@
 
 #include "winport/base/bytes.h"
 #include "winport/base/debug_output.h"
+#include "winport/base/messages.h"
+#include "winport/base/text.h"
+#include "winport/net/socket.h"
 #include "winport/os/ini.h"
 #include "winport/shell/message_box.h"
 #include "winport/ui/message_loop.h"
-#include "winport/base/messages.h"
 #include "winport/ui/window.h"
-#include "winport/net/socket.h"
-#include "winport/base/text.h"
 
 namespace signgate {
 

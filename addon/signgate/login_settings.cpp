@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "winport/os/ini.h"
 #include "winport/base/text.h"
+#include "winport/os/ini.h"
 
 namespace signgate {
 

@@ -8,9 +8,9 @@
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/logbook/logbook.h"
 #include "terminal/userstore/ready_order.h"
-#include "winport/ui/message_loop.h"
-#include "winport/os/path.h"
 #include "winport/base/text.h"
+#include "winport/os/path.h"
+#include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 
 namespace {

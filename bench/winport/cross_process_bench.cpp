@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "winport/ipc/window_sharing.h"
 #include "winport/os/clock.h"
 #include "winport/os/path.h"
 #include "winport/os/process.h"

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "winport/base/text.h"
 #include "winport/os/ini.h"
 #include "winport/os/path.h"
-#include "winport/base/text.h"
 
 namespace {
 

@@ -2,9 +2,11 @@
 
 #include "app/login_dlg.h"
 #include "app/res_text.h"
-#include "winport/shell/message_box.h"
-#include "winport/ui/message_loop.h"
+#include "winport/gfx/sysparams.h"
 #include "winport/net/socket.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/input.h"
+#include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 #include "winport/ui/window_class.h"
 

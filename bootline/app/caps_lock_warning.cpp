@@ -2,9 +2,9 @@
 
 #include "app/login_form.h"
 #include "app/skin/balloon_help.h"
+#include "winport/base/text.h"
 #include "winport/gfx/icon.h"
 #include "winport/ui/keyboard.h"
-#include "winport/base/text.h"
 #include "winport/ui/window.h"
 
 namespace bootline {

@@ -2,10 +2,10 @@
 
 #include "app/comms_settings.h"
 #include "app/launcher_resources.h"
-#include "winport/os/ini.h"
-#include "winport/ui/input.h"
 #include "winport/base/paint_messages.h"
 #include "winport/base/rect.h"
+#include "winport/os/ini.h"
+#include "winport/ui/input.h"
 #include "winport/ui/window.h"
 
 namespace bootline {

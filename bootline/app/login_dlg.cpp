@@ -8,14 +8,14 @@
 #include "app/scramble.h"
 #include "app/settings_dialogs.h"
 #include "app/staff_config_dlg.h"
+#include "winport/base/paint_messages.h"
+#include "winport/base/text.h"
 #include "winport/gfx/sysparams.h"
 #include "winport/os/file.h"
+#include "winport/os/registry.h"
+#include "winport/shell/message_box.h"
 #include "winport/ui/keyboard.h"
 #include "winport/ui/message_loop.h"
-#include "winport/shell/message_box.h"
-#include "winport/base/paint_messages.h"
-#include "winport/os/registry.h"
-#include "winport/base/text.h"
 #include "winport/ui/window.h"
 
 namespace bootline {

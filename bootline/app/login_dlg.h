@@ -166,7 +166,7 @@ class CLoginDlg : public CSkinDialog, public InstallHost {
   int init_focus_rounds_ = 0;
   int download_all_ = 0;
   std::array<std::unique_ptr<CSkinButton>, 15> buttons_;
-  std::array<std::unique_ptr<winport::Control>, 4> fields_;  // edits 154, 155, 159 and status 158
+  std::array<std::unique_ptr<winport::ActiveXControl>, 4> fields_;  // edits 154, 155, 159 and status 158
   const winport::Icon icon_ = LoadLauncherIcon(32);
   std::atomic<bool> main_program_closed_{false};
   std::atomic<bool> main_program_started_{false};

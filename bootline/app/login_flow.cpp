@@ -17,12 +17,12 @@
 #include "install/file_helpers.h"
 #include "install/installer.h"
 #include "install/list_steps.h"
+#include "winport/base/text.h"
 #include "winport/os/file.h"
 #include "winport/os/ini.h"
+#include "winport/os/process.h"
 #include "winport/shell/message_box.h"
 #include "winport/ui/message_loop.h"
-#include "winport/os/process.h"
-#include "winport/base/text.h"
 #include "winport/ui/window.h"
 
 namespace bootline {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "winport/os/ini.h"
 #include "winport/base/text.h"
+#include "winport/os/ini.h"
 
 namespace bootline {
 

@@ -80,7 +80,7 @@ class CProgressDlg : public CSkinDialog {
   std::atomic<bool>& download_cancel_;
   CLinkSet links_;
   winport::RECT click_area_{};
-  std::map<int, std::unique_ptr<winport::Control>> controls_;
+  std::map<int, std::unique_ptr<winport::ActiveXControl>> controls_;
   std::map<int, int> bars_{{kOverallBar, 0}, {kFileBar, 0}};
   ProgressValues applied_;
   bool cancelled_ = false;

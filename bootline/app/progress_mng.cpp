@@ -2,6 +2,7 @@
 
 #include "app/progress_dlg.h"
 #include "app/registered_messages.h"
+#include "winport/loop/waker.h"
 #include "winport/os/clock.h"
 #include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"

@@ -4,9 +4,9 @@
 #include <random>
 #include <string_view>
 
+#include "winport/base/text.h"
 #include "winport/os/clock.h"
 #include "winport/os/ini.h"
-#include "winport/base/text.h"
 
 namespace bootline {
 

@@ -124,7 +124,7 @@ class CStaffConfigDlg : public winport::Dialog {
   CPalette palette_;
   int background_width_ = 0;
   int background_height_ = 0;
-  std::map<int, std::unique_ptr<winport::Control>> controls_;  // buttons 1, 2, 230-233; status 191
+  std::map<int, std::unique_ptr<winport::ActiveXControl>> controls_;  // buttons 1, 2, 230-233; status 191
 };
 
 }  // namespace bootline

@@ -6,9 +6,9 @@
 // anywhere on it.
 #include <array>
 
+#include "app/skin/control_places.h"
 #include "app/skin/skin_button.h"
 #include "app/skin/skin_dialog.h"
-#include "app/skin/control_places.h"
 #include "app/skin/skin_loader.h"
 #include "app/staff_config_dlg.h"
 #include "winport/base/paint_messages.h"

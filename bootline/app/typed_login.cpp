@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/login_dlg.h"
+#include "winport/shell/responder.h"
 
 namespace bootline {
 

@@ -3,11 +3,13 @@
 #include "app/registered_messages.h"
 #include "install/file_request.h"
 #include "install/resource_list.h"
+#include "winport/base/text.h"
+#include "winport/loop/waker.h"
 #include "winport/os/file.h"
 #include "winport/os/ini.h"
 #include "winport/shell/message_box.h"
 #include "winport/ui/message_loop.h"
-#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

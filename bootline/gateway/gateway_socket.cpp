@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "winport/os/clock.h"
 #include "winport/base/text.h"
+#include "winport/os/clock.h"
 #include "winport/ui/window.h"
 
 namespace bootline {

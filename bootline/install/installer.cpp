@@ -5,11 +5,11 @@
 
 #include "install/file_helpers.h"
 #include "install/resource_list.h"
+#include "winport/base/text.h"
+#include "winport/com/com_registration.h"
 #include "winport/os/clock.h"
 #include "winport/os/file.h"
-#include "winport/com/com_registration.h"
 #include "winport/os/registry.h"
-#include "winport/base/text.h"
 
 namespace bootline {
 

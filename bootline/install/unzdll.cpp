@@ -22,9 +22,9 @@
 #include "install/unzip_command_block.h"
 #include "install/zip_in_memory.h"
 #include "winport/base/export.h"
+#include "winport/base/text.h"
 #include "winport/os/file.h"
 #include "winport/os/path.h"
-#include "winport/base/text.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "winport/base/text.h"
 #include "winport/os/file.h"
 #include "winport/os/ini.h"
-#include "winport/base/text.h"
 
 namespace bootline {
 

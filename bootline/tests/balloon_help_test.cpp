@@ -8,12 +8,13 @@
 
 #include "app/skin/balloon_help.h"
 #include "sandbox.h"
-#include "winport/gfx/sysparams.h"
-#include "winport/ui/message_loop.h"
 #include "winport/base/paint_messages.h"
+#include "winport/base/text.h"
+#include "winport/gfx/sysparams.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_clock.h"
-#include "winport/base/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 namespace {

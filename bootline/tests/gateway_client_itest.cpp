@@ -12,14 +12,16 @@
 #include "install/file_request.h"
 #include "sandbox.h"
 #include "sim_gateway.h"
+#include "winport/base/text.h"
 #include "winport/os/clock.h"
 #include "winport/os/ini.h"
-#include "winport/shell/message_box.h"
 #include "winport/os/path.h"
+#include "winport/shell/message_box.h"
+#include "winport/shell/responder.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
-#include "winport/base/text.h"
+#include "winport/ui/window.h"
 #include "zip_maker.h"
 
 namespace bootline {

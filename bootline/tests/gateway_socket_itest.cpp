@@ -17,8 +17,8 @@
 #include "sim_gateway.h"
 #include "test_owner.h"
 #include "winport/shell/message_box.h"
-#include "winport/ui/message_loop.h"
 #include "winport/testing/scoped_responder.h"
+#include "winport/ui/message_loop.h"
 #include "zip_maker.h"
 
 namespace bootline {

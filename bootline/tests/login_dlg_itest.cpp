@@ -15,14 +15,14 @@
 #include "app/skin/balloon_help.h"
 #include "app/staff_config_dlg.h"
 #include "sandbox.h"
+#include "winport/base/text.h"
 #include "winport/os/file.h"
 #include "winport/os/ini.h"
-#include "winport/ui/message_loop.h"
-#include "winport/ui/keyboard.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_key_state.h"
 #include "winport/testing/scoped_responder.h"
-#include "winport/base/text.h"
+#include "winport/ui/keyboard.h"
+#include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 
 namespace bootline {

@@ -9,14 +9,14 @@
 #include "app/login_dlg.h"
 #include "app/skin/skin_loader.h"
 #include "sandbox.h"
+#include "winport/base/paint_messages.h"
 #include "winport/gfx/bmp_file.h"
 #include "winport/gfx/sysparams.h"
 #include "winport/os/file.h"
 #include "winport/os/ini.h"
-#include "winport/ui/input.h"
-#include "winport/base/paint_messages.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
+#include "winport/ui/input.h"
 
 namespace bootline {
 namespace {

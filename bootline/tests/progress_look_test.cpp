@@ -9,14 +9,15 @@
 #include "app/progress_dlg.h"
 #include "app/skin/skin_loader.h"
 #include "sandbox.h"
+#include "winport/base/paint_messages.h"
 #include "winport/gfx/bmp_file.h"
 #include "winport/gfx/sysparams.h"
 #include "winport/os/file.h"
 #include "winport/os/ini.h"
+#include "winport/testing/recording_window.h"
 #include "winport/ui/input.h"
 #include "winport/ui/message_loop.h"
-#include "winport/base/paint_messages.h"
-#include "winport/testing/recording_window.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 namespace {

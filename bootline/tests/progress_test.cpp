@@ -3,8 +3,8 @@
 #include "app/progress_dlg.h"
 #include "app/progress_mng.h"
 #include "app/registered_messages.h"
-#include "winport/ui/message_loop.h"
 #include "winport/testing/pump.h"
+#include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 
 namespace bootline {

@@ -7,13 +7,14 @@
 #include "app/skin/skin_loader.h"
 #include "app/staff_config_dlg.h"
 #include "sandbox.h"
+#include "winport/base/paint_messages.h"
 #include "winport/gfx/bmp_file.h"
 #include "winport/gfx/sysparams.h"
 #include "winport/os/file.h"
-#include "winport/ui/message_loop.h"
-#include "winport/base/paint_messages.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_responder.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 namespace {

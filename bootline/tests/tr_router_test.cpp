@@ -7,8 +7,9 @@
 
 #include "bytes.h"
 #include "gateway/logon.h"
-#include "winport/testing/recording_window.h"
 #include "winport/base/text.h"
+#include "winport/testing/recording_window.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 namespace {

@@ -17,12 +17,12 @@
 #include <optional>
 #include <vector>
 
+#include "fuzz_sandbox.h"
 #include "gateway/gateway_client.h"
 #include "gateway/logon.h"
 #include "gateway/packet_processor.h"
 #include "gateway/session_cipher.h"
 #include "testing/null_owner.h"
-#include "fuzz_sandbox.h"
 #include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <system_error>
 
-#include "testing/null_owner.h"
-#include "install/zip_extract.h"
 #include "fuzz_sandbox.h"
+#include "install/zip_extract.h"
+#include "testing/null_owner.h"
 #include "winport/os/path.h"
 
 namespace fuzzing {

@@ -16,10 +16,10 @@
 #include "fuzz_sandbox.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal_host.h"
+#include "winport/base/text.h"
 #include "winport/os/ini.h"
 #include "winport/os/path.h"
 #include "winport/os/shared_memory.h"
-#include "winport/base/text.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "request_sender.h"
 #include "subscription_table.h"
 #include "winport/base/text.h"
+#include "winport/shell/responder.h"
 #include "winport/ui/window.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "winport/os/path.h"
+#include "winport/shell/responder.h"
 
 namespace fuzzing {
 

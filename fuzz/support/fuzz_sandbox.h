@@ -14,6 +14,7 @@
 
 #include "winport/shell/dialog.h"
 #include "winport/shell/message_box.h"
+#include "winport/shell/responder.h"
 
 namespace fuzzing {
 

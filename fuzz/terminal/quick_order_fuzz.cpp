@@ -25,7 +25,9 @@
 #include "terminal/messages.h"
 #include "terminal/utilbox/quick_order.h"
 #include "terminal/utilbox/quick_order_dialog.h"
+#include "winport/shell/responder.h"
 #include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace {
 

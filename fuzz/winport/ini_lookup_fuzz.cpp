@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "fuzz_sandbox.h"
+#include "winport/base/text.h"
 #include "winport/os/ini.h"
 #include "winport/os/path.h"
-#include "winport/base/text.h"
 
 namespace {
 

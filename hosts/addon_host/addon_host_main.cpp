@@ -5,9 +5,9 @@
 // screen received, a line a step.
 #include <cstdio>
 
-#include "addon_host.h"
 #include "addon/testing/master_tables.h"
 #include "addon/testing/reply_bytes.h"
+#include "addon_host.h"
 #include "addon_login_server.h"
 #include "winport/os/file.h"
 #include "winport/os/ini.h"

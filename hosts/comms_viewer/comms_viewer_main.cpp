@@ -13,8 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "winport/ui/message_loop.h"
 #include "winport/base/text.h"
+#include "winport/ipc/window_sharing.h"
+#include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 
 namespace {

@@ -16,13 +16,13 @@
 #include "terminal/linkboard/linkboard.h"
 #include "terminal_host.h"
 #include "trading_server.h"
+#include "winport/base/text.h"
 #include "winport/os/file.h"
 #include "winport/os/file_system.h"
 #include "winport/os/ini.h"
 #include "winport/os/path.h"
 #include "winport/os/process.h"
 #include "winport/os/registry.h"
-#include "winport/base/text.h"
 #include "zip_maker.h"
 
 namespace demo {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "winport/base/text.h"
 #include "winport/os/file.h"
 #include "winport/os/path.h"
 #include "winport/os/registry.h"
-#include "winport/base/text.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "winport/audio/wave_out.h"
 #include "winport/com/automation.h"
 #include "winport/com/com_registration.h"
 #include "winport/os/file_system.h"
-#include "winport/ui/message_loop.h"
 #include "winport/os/path.h"
 #include "winport/os/process.h"
-#include "winport/audio/wave_out.h"
+#include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 
 namespace {

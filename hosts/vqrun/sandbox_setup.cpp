@@ -7,11 +7,11 @@
 #include "bootline/login_record.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal_host.h"
+#include "winport/base/text.h"
 #include "winport/os/file.h"
 #include "winport/os/process.h"
 #include "winport/os/registry.h"
 #include "winport/os/shared_memory.h"
-#include "winport/base/text.h"
 #include "winport/ui/window.h"
 
 namespace vqrun {

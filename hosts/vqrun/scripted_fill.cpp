@@ -15,12 +15,13 @@
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/strategy_data.h"
 #include "terminal/userstore/user_data_mng.h"
+#include "winport/base/text.h"
 #include "winport/os/clock.h"
 #include "winport/os/file.h"
 #include "winport/os/ini.h"
-#include "winport/ui/message_loop.h"
 #include "winport/os/path.h"
-#include "winport/base/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace vqrun {
 

@@ -5,10 +5,11 @@
 #include "terminal/commgate/commgate.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/messages.h"
+#include "winport/base/text.h"
 #include "winport/os/clock.h"
 #include "winport/os/file.h"
 #include "winport/ui/message_loop.h"
-#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace vqrun {
 

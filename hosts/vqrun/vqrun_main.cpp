@@ -12,9 +12,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "terminal/linkboard/linkboard.h"
 #include "scripted_fill.h"
+#include "terminal/linkboard/linkboard.h"
 #include "terminal_host.h"
+#include "winport/ipc/window_sharing.h"
 #include "winport/os/ini.h"
 #include "winport/ui/window.h"
 

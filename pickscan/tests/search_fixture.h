@@ -19,10 +19,10 @@
 #include "winport/base/bytes.h"
 #include "winport/os/clock.h"
 #include "winport/os/ini.h"
-#include "winport/ui/message_loop.h"
 #include "winport/os/path.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/temp_sandbox.h"
+#include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 
 namespace pickscan::testing {

@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "winport/testing/scoped_clock.h"
-#include "winport/testing/scoped_responder.h"
-#include "winport/testing/temp_sandbox.h"
 #include "realtime_app.h"
 #include "terminal_host.h"
 #include "winport/os/clock.h"
-#include "winport/shell/message_box.h"
 #include "winport/os/system_time.h"
+#include "winport/shell/message_box.h"
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/scoped_responder.h"
+#include "winport/testing/temp_sandbox.h"
 
 namespace pulo::testing {
 

@@ -7,10 +7,11 @@
 #include "feed_fixture.h"
 #include "option_dialog.h"
 #include "pulo/pulo.h"
-#include "winport/os/ini.h"
-#include "winport/ui/message_loop.h"
-#include "winport/shell/popup_menu.h"
 #include "winport/base/text.h"
+#include "winport/os/ini.h"
+#include "winport/shell/popup_menu.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace pulo {
 namespace {
@@ -207,7 +208,7 @@ TEST_F(SettingsDialogTest, OkTakesTheValuesAndSavesThemInTheWindowsFolder) {
     EXPECT_EQ(winport::GetWindowText(winport::GetDlgItem(dialog.hwnd(), winport::IDOK)), winport::cp949(u8"적  용"));
     dialog.port_edit().set_text("9000");
     dialog.host_edit().set_text("feed.example");
-    winport::Control& tcp = dialog.radio(1);
+    winport::ActiveXControl& tcp = dialog.radio(1);
     tcp.Click();
     EXPECT_FALSE(dialog.radio(0).checked);
     dialog.ClickButton(winport::IDOK);

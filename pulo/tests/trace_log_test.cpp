@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "winport/testing/scoped_clock.h"
-#include "winport/testing/temp_sandbox.h"
+#include "winport/base/text.h"
 #include "winport/os/clock.h"
 #include "winport/os/system_time.h"
-#include "winport/base/text.h"
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/temp_sandbox.h"
 
 namespace pulo {
 namespace {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "winport/ui/message_loop.h"
 #include "winport/os/sync.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace sim_common {
 

@@ -8,10 +8,10 @@
 
 #include "board_dialog.h"
 #include "board_records.h"
-#include "winport/gfx/sysparams.h"
-#include "winport/ui/input.h"
 #include "winport/base/messages.h"
 #include "winport/base/paint_messages.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/ui/input.h"
 #include "winport/ui/window.h"
 
 namespace talkwave {

@@ -12,12 +12,12 @@
 #include "board_records.h"
 #include "board_tools.h"
 #include "resources.h"
-#include "winport/os/file.h"
-#include "winport/ui/input.h"
-#include "winport/ui/message_loop.h"
 #include "winport/base/messages.h"
 #include "winport/base/paint_messages.h"
 #include "winport/base/rect.h"
+#include "winport/os/file.h"
+#include "winport/ui/input.h"
+#include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 
 namespace talkwave {

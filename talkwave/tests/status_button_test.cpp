@@ -4,11 +4,12 @@
 
 #include "resources.h"
 #include "status_button.h"
-#include "winport/gfx/sysparams.h"
-#include "winport/ui/input.h"
 #include "winport/base/messages.h"
 #include "winport/base/paint_messages.h"
+#include "winport/gfx/sysparams.h"
 #include "winport/testing/recording_window.h"
+#include "winport/ui/input.h"
+#include "winport/ui/window.h"
 
 namespace talkwave {
 namespace {

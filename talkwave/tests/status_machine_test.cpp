@@ -10,23 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "control_helpers.h"
-#include "radio_messages.h"
-#include "resources.h"
 #include "board_records.h"
 #include "broadcast_frames.h"
 #include "broadcast_server.h"
-#include "voice_source.h"
+#include "control_helpers.h"
+#include "radio_messages.h"
+#include "resources.h"
 #include "speex_reference.h"
-#include "winport/os/clock.h"
+#include "voice_source.h"
+#include "winport/audio/wave_out.h"
 #include "winport/base/debug_output.h"
+#include "winport/os/clock.h"
 #include "winport/shell/message_box.h"
-#include "winport/ui/message_loop.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
-#include "winport/audio/wave_out.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace talkwave {
 namespace {

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "radio_messages.h"
-#include "radio_stream_client.h"
 #include "broadcast_frames.h"
 #include "broadcast_server.h"
-#include "voice_source.h"
+#include "radio_messages.h"
+#include "radio_stream_client.h"
 #include "speex_reference.h"
-#include "winport/ui/message_loop.h"
+#include "voice_source.h"
 #include "winport/net/socket.h"
 #include "winport/testing/recording_window.h"
+#include "winport/ui/message_loop.h"
 
 namespace talkwave {
 namespace {

@@ -4,9 +4,10 @@
 
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/messages.h"
+#include "winport/base/text.h"
 #include "winport/os/ini.h"
 #include "winport/ui/message_loop.h"
-#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace terminal {
 namespace {

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "test_support.h"
+#include "winport/base/text.h"
 #include "winport/testing/faulty_file_system.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "test_support.h"
 #include "winport/base/debug_output.h"
-#include "winport/testing/faulty_file_system.h"
 #include "winport/base/text.h"
+#include "winport/testing/faulty_file_system.h"
 
 namespace terminal {
 namespace {

@@ -10,16 +10,16 @@
 #include <filesystem>
 #include <thread>
 
-#include "test_support.h"
 #include "terminal/userstore/auto_reorder.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/sise_data.h"
+#include "test_support.h"
 #include "winport/base/debug_output.h"
-#include "winport/os/file_system.h"
-#include "winport/ui/message_loop.h"
-#include "winport/testing/faulty_file_system.h"
 #include "winport/base/text.h"
+#include "winport/os/file_system.h"
+#include "winport/testing/faulty_file_system.h"
+#include "winport/ui/message_loop.h"
 
 namespace terminal {
 namespace {

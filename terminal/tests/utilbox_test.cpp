@@ -4,8 +4,8 @@
 #include "terminal/utilbox/util.h"
 #include "terminal/utilbox/window_registry.h"
 #include "test_support.h"
-#include "winport/shell/activex_control.h"
 #include "winport/base/text.h"
+#include "winport/shell/activex_control.h"
 
 namespace terminal {
 namespace {
@@ -46,7 +46,7 @@ class UtilboxTest : public SandboxTest {};
 
 TEST_F(UtilboxTest, MessagesGoToTheRegisteredLabelWhileItLives) {
   RecordingWindow form{kTestWindowClass};
-  auto label = std::make_unique<winport::Control>();
+  auto label = std::make_unique<winport::ActiveXControl>();
   ASSERT_TRUE(label->CreateChild("VQLabel", form.hwnd(), 15511));
   CUtil::s_InstanceUtil.m_pMessageLabel = label.get();
   CUtil::DisplayMessage(winport::cp949(u8"주문이 접수되었습니다."), 0);

@@ -21,8 +21,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "winport/os/clock.h"
 #include "winport/loop/thread.h"
+#include "winport/os/clock.h"
 
 struct sqlite3;
 

@@ -5,8 +5,9 @@
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/ui/message_loop.h"
 #include "winport/base/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace terminal {
 namespace {

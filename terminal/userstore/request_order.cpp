@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "winport/os/clock.h"
 #include "winport/base/text.h"
+#include "winport/os/clock.h"
 
 namespace terminal {
 

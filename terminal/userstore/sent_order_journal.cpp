@@ -72,8 +72,8 @@ void EncodeJournalRecord(const std::vector<std::vector<SqlValue>>& entries, std:
       } else {
         const auto number = static_cast<std::uint64_t>(std::get<std::int64_t>(value));
         put8(kNumber);
-        put32(static_cast<std::uint32_t>(number));
-        put32(static_cast<std::uint32_t>(number >> 32));
+        winport::little_endian::Store64(record, at, number);
+        at += 8;
       }
     }
   }
@@ -106,9 +106,7 @@ std::size_t TakeRecord(std::string_view bytes, std::vector<JournalEntry>* entrie
         const std::uint32_t length = payload.U32LE();
         value = std::string(payload.Bytes(length));
       } else if (tag == kNumber) {
-        const std::uint64_t low = payload.U32LE();
-        const std::uint64_t high = payload.U32LE();
-        value = static_cast<std::int64_t>(low | high << 32);
+        value = static_cast<std::int64_t>(payload.U64LE());
       } else {
         payload.Fail();
       }

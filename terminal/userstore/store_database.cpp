@@ -5,8 +5,8 @@
 #include "log_checkpointer.h"
 #include "strategy_columns.h"
 #include "winport/base/debug_output.h"
-#include "winport/os/file_system.h"
 #include "winport/base/text.h"
+#include "winport/os/file_system.h"
 
 namespace terminal {
 namespace {

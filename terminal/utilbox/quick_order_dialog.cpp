@@ -5,8 +5,9 @@
 #include "terminal/commgate/commgate.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/messages.h"
-#include "winport/shell/message_box.h"
 #include "winport/base/text.h"
+#include "winport/shell/message_box.h"
+#include "winport/shell/responder.h"
 
 namespace terminal {
 namespace {

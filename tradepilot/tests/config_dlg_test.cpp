@@ -12,8 +12,8 @@
 #include "terminal/userstore/request_order.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/window_registry.h"
-#include "winport/shell/file_dialog.h"
 #include "winport/base/text.h"
+#include "winport/shell/file_dialog.h"
 
 namespace tradepilot {
 namespace {
@@ -93,7 +93,7 @@ TEST_F(ConfigDlgTest, ShowsTheStoredSettingsAndStoresTheEditedOnes) {
 TEST_F(ConfigDlgTest, HeadingsAndTheBackgroundLabelTakeThePageColours) {
   OpenPage();
   const auto colour = [this](winport::UINT id) {
-    const auto* label = dynamic_cast<winport::Control*>(winport::FromHandle(winport::GetDlgItem(page_->hwnd(), id)));
+    const auto* label = dynamic_cast<winport::ActiveXControl*>(winport::FromHandle(winport::GetDlgItem(page_->hwnd(), id)));
     if (label == nullptr) return std::int64_t{-1};
     const auto it = label->properties().find(terminal::dispid::kLabelBackground);
     return it == label->properties().end() ? std::int64_t{-1} : winport::VariantToInt(it->second);

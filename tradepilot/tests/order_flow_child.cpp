@@ -11,6 +11,7 @@
 #include "terminal/linkboard/linkboard.h"
 #include "tradepilot_view.h"
 #include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

@@ -18,9 +18,9 @@
 #include "terminal/userstore/account_data.h"
 #include "terminal/userstore/strategy_data.h"
 #include "trading_server.h"
+#include "winport/base/text.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/scoped_clock.h"
-#include "winport/base/text.h"
 #include "xlsx_reader.h"
 
 namespace tradepilot::testing {

@@ -2,9 +2,10 @@
 // registration from the result, and the checks that keep an incomplete
 // order out.
 #include "order_flow_fixture.h"
-#include "terminal/utilbox/quick_order.h"
 #include "terminal/messages.h"
+#include "terminal/utilbox/quick_order.h"
 #include "winport/shell/dialog.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot::testing {
 namespace {

@@ -21,16 +21,17 @@
 #include "tradepilot_view.h"
 #include "trading_server.h"
 #include "winport/os/clock.h"
-#include "winport/shell/message_box.h"
-#include "winport/ui/message_loop.h"
 #include "winport/os/path.h"
 #include "winport/os/process.h"
 #include "winport/os/registry.h"
+#include "winport/shell/message_box.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
 #include "winport/testing/temp_sandbox.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot::testing {
 

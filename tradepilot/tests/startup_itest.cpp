@@ -10,8 +10,8 @@
 #include "screen_host_wnd.h"
 #include "terminal/logbook/logbook.h"
 #include "terminal/userstore/config_data.h"
-#include "winport/testing/faulty_file_system.h"
 #include "winport/base/text.h"
+#include "winport/testing/faulty_file_system.h"
 
 namespace tradepilot::testing {
 namespace {

@@ -14,13 +14,14 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/sise_data.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/gfx/device_context.h"
-#include "winport/ui/keyboard.h"
 #include "winport/base/paint_messages.h"
-#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
+#include "winport/gfx/device_context.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_key_state.h"
-#include "winport/base/text.h"
+#include "winport/ui/keyboard.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 namespace {
@@ -145,7 +146,7 @@ TEST_F(StrategyEditorTest, AddStoresTheNewStrategyAtOnceAndRefusesADuplicateName
 
 TEST_F(StrategyEditorTest, CaptionsAndTheBackgroundLabelTakeThePageColours) {
   OpenEditor();
-  const auto colour = [](const winport::Control& control) {
+  const auto colour = [](const winport::ActiveXControl& control) {
     const auto& properties = control.properties();
     const auto it = properties.find(terminal::dispid::kLabelBackground);
     return it == properties.end() ? -1 : winport::VariantToInt(it->second);

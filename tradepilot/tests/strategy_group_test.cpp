@@ -11,13 +11,14 @@
 #include "page_fixture.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/gfx/device_context.h"
-#include "winport/ui/keyboard.h"
 #include "winport/base/paint_messages.h"
-#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
+#include "winport/gfx/device_context.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_key_state.h"
-#include "winport/base/text.h"
+#include "winport/ui/keyboard.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 namespace {
@@ -158,7 +159,7 @@ TEST_F(StrategyGroupTest, TheNewGroupDialogRefusesAnEmptyNameOrABadMultiplier) {
 
 TEST_F(StrategyGroupTest, CaptionsAndTheBackgroundLabelTakeThePageColours) {
   OpenPage();
-  const auto colour = [](const winport::Control& control) {
+  const auto colour = [](const winport::ActiveXControl& control) {
     const auto it = control.properties().find(terminal::dispid::kLabelBackground);
     return it == control.properties().end() ? -1 : winport::VariantToInt(it->second);
   };

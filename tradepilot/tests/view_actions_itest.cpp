@@ -15,7 +15,7 @@ namespace {
 
 using winport::cp949;
 
-bool Invoked(const winport::Control& control, int dispid, std::int64_t index = -1) {
+bool Invoked(const winport::ActiveXControl& control, int dispid, std::int64_t index = -1) {
   for (const winport::ControlCall& call : control.calls()) {
     if (call.kind != winport::ControlCall::kInvoke || call.dispid != dispid) continue;
     if (index < 0 || (!call.args.empty() && winport::VariantToInt(call.args[0]) == index)) return true;

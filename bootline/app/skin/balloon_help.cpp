@@ -5,9 +5,10 @@
 #include <mutex>
 #include <utility>
 
+#include "winport/base/paint_messages.h"
 #include "winport/gfx/sysparams.h"
 #include "winport/ui/message_loop.h"
-#include "winport/base/paint_messages.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

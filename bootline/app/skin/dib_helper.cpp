@@ -1,7 +1,7 @@
 #include "app/skin/dib_helper.h"
 
-#include "winport/gfx/bmp_file.h"
 #include "winport/base/bytes.h"
+#include "winport/gfx/bmp_file.h"
 #include "winport/os/file.h"
 
 namespace bootline {

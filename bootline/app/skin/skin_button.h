@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "winport/gfx/bitmap.h"
-#include "winport/shell/activex_control.h"
 #include "winport/gfx/device_context.h"
+#include "winport/shell/activex_control.h"
 
 namespace bootline {
 
@@ -26,7 +26,7 @@ struct DRAWITEMSTRUCT {
   winport::RECT rcItem;
 };
 
-class CSkinButton : public winport::Control {
+class CSkinButton : public winport::ActiveXControl {
  public:
   // State numbers of DrawStateImage.
   enum State { kUp = 0, kDown = 1, kFocus = 2, kDisabled = 3 };

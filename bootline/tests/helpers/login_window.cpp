@@ -8,6 +8,7 @@
 
 #include "app/bootline_app.h"
 #include "app/login_dlg.h"
+#include "winport/ipc/window_sharing.h"
 #include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 

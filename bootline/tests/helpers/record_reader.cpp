@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bootline/login_record.h"
+#include "winport/ipc/window_sharing.h"
 #include "winport/os/file.h"
 #include "winport/os/shared_memory.h"
 #include "winport/ui/window.h"

@@ -7,9 +7,9 @@
 #include "addon/testing/master_tables.h"
 #include "addon/testing/reply_bytes.h"
 #include "winport/base/bytes.h"
+#include "winport/base/text.h"
 #include "winport/os/file.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/base/text.h"
 
 namespace addon_host {
 namespace {

@@ -13,11 +13,13 @@
 #include "terminal_host.h"
 #include "test_support.h"
 #include "winport/base/bytes.h"
+#include "winport/ipc/window_sharing.h"
 #include "winport/os/path.h"
 #include "winport/os/process.h"
 #include "winport/os/registry.h"
 #include "winport/os/shared_memory.h"
 #include "winport/testing/recording_window.h"
+#include "winport/ui/window.h"
 
 namespace vqrun {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "addon_login_server.h"
-#include "search_gateway_sim.h"
 #include "broadcast_server.h"
-#include "sim_gateway.h"
+#include "search_gateway_sim.h"
 #include "search_server_sim.h"
+#include "sim_gateway.h"
 #include "trading_server.h"
 #include "winport/net/socket.h"
 

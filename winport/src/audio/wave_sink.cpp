@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "winport/base/bytes.h"
 #include "winport/audio/wave_out.h"
+#include "winport/base/bytes.h"
 
 namespace winport {
 

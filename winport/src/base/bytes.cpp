@@ -142,6 +142,11 @@ std::uint32_t ByteReader::U32LE() {
   return bytes ? little_endian::Load32(*bytes, 0) : 0;
 }
 
+std::uint64_t ByteReader::U64LE() {
+  const auto bytes = Take(8);
+  return bytes ? little_endian::Load64(*bytes, 0) : 0;
+}
+
 std::uint16_t ByteReader::U16BE() {
   const auto bytes = Take(2);
   return bytes ? big_endian::Load16(*bytes, 0) : 0;

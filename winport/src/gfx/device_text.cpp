@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
-#include "winport/gfx/device_context.h"
 #include "winport/base/text.h"
+#include "winport/gfx/device_context.h"
 
 namespace winport {
 namespace {

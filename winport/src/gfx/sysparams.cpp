@@ -5,7 +5,6 @@
 #include <mutex>
 #include <utility>
 
-#include "winport/ui/window.h"
 
 namespace winport {
 namespace {
@@ -83,20 +82,6 @@ const Brush* GetSysColorBrush(int index) {
     return made;
   }();
   return index >= 0 && index <= COLOR_INFOBK ? &brushes[static_cast<std::size_t>(index)] : &brushes[0];
-}
-
-BOOL CenterWindow(HWND hwnd, HWND owner) {
-  if (!IsWindow(hwnd)) return FALSE;
-  const RECT at = GetWindowRect(hwnd);
-  const RECT work = WorkAreaNearest({at.left + at.Width() / 2, at.top + at.Height() / 2});
-  const RECT over = IsWindow(owner) && IsWindowVisible(owner) ? GetWindowRect(owner) : work;
-  int left = over.left + (over.Width() - at.Width()) / 2;
-  int top = over.top + (over.Height() - at.Height()) / 2;
-  // Inside the work area: the right and bottom edges first, so a window
-  // larger than the area keeps its top-left corner in view.
-  left = std::max(std::min(left, work.right - at.Width()), work.left);
-  top = std::max(std::min(top, work.bottom - at.Height()), work.top);
-  return SetWindowPos(hwnd, 0, left, top, 0, 0, SWP_NOSIZE);
 }
 
 }  // namespace winport

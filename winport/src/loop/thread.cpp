@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "loop/thread_queue.h"
-#include "winport/ui/message_loop.h"
+#include "winport/loop/waker.h"
 
 namespace winport {
 

@@ -9,10 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "os/idle_wait.h"
 #include "winport/base/debug_output.h"
 #include "winport/base/text.h"
-#include "winport/ui/window.h"
 
 namespace winport::internal {
 
@@ -29,6 +27,10 @@ struct CurrentQueueHolder {
 
 thread_local CurrentQueueHolder current_queue;
 
+// Installed once by the window layer, read on every sent message.
+std::atomic<LRESULT (*)(HWND, UINT, WPARAM, LPARAM)> deliver_sent{nullptr};
+std::atomic<std::string (*)(HWND)> describe_window{nullptr};
+
 // How long a poll may sleep until `deadline`: -1 for ever (a manual clock
 // wakes it when it moves), or nothing when an auto-advancing manual clock has
 // just jumped to the deadline and there is nothing to sleep for.
@@ -39,6 +41,11 @@ std::optional<int> PollTimeoutUntil(Clock& clock, std::int64_t now, std::int64_t
 }
 
 }  // namespace
+
+void SetSentMessageDelivery(SentMessageDelivery delivery) {
+  describe_window = delivery.describe;
+  deliver_sent = delivery.deliver;
+}
 
 std::shared_ptr<ThreadQueue> ThreadQueue::Current() {
   if (!current_queue.queue) {
@@ -101,7 +108,9 @@ bool ThreadQueue::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, st
   ThreadQueue& self = *sent->sender;
   const auto answered = [&] { return sent->done.load(); };
   if (!self.AnswerSentUntil(answered, deadline)) {
-    const std::string window = Format("window %08X (%s)", static_cast<unsigned>(hwnd), GetClassName(hwnd).c_str());
+    const auto describe = describe_window.load();
+    const std::string window = Format("window %08X (%s)", static_cast<unsigned>(hwnd),
+                                      describe ? describe(hwnd).c_str() : "");
     if (Withdraw(sent)) {
       OutputDebugString(Format("SendMessageTimeout: the thread of %s did not take message %04X in time; "
                                "the message is withdrawn",
@@ -195,7 +204,8 @@ bool ThreadQueue::HandleSentMessages() {
       sent = std::move(sent_.front());
       sent_.pop_front();
     }
-    sent->result = CallWindowProcedure(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+    const auto deliver = deliver_sent.load();
+    sent->result = deliver ? deliver(sent->hwnd, sent->message, sent->wParam, sent->lParam) : 0;
     Finish(*sent, true);
     handled = true;
   }
@@ -248,10 +258,10 @@ std::int64_t ThreadQueue::NextTimerDue() {
   return next;
 }
 
-void ThreadQueue::Watch(int fd, short events, FdCallback callback) {
+void ThreadQueue::Watch(int fd, short events, FdReady callback) {
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    fds_[fd] = FdWatch{events, std::make_shared<FdCallback>(std::move(callback))};
+    fds_[fd] = FdWatch{events, std::make_shared<FdReady>(std::move(callback))};
   }
   Wake();
 }
@@ -291,7 +301,7 @@ bool ThreadQueue::RunReadyDescriptors(int timeout_ms) {
 
   for (std::size_t i = 1; i < polled.size(); ++i) {
     if (polled[i].revents == 0) continue;
-    std::shared_ptr<FdCallback> callback;
+    std::shared_ptr<FdReady> callback;
     {
       // An earlier callback of this round may have removed or re-armed it.
       std::lock_guard<std::mutex> guard(mutex_);

@@ -6,6 +6,10 @@
 // clock's advance wakes a waiting loop to look at its timers again.  Any
 // wake-up makes the owner's wait return, so a loop waiting for a condition
 // that another thread makes true looks at it again (Waker).
+//
+// The queue knows no window: a message sent to its thread is handed to the
+// delivery the window layer installs (SetSentMessageDelivery), which calls
+// the window procedure.
 #ifndef WINPORT_SRC_THREAD_QUEUE_H_
 #define WINPORT_SRC_THREAD_QUEUE_H_
 
@@ -16,11 +20,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "winport/base/messages.h"
 #include "winport/os/clock.h"
-#include "winport/ui/message_loop.h"
 
 namespace winport::internal {
 
@@ -70,7 +75,9 @@ class ThreadQueue final : public WakeTarget, public std::enable_shared_from_this
   void SetTimer(HWND hwnd, std::uintptr_t id, std::int64_t interval_ms, TIMERPROC proc);
   bool KillTimer(HWND hwnd, std::uintptr_t id);
   void KillTimersOf(HWND hwnd);
-  void Watch(int fd, short events, FdCallback callback);
+  // The callback of a descriptor watch (loop/watch_fd.h), run when `fd` is ready.
+  using FdReady = std::function<void(int fd, short revents)>;
+  void Watch(int fd, short events, FdReady callback);
   void SetFdEvents(int fd, short events);
   void Unwatch(int fd);
   void Wake() override;
@@ -116,16 +123,21 @@ class ThreadQueue final : public WakeTarget, public std::enable_shared_from_this
   std::vector<Timer> timers_;
   struct FdWatch {
     short events;
-    std::shared_ptr<FdCallback> callback;
+    std::shared_ptr<FdReady> callback;
   };
   std::map<int, FdWatch> fds_;
   bool dead_ = false;
 };
 
-// Calls the window procedure of `hwnd` on the calling thread (window.cpp).
-LRESULT CallWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// The queue of the thread that owns `hwnd`, or null.
-std::shared_ptr<ThreadQueue> QueueOfWindow(HWND hwnd);
+// How a queue hands a sent message to its window: `deliver` runs it on the
+// receiving thread and answers; `describe` names the window in debug output.
+// The window layer installs it before any window exists; until then a sent
+// message is answered 0.
+struct SentMessageDelivery {
+  LRESULT (*deliver)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
+  std::string (*describe)(HWND hwnd) = nullptr;
+};
+void SetSentMessageDelivery(SentMessageDelivery delivery);
 
 }  // namespace winport::internal
 

@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "winport/ui/message_loop.h"
+#include "winport/loop/watch_fd.h"
 #include "winport/net/socket.h"
+#include "winport/os/retry_on_interrupt.h"
+#include "winport/ui/message_loop.h"
 
 namespace winport {
 
@@ -119,15 +121,12 @@ int EventSocket::Close() {
 void EventSocket::OnClose(int) { connected_ = false; }
 
 std::size_t EventSocket::Receive(std::span<std::uint8_t> into) {
-  for (;;) {
-    const ssize_t n = recv(socket_, into.data(), into.size(), 0);
-    if (n > 0) return static_cast<std::size_t>(n);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-    peer_error_ = n == 0 ? 0 : WsaErrorFromErrno(errno);
-    peer_closed_ = true;
-    return 0;
-  }
+  const ssize_t n = RetryOnInterrupt([&] { return recv(socket_, into.data(), into.size(), 0); });
+  if (n > 0) return static_cast<std::size_t>(n);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  peer_error_ = n == 0 ? 0 : WsaErrorFromErrno(errno);
+  peer_closed_ = true;
+  return 0;
 }
 
 void EventSocket::EnterPhase(Phase phase) {

@@ -1,7 +1,6 @@
 #include "winport/net/socket.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -9,14 +8,15 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdint>
 #include <mutex>
 #include <string>
 
+#include "winport/loop/watch_fd.h"
+#include "winport/net/resolver.h"
+#include "winport/os/retry_on_interrupt.h"
 #include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace winport {
 
@@ -55,19 +55,8 @@ int WsaErrorFromErrno(int error) {
   }
 }
 
-namespace {
 
-std::optional<sockaddr_in> MakeAddress(std::string_view host, std::uint16_t port) {
-  auto ip = ResolveHostIPv4(host);
-  if (!ip) return std::nullopt;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  inet_pton(AF_INET, ip->c_str(), &address.sin_addr);
-  return address;
-}
-
-}  // namespace
+using internal::MakeAddress;
 
 // What the socket is doing, shared with the callback of the watching loop.
 struct AsyncSocket::State {
@@ -111,12 +100,12 @@ struct AsyncSocket::State {
   // bytes dropped, when the connection has failed.
   bool FlushUnsent() {
     while (Unsent() > 0) {
-      const ssize_t n = send(fd, unsent.data() + unsent_at, Unsent(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      const ssize_t n = RetryOnInterrupt(
+          [&] { return send(fd, unsent.data() + unsent_at, Unsent(), MSG_NOSIGNAL | MSG_DONTWAIT); });
       if (n >= 0) {
         unsent_at += static_cast<std::size_t>(n);
         continue;
       }
-      if (errno == EINTR) continue;
       if (errno == EAGAIN) return true;
       last_error = WsaErrorFromErrno(errno);
       DropUnsent();
@@ -459,108 +448,5 @@ void AsyncSocket::WatchState(const std::shared_ptr<State>& state) {
   });
 }
 
-namespace {
-
-// A blocking call that ran out of its time-out ends as a non-blocking one would.
-int BlockingError(int error) {
-  return error == EAGAIN || error == EINPROGRESS ? WSAETIMEDOUT : WsaErrorFromErrno(error);
-}
-
-}  // namespace
-
-BlockingSocket::~BlockingSocket() { Close(); }
-
-bool BlockingSocket::Connect(std::string_view host, std::uint16_t port) {
-  Close();
-  const auto address = MakeAddress(host, port);
-  if (!address) {
-    last_error_ = WSAHOST_NOT_FOUND;
-    return false;
-  }
-  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ >= 0 && timeout_.count() > 0) {
-    // On this system the send time-out bounds the connect as well.
-    const timeval limit{static_cast<time_t>(timeout_.count() / 1000),
-                        static_cast<suseconds_t>(timeout_.count() % 1000 * 1000)};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-  }
-  if (fd_ < 0 || connect(fd_, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-    last_error_ = BlockingError(errno);
-    Close();
-    return false;
-  }
-  return true;
-}
-
-bool BlockingSocket::SendAll(const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = send(fd_, bytes, size, MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      last_error_ = BlockingError(errno);
-      return false;
-    }
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-int BlockingSocket::Receive(void* data, int size) {
-  for (;;) {
-    const ssize_t n = recv(fd_, data, static_cast<std::size_t>(size), 0);
-    if (n >= 0) return static_cast<int>(n);
-    if (errno == EINTR) continue;
-    last_error_ = BlockingError(errno);
-    return SOCKET_ERROR;
-  }
-}
-
-int BlockingSocket::Receive(void* data, int size, std::chrono::milliseconds within) {
-  if (fd_ < 0) {
-    last_error_ = WSAENOTSOCK;
-    return SOCKET_ERROR;
-  }
-  const auto wait_ms = static_cast<int>(std::clamp<std::int64_t>(within.count(), 0, INT_MAX));
-  pollfd polled{fd_, POLLIN, 0};
-  int ready;
-  do {
-    ready = poll(&polled, 1, wait_ms);
-  } while (ready < 0 && errno == EINTR);
-  if (ready == 0) {
-    last_error_ = wait_ms > 0 ? WSAETIMEDOUT : WSAEWOULDBLOCK;
-    return SOCKET_ERROR;
-  }
-  if (ready < 0) {
-    last_error_ = WsaErrorFromErrno(errno);
-    return SOCKET_ERROR;
-  }
-  return Receive(data, size);
-}
-
-void BlockingSocket::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
-
-std::optional<std::string> ResolveHostIPv4(std::string_view host) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(std::string(host).c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return std::nullopt;
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
-  freeaddrinfo(found);
-  return std::string(text);
-}
-
-std::string GetHostName() {
-  char name[256] = {};
-  gethostname(name, sizeof name - 1);
-  return name;
-}
 
 }  // namespace winport

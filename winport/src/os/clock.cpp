@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "os/idle_wait.h"
 
 namespace winport {
 

@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "winport/os/registry.h"
+#include "winport/base/types.h"
+#include "winport/os/registry_values.h"
 
 namespace winport::internal {
 

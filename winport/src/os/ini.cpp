@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "winport/base/debug_output.h"
+#include "winport/base/text.h"
 #include "winport/os/file_system.h"
 #include "winport/os/path.h"
-#include "winport/base/text.h"
 
 namespace winport {
 

@@ -19,10 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "winport/base/text.h"
 #include "winport/os/clock.h"
 #include "winport/os/file_system.h"
 #include "winport/os/path.h"
-#include "winport/base/text.h"
+#include "winport/os/retry_on_interrupt.h"
 
 extern char** environ;
 
@@ -209,8 +210,7 @@ bool WatchChild(ProcessId pid) {
       // Should someone else reap the program first (SIGCHLD ignored), its
       // exit code is lost and 0 is reported.
       int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      RetryOnInterrupt([&] { return ::waitpid(pid, &status, 0); });
       std::lock_guard lock(table.condition->mutex());
       ChildTable::Child& child = table.children[pid];
       child.exit_code = WIFSIGNALED(status) ? child.terminate_code.value_or(128 + WTERMSIG(status))

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "winport/os/file_system.h"
+#include "winport/os/retry_on_interrupt.h"
 
 namespace winport {
 
@@ -32,11 +33,7 @@ mode_t PermissionBits(FileMode mode) {
 }
 
 int OpenRetrying(const fs::path& file, int flags, mode_t bits = 0) {
-  int fd;
-  do {
-    fd = ::open(file.c_str(), flags, bits);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return RetryOnInterrupt([&] { return ::open(file.c_str(), flags, bits); });
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -62,20 +59,15 @@ class PosixWritableFile final : public WritableFile {
 
   FileResult<std::size_t> WriteSome(std::string_view bytes) override {
     if (fd_ < 0) return FileStatus::Error(EBADF, "write", path());
-    ssize_t n;
-    do {
-      n = ::write(fd_, bytes.data(), bytes.size());
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = RetryOnInterrupt([&] { return ::write(fd_, bytes.data(), bytes.size()); });
     if (n < 0) return FileStatus::Error(errno, "write", path());
     return static_cast<std::size_t>(n);
   }
 
   FileResult<std::size_t> WriteSomeAt(std::uint64_t offset, std::string_view bytes) override {
     if (fd_ < 0) return FileStatus::Error(EBADF, "write", path());
-    ssize_t n;
-    do {
-      n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n =
+        RetryOnInterrupt([&] { return ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)); });
     if (n < 0) return FileStatus::Error(errno, "write", path());
     return static_cast<std::size_t>(n);
   }
@@ -88,11 +80,7 @@ class PosixWritableFile final : public WritableFile {
 
   FileStatus Truncate() override {
     if (fd_ < 0) return FileStatus::Error(EBADF, "truncate", path());
-    int result;
-    do {
-      result = ::ftruncate(fd_, 0);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) return FileStatus::Error(errno, "truncate", path());
+    if (RetryOnInterrupt([&] { return ::ftruncate(fd_, 0); }) != 0) return FileStatus::Error(errno, "truncate", path());
     return FileStatus();
   }
 
@@ -134,8 +122,7 @@ FileResult<std::string> RealFileSystem::ReadWholeFile(const fs::path& file, File
   if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
   char chunk[65536];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = RetryOnInterrupt([&] { return ::read(fd.get(), chunk, sizeof chunk); });
     if (n < 0) return FileStatus::Error(errno, "read", file);
     if (n == 0) return bytes;
     bytes.append(chunk, static_cast<std::size_t>(n));
@@ -220,11 +207,8 @@ FileKind RealFileSystem::KindOf(const fs::path& file) {
 FileResult<std::unique_ptr<FileLock>> RealFileSystem::LockFile(const fs::path& file, bool exclusive, LockWait wait) {
   Descriptor fd(OpenRetrying(file, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (fd.get() < 0) return FileStatus::Error(errno, "open", file);
-  int result;
-  do {
-    result = ::flock(fd.get(), (exclusive ? LOCK_EX : LOCK_SH) | (wait == LockWait::kNoWait ? LOCK_NB : 0));
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) return FileStatus::Error(errno, "lock", file);
+  const int operation = (exclusive ? LOCK_EX : LOCK_SH) | (wait == LockWait::kNoWait ? LOCK_NB : 0);
+  if (RetryOnInterrupt([&] { return ::flock(fd.get(), operation); }) != 0) return FileStatus::Error(errno, "lock", file);
   return std::unique_ptr<FileLock>(new PosixFileLock(fd.release()));
 }
 

@@ -12,9 +12,9 @@
 #include "os/hive.h"
 #include "winport/base/bytes.h"
 #include "winport/base/debug_output.h"
+#include "winport/base/text.h"
 #include "winport/os/file_system.h"
 #include "winport/os/path.h"
-#include "winport/base/text.h"
 
 namespace winport {
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "winport/os/path.h"
 #include "winport/base/text.h"
+#include "winport/os/path.h"
 
 namespace winport {
 

@@ -1,7 +1,9 @@
 #include "winport/shell/dialog.h"
 
+#include "winport/shell/responder.h"
 #include "winport/ui/keyboard.h"
 #include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace winport {
 

@@ -1,6 +1,6 @@
 #include "winport/shell/file_dialog.h"
 
-#include "winport/shell/message_box.h"
+#include "winport/shell/responder.h"
 
 namespace winport {
 

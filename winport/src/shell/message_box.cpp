@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "winport/shell/dialog.h"
 #include "winport/base/text.h"
+#include "winport/shell/dialog.h"
+#include "winport/shell/responder.h"
 
 namespace winport {
 

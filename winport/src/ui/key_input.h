@@ -2,7 +2,7 @@
 #ifndef WINPORT_SRC_KEY_INPUT_H_
 #define WINPORT_SRC_KEY_INPUT_H_
 
-#include "winport/ui/message_loop.h"
+#include "winport/base/messages.h"
 
 namespace winport::internal {
 

@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "ui/key_input.h"
-#include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 
 namespace winport {

@@ -1,48 +1,19 @@
 #include "winport/ui/message_loop.h"
 
 #include <atomic>
-#include <map>
-#include <mutex>
 
-#include "ui/key_input.h"
 #include "loop/thread_queue.h"
+#include "ui/key_input.h"
+#include "ui/window_table.h"
 #include "winport/ui/input.h"
 #include "winport/ui/keyboard.h"
+#include "winport/ui/window.h"
 
 namespace winport {
 
 namespace {
 
 using internal::ThreadQueue;
-
-// Which queue watches each descriptor, so a watch can be changed from any
-// thread.
-struct FdOwners {
-  std::mutex mutex;
-  std::map<int, std::weak_ptr<ThreadQueue>> owners;
-};
-
-FdOwners& Owners() {
-  static FdOwners* owners = new FdOwners;
-  return *owners;
-}
-
-std::shared_ptr<ThreadQueue> OwnerOf(int fd) {
-  FdOwners& o = Owners();
-  std::lock_guard<std::mutex> guard(o.mutex);
-  auto it = o.owners.find(fd);
-  return it == o.owners.end() ? nullptr : it->second.lock();
-}
-
-void WatchOn(const std::shared_ptr<ThreadQueue>& queue, int fd, short events, FdCallback callback) {
-  if (auto old = OwnerOf(fd); old && old != queue) old->Unwatch(fd);
-  {
-    FdOwners& o = Owners();
-    std::lock_guard<std::mutex> guard(o.mutex);
-    o.owners[fd] = queue;
-  }
-  queue->Watch(fd, events, std::move(callback));
-}
 
 // A message taken out of the queue as input: a key message turns the key
 // state and passes the keyboard hooks.  False when a hook drops it.
@@ -167,14 +138,6 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
   return true;
 }
 
-Waker::Waker(std::weak_ptr<internal::ThreadQueue> queue) : queue_(std::move(queue)) {}
-
-void Waker::Wake() const {
-  if (auto queue = queue_.lock()) queue->Wake();
-}
-
-Waker CurrentThreadWaker() { return Waker(ThreadQueue::Current()); }
-
 void PumpPending() {
   // A deadline of "now" handles what is ready and never waits.
   PumpUntil([] { return false; }, 0);
@@ -199,32 +162,11 @@ BOOL KillTimer(HWND hwnd, std::uintptr_t id) {
   return queue && queue->KillTimer(hwnd, id) ? TRUE : FALSE;
 }
 
-void WatchFd(int fd, short poll_events, FdCallback callback) {
-  WatchOn(ThreadQueue::Current(), fd, poll_events, std::move(callback));
-}
-
 bool WatchFdForWindow(HWND hwnd, int fd, short poll_events, FdCallback callback) {
   auto queue = internal::QueueOfWindow(hwnd);
   if (!queue) return false;
-  WatchOn(queue, fd, poll_events, std::move(callback));
+  internal::WatchFdOn(queue, fd, poll_events, std::move(callback));
   return true;
-}
-
-void SetFdEvents(int fd, short poll_events) {
-  if (auto queue = OwnerOf(fd)) queue->SetFdEvents(fd, poll_events);
-}
-
-void UnwatchFd(int fd) {
-  std::shared_ptr<ThreadQueue> queue;
-  {
-    FdOwners& o = Owners();
-    std::lock_guard<std::mutex> guard(o.mutex);
-    auto it = o.owners.find(fd);
-    if (it == o.owners.end()) return;
-    queue = it->second.lock();
-    o.owners.erase(it);
-  }
-  if (queue) queue->Unwatch(fd);
 }
 
 }  // namespace winport

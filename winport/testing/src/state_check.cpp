@@ -11,9 +11,10 @@
 #include <string>
 
 #include "winport/os/clock.h"
-#include "winport/ui/keyboard.h"
-#include "winport/shell/message_box.h"
 #include "winport/os/path.h"
+#include "winport/shell/message_box.h"
+#include "winport/shell/responder.h"
+#include "winport/ui/keyboard.h"
 
 namespace winport::testing {
 namespace {

@@ -1,8 +1,8 @@
 // sndPlaySound records what was asked for and tells whether the file exists.
 #include <gtest/gtest.h>
 
-#include "winport/testing/temp_sandbox.h"
 #include "winport/audio/sound.h"
+#include "winport/testing/temp_sandbox.h"
 
 namespace winport {
 namespace {

@@ -9,11 +9,11 @@
 #include <mutex>
 #include <vector>
 
+#include "winport/audio/wave_out.h"
+#include "winport/os/clock.h"
 #include "winport/testing/faulty_file_system.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/os/clock.h"
-#include "winport/audio/wave_out.h"
 
 namespace winport {
 namespace {

@@ -216,6 +216,26 @@ TEST(BytesTest, WriterAppendsFieldsThatTheReaderTakesBack) {
   EXPECT_TRUE(r.AtEnd());
 }
 
+TEST(BytesTest, SixtyFourBitIntegersAreLittleEndian) {
+  const std::uint64_t value = 0x0102030405060708u;
+  const std::string bytes = "\x08\x07\x06\x05\x04\x03\x02\x01"s;
+  ByteWriter w;
+  w.U64LE(value);
+  EXPECT_EQ(w.bytes(), bytes);
+  ByteReader r(bytes);
+  EXPECT_EQ(r.U64LE(), value);
+  EXPECT_TRUE(r.AtEnd());
+
+  std::string record(10, '\0');
+  little_endian::Store64(record, 1, value);
+  EXPECT_EQ(record, "\0"s + bytes + "\0"s);
+  EXPECT_EQ(little_endian::Load64(record, 1), value);
+
+  ByteReader short_by_one(bytes.substr(1));
+  EXPECT_EQ(short_by_one.U64LE(), 0u);
+  EXPECT_FALSE(short_by_one.ok());
+}
+
 TEST(BytesTest, TheFirstFailedReadFailsEveryLaterOne) {
   struct Case {
     const char* name;

@@ -5,10 +5,10 @@
 #include <map>
 #include <string>
 
-#include "winport/testing/temp_sandbox.h"
 #include "winport/com/automation.h"
 #include "winport/com/com_registration.h"
 #include "winport/os/registry.h"
+#include "winport/testing/temp_sandbox.h"
 
 namespace winport {
 namespace {

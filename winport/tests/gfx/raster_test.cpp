@@ -6,11 +6,11 @@
 
 using namespace std::string_literals;
 
+#include "winport/base/text.h"
 #include "winport/gfx/bmp_file.h"
 #include "winport/gfx/device_context.h"
 #include "winport/os/file.h"
 #include "winport/testing/bmp_maker.h"
-#include "winport/base/text.h"
 
 namespace winport {
 namespace {

@@ -49,9 +49,10 @@
 #include <thread>
 #include <vector>
 
-#include "winport/ui/message_loop.h"
+#include "winport/ipc/window_sharing.h"
 #include "winport/os/path.h"
 #include "winport/os/shared_memory.h"
+#include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 
 extern char** environ;

@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "winport/base/debug_output.h"
-#include "winport/ui/message_loop.h"
+#include "winport/ipc/window_sharing.h"
+#include "winport/loop/thread.h"
 #include "winport/os/process.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/loop/thread.h"
+#include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 
 namespace winport {

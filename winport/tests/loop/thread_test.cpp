@@ -5,11 +5,13 @@
 
 #include <atomic>
 
+#include "winport/loop/waker.h"
 #include "winport/os/clock.h"
-#include "winport/ui/message_loop.h"
 #include "winport/os/sync.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace winport {
 namespace {

@@ -10,10 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "winport/ui/message_loop.h"
 #include "winport/net/socket.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace winport {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "winport/ui/message_loop.h"
-#include "winport/testing/recording_window.h"
 #include "winport/loop/thread.h"
+#include "winport/testing/recording_window.h"
+#include "winport/ui/message_loop.h"
 
 namespace winport {
 namespace {

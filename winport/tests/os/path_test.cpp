@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "winport/testing/temp_sandbox.h"
 #include "winport/base/text.h"
+#include "winport/testing/temp_sandbox.h"
 
 namespace winport {
 namespace {

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <thread>
 
-#include "winport/testing/scoped_clock.h"
-#include "winport/testing/temp_sandbox.h"
 #include "winport/os/clock.h"
 #include "winport/os/path.h"
+#include "winport/testing/scoped_clock.h"
+#include "winport/testing/temp_sandbox.h"
 
 namespace winport {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "winport/os/registry.h"
-#include "winport/testing/temp_sandbox.h"
 #include "winport/base/text.h"
 #include "winport/loop/thread.h"
+#include "winport/os/registry.h"
+#include "winport/testing/temp_sandbox.h"
 
 extern char** environ;
 

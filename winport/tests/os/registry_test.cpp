@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "winport/base/debug_output.h"
+#include "winport/base/text.h"
 #include "winport/testing/faulty_file_system.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/base/text.h"
 
 namespace winport {
 namespace {

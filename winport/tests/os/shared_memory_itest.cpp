@@ -10,10 +10,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "winport/testing/temp_sandbox.h"
 #include "winport/os/clock.h"
 #include "winport/os/path.h"
 #include "winport/os/process.h"
+#include "winport/testing/temp_sandbox.h"
 
 namespace winport {
 namespace {

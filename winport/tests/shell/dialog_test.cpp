@@ -1,14 +1,15 @@
 // Message boxes, modal dialogs and control models through the responder.
 #include <gtest/gtest.h>
 
-#include "winport/testing/recording_window.h"
 #include "winport/os/clock.h"
 #include "winport/shell/activex_control.h"
 #include "winport/shell/dialog.h"
 #include "winport/shell/message_box.h"
-#include "winport/ui/message_loop.h"
+#include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace winport {
 namespace {
@@ -67,7 +68,7 @@ class NameDialog : public Dialog {
     Dialog::OnOK();
   }
 
-  Control edit;
+  ActiveXControl edit;
   std::string name;
 };
 
@@ -133,7 +134,7 @@ struct SinkWindow : Window, ControlEventSink {
 TEST_F(UiTest, ControlRecordsCallsAndRaisesEventsToItsParent) {
   SinkWindow parent;
   ASSERT_TRUE(parent.Create("Frame", "", 0, RECT{}));
-  Control control;
+  ActiveXControl control;
   ASSERT_TRUE(control.CreateChild("Button", parent.hwnd(), 77, RECT{0, 0, 50, 20}, "Send"));
   EXPECT_EQ(control.text(), "Send");
 

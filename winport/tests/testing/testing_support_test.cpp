@@ -5,8 +5,9 @@
 #include <filesystem>
 
 #include "winport/os/clock.h"
-#include "winport/shell/message_box.h"
 #include "winport/os/path.h"
+#include "winport/shell/message_box.h"
+#include "winport/shell/responder.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
 #include "winport/testing/temp_sandbox.h"

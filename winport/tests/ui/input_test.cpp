@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "winport/gfx/sysparams.h"
 #include "winport/gfx/icon.h"
+#include "winport/gfx/sysparams.h"
 #include "winport/ui/input.h"
 
 namespace winport {

@@ -6,12 +6,13 @@
 
 #include "winport/shell/dialog.h"
 #include "winport/shell/file_dialog.h"
-#include "winport/ui/input.h"
-#include "winport/ui/keyboard.h"
-#include "winport/ui/message_loop.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_key_state.h"
 #include "winport/testing/scoped_responder.h"
+#include "winport/ui/input.h"
+#include "winport/ui/keyboard.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace winport {
 namespace {

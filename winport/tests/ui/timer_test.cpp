@@ -5,12 +5,13 @@
 #include <atomic>
 #include <chrono>
 
+#include "winport/loop/thread.h"
 #include "winport/os/clock.h"
-#include "winport/ui/message_loop.h"
 #include "winport/os/sync.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_clock.h"
-#include "winport/loop/thread.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace winport {
 namespace {

@@ -2,13 +2,13 @@
 // over it, its controls' colours, and centring it on its owner or screen.
 #include <gtest/gtest.h>
 
-#include "winport/shell/dialog.h"
-#include "winport/gfx/sysparams.h"
-#include "winport/gfx/icon.h"
-#include "winport/ui/input.h"
 #include "winport/base/paint_messages.h"
 #include "winport/base/rect.h"
+#include "winport/gfx/icon.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/shell/dialog.h"
 #include "winport/testing/recording_window.h"
+#include "winport/ui/input.h"
 #include "winport/ui/window.h"
 
 namespace winport {

@@ -5,14 +5,14 @@
 #include <future>
 #include <thread>
 
-#include "winport/os/clock.h"
 #include "winport/base/debug_output.h"
-#include "winport/ui/message_loop.h"
 #include "winport/base/rect.h"
+#include "winport/loop/thread.h"
+#include "winport/os/clock.h"
 #include "winport/os/sync.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
-#include "winport/loop/thread.h"
+#include "winport/ui/message_loop.h"
 
 namespace winport {
 namespace {

@@ -35,8 +35,8 @@
 #include <string_view>
 #include <vector>
 
-#include "winport/net/socket.h"
 #include "winport/loop/thread.h"
+#include "winport/net/socket.h"
 #include "winport/ui/window.h"
 
 namespace sim_common {

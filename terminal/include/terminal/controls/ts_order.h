@@ -43,7 +43,7 @@ struct FilledOrderSignal {
   std::vector<winport::Variant> ToEventArgs() const;
 };
 
-class CTSOrder : public winport::Control {
+class CTSOrder : public winport::ActiveXControl {
  public:
   void FireFilledOrder(const FilledOrderSignal& signal) { FireEvent(dispid::kTSOrderFilled, signal.ToEventArgs()); }
 };

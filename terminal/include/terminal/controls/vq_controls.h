@@ -2,7 +2,7 @@
 // group box, tab, check box, radio button, combo (and the account and code
 // combos), edit, masked edit, spin button and calendar.
 //
-// Each is a winport::Control: a child window whose caption is its text, with
+// Each is a winport::ActiveXControl: a child window whose caption is its text, with
 // numbered properties, methods and events.  Every call a screen makes is
 // recorded (Control::calls()), so a test reads what the screen asked.  Values
 // the screens read back (a check box's state, a combo's items and selection,
@@ -48,19 +48,19 @@ constexpr int kCodeComboFilter = 60;    // item-code control: filter text (kept 
 constexpr int kCodeComboField = 61;     // item-code control: field value (kept only)
 }  // namespace dispid
 
-class VQButton : public winport::Control {
+class VQButton : public winport::ActiveXControl {
  public:
   // The user presses the button: the click event to the parent.
   void UserClick() { FireEvent(dispid::kClick); }
 };
 
-class VQLabel : public winport::Control {};
+class VQLabel : public winport::ActiveXControl {};
 
-class VQGroupBox : public winport::Control {};
+class VQGroupBox : public winport::ActiveXControl {};
 
-class VQSpin : public winport::Control {};
+class VQSpin : public winport::ActiveXControl {};
 
-class VQTab : public winport::Control {
+class VQTab : public winport::ActiveXControl {
  public:
   std::vector<std::string> captions() const { return captions_; }
   int selected() const { return selected_; }
@@ -76,7 +76,7 @@ class VQTab : public winport::Control {
 };
 
 // Check box and radio button: a state of 0 or 1.
-class VQCheckBox : public winport::Control {
+class VQCheckBox : public winport::ActiveXControl {
  public:
   int state() const { return state_; }
   // The user clicks: the state flips (a radio turns on), then the click event.
@@ -96,7 +96,7 @@ class VQRadio : public VQCheckBox {
   bool IsRadio() const override { return true; }
 };
 
-class VQCombo : public winport::Control {
+class VQCombo : public winport::ActiveXControl {
  public:
   const std::vector<std::string>& items() const { return items_; }
   int selected() const { return selected_; }
@@ -130,7 +130,7 @@ class VQAccountCombo : public VQCombo {
 class VQCodeCombo : public VQCombo {};
 
 // Edit, masked edit and calendar: their text is the window text (dispid -518).
-class VQEdit : public winport::Control {
+class VQEdit : public winport::ActiveXControl {
  protected:
   std::optional<winport::Variant> OnGetProperty(int id) override;
   void OnSetProperty(int id, const winport::Variant& value) override;

@@ -65,7 +65,7 @@ struct GridCell {
   std::int64_t back_colour = 0xFFFFFF;
 };
 
-class VQGrid : public winport::Control {
+class VQGrid : public winport::ActiveXControl {
  public:
   // The grid's design: its columns and their headers (row 0).
   void SetColumns(const std::vector<std::string>& headers);

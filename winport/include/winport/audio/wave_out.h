@@ -31,8 +31,8 @@
 #include <span>
 #include <vector>
 
-#include "winport/os/file_system.h"
 #include "winport/base/types.h"
+#include "winport/os/file_system.h"
 
 namespace winport {
 

@@ -132,6 +132,13 @@ inline void Store16(MutableByteView bytes, std::size_t offset, std::uint16_t val
 inline void Store32(MutableByteView bytes, std::size_t offset, std::uint32_t value) {
   internal::StoreBytes(bytes, offset, value, 4, false);
 }
+inline std::uint64_t Load64(ByteView bytes, std::size_t offset) {
+  return Load32(bytes, offset) | static_cast<std::uint64_t>(Load32(bytes, offset + 4)) << 32;
+}
+inline void Store64(MutableByteView bytes, std::size_t offset, std::uint64_t value) {
+  Store32(bytes, offset, static_cast<std::uint32_t>(value));
+  Store32(bytes, offset + 4, static_cast<std::uint32_t>(value >> 32));
+}
 
 }  // namespace little_endian
 
@@ -187,6 +194,10 @@ class ByteWriter {
   void U8(std::uint8_t value) { out_.push_back(static_cast<char>(value)); }
   void U16LE(std::uint16_t value) { Put(value, 2, false); }
   void U32LE(std::uint32_t value) { Put(value, 4, false); }
+  void U64LE(std::uint64_t value) {
+    U32LE(static_cast<std::uint32_t>(value));
+    U32LE(static_cast<std::uint32_t>(value >> 32));
+  }
   void U16BE(std::uint16_t value) { Put(value, 2, true); }
   void U32BE(std::uint32_t value) { Put(value, 4, true); }
   // A text in a field of `width` bytes, as PutText.
@@ -230,6 +241,7 @@ class ByteReader {
   std::uint8_t U8();
   std::uint16_t U16LE();
   std::uint32_t U32LE();
+  std::uint64_t U64LE();
   std::uint16_t U16BE();
   std::uint32_t U32BE();
   // `size` bytes as they are.

@@ -92,6 +92,15 @@ constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WORD BN_CLICKED = 0;
 constexpr WORD EN_CHANGE = 0x0300;
 
+// Command ids of the standard buttons of dialogs and message boxes.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
 // Window styles the layer looks at.
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
@@ -104,6 +113,18 @@ constexpr DWORD WS_VSCROLL = 0x00200000;
 constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
 // Extended styles: above every window that is not topmost.
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+
+// A message as a thread's queue holds it (ui/message_loop.h takes it out).
+struct MSG {
+  HWND hwnd = 0;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+
+// A timer's procedure: WM_TIMER of a timer set with one calls it rather than
+// a window procedure.
+using TIMERPROC = void (*)(HWND, UINT, std::uintptr_t, DWORD);
 
 // The block of WM_COPYDATA.  The data is valid only during the call.
 struct COPYDATASTRUCT {

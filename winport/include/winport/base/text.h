@@ -45,6 +45,10 @@ std::string cp949_from_cp1252(std::string_view cp1252_bytes);
 
 // True for a byte that starts a CP949 double-byte character.
 constexpr bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// A byte that may end a double-byte character.
+constexpr bool IsTrailByte(unsigned char c) {
+  return (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A) || (c >= 0x81 && c <= 0xFE);
+}
 
 // Bytes the default trims remove: space, tab, carriage return, line feed.
 inline constexpr std::string_view kBlanks = " \t\r\n";

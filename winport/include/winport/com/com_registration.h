@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "winport/com/automation.h"
 #include "winport/base/types.h"
+#include "winport/com/automation.h"
 
 namespace winport {
 

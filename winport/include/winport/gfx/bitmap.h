@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "winport/os/file_system.h"
 #include "winport/base/types.h"
+#include "winport/os/file_system.h"
 
 namespace winport {
 

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "winport/gfx/bitmap.h"
 #include "winport/base/bytes.h"
+#include "winport/gfx/bitmap.h"
 
 namespace winport {
 

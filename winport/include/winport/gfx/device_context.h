@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include "winport/base/types.h"
 #include "winport/gfx/bitmap.h"
 #include "winport/gfx/region.h"
-#include "winport/base/types.h"
 
 namespace winport {
 

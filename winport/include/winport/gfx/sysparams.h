@@ -10,9 +10,9 @@
 
 #include <vector>
 
+#include "winport/base/types.h"
 #include "winport/gfx/bitmap.h"
 #include "winport/gfx/device_context.h"
-#include "winport/base/types.h"
 
 namespace winport {
 
@@ -47,11 +47,6 @@ constexpr int COLOR_INFOBK = 24;
 COLORREF GetSysColor(int index);
 // A solid brush of the colour, alive for the whole process.
 const Brush* GetSysColorBrush(int index);
-
-// Centres a top-level window over `owner` when it is a visible window, else
-// over the work area of the window's monitor, then moves it inside that work
-// area as far as it fits.  Its size is kept.  FALSE when it is no window.
-BOOL CenterWindow(HWND hwnd, HWND owner = 0);
 
 // The settings SystemParametersInfo reads.
 struct UiSettings {

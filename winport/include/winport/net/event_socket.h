@@ -31,9 +31,9 @@
 #include <stop_token>
 #include <string_view>
 
-#include "winport/os/sync.h"
-#include "winport/loop/thread.h"
 #include "winport/base/types.h"
+#include "winport/loop/thread.h"
+#include "winport/os/sync.h"
 
 namespace winport {
 

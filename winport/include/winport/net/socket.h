@@ -34,6 +34,7 @@
 #include <string_view>
 
 #include "winport/base/types.h"
+#include "winport/net/resolver.h"
 
 namespace winport {
 
@@ -158,9 +159,6 @@ class BlockingSocket {
   std::chrono::milliseconds timeout_{0};
 };
 
-// IPv4 address of a host name or dotted address, as "a.b.c.d".
-std::optional<std::string> ResolveHostIPv4(std::string_view host);
-std::string GetHostName();
 
 }  // namespace winport
 

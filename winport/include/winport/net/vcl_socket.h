@@ -25,8 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "winport/net/socket.h"
 #include "winport/base/types.h"
+#include "winport/net/socket.h"
 
 namespace winport {
 

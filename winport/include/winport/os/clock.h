@@ -94,6 +94,30 @@ class ManualClock final : public Clock {
   std::size_t idle_waits_ = 0;
 };
 
+namespace internal {
+
+// Marks a wait that only the clock moving (or what it waits for) can end
+// (winport's own waits: loops, events, process waits).  On a manual clock it
+// counts towards AwaitIdleWaits for as long as it lives; waits without a
+// deadline and waits on the real clock are not counted.
+class IdleWait {
+ public:
+  IdleWait(Clock& clock, std::int64_t deadline)
+      : manual_(deadline == kNoDeadline ? nullptr : dynamic_cast<ManualClock*>(&clock)) {
+    if (manual_) manual_->BeginIdleWait();
+  }
+  ~IdleWait() {
+    if (manual_) manual_->EndIdleWait();
+  }
+  IdleWait(const IdleWait&) = delete;
+  IdleWait& operator=(const IdleWait&) = delete;
+
+ private:
+  ManualClock* const manual_;
+};
+
+}  // namespace internal
+
 // Installs the clock every part of the process reads from now on and returns
 // the one it replaces, so a caller can put that back.  Clocks that were
 // installed before are kept alive, so a thread that still holds one is never

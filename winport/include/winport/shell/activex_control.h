@@ -1,14 +1,14 @@
-// Controls as headless window models.
+// The ActiveX control model: a control of the terminal as a headless window.
 //
-// A Control is a child window with a caption, text, enabled and visible state
+// An ActiveXControl is a child window with a caption, text, enabled and visible state
 // and geometry (window.h), plus numbered properties, methods and events as an
 // ActiveX control of the terminal has them.  Every property read, write and
 // method call is recorded, so a test can read what the code asked of the
 // control.  FireEvent hands an event to the parent window when the parent
 // implements ControlEventSink, as an event map of the original platform does.
 // A control belongs to the thread that created it.
-#ifndef WINPORT_CONTROL_H_
-#define WINPORT_CONTROL_H_
+#ifndef WINPORT_ACTIVEX_CONTROL_H_
+#define WINPORT_ACTIVEX_CONTROL_H_
 
 #include <map>
 #include <optional>
@@ -34,9 +34,9 @@ struct ControlCall {
   std::vector<Variant> args;  // the value set, or the method's arguments
 };
 
-class Control : public Window {
+class ActiveXControl : public Window {
  public:
-  ~Control() override;
+  ~ActiveXControl() override;
 
   // Creates the control as a visible child of `parent`.
   bool CreateChild(std::string_view class_name, HWND parent, UINT control_id, const RECT& rect = RECT{},
@@ -77,4 +77,4 @@ class Control : public Window {
 
 }  // namespace winport
 
-#endif  // WINPORT_CONTROL_H_
+#endif  // WINPORT_ACTIVEX_CONTROL_H_

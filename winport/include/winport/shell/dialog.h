@@ -1,9 +1,9 @@
 // Dialogs as headless window models.
 //
 // A Dialog is a window of class "#32770" whose controls are child windows
-// (usually Control models) created in OnInitDialog.  DoModal disables the
+// (usually ActiveXControl models) created in OnInitDialog.  DoModal disables the
 // owner, initialises and shows the dialog, hands it to the responder
-// (message_box.h), then keeps pumping the thread's messages until EndDialog
+// (responder.h), then keeps pumping the thread's messages until EndDialog
 // is called, as a modal loop does.  A modal dialog takes the keyboard focus
 // while it runs (unless its initialisation put it on one of its controls)
 // and gives it back to the window that had it.  Enter and Escape pressed in
@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "winport/shell/message_box.h"
+#include "winport/base/messages.h"
 #include "winport/ui/window.h"
 
 namespace winport {

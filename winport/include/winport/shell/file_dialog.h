@@ -1,7 +1,7 @@
 // The open-file dialog.
 //
 // Nothing is drawn: GetOpenFileName hands the request to the responder
-// (message_box.h), whose answer is the file the user chose or none.  Tests
+// (responder.h), whose answer is the file the user chose or none.  Tests
 // script the answer and read the request; the demo's responder cancels.
 #ifndef WINPORT_FILE_DIALOG_H_
 #define WINPORT_FILE_DIALOG_H_

@@ -1,7 +1,7 @@
-// Message boxes and the responder that answers them.
+// Message boxes and the responders that answer them.
 //
 // Nothing is drawn: a message box or a modal dialog asks the installed
-// Responder.  Tests install a ScriptedResponder that answers from a script and
+// Responder (responder.h).  Tests install a ScriptedResponder that answers from a script and
 // records what was shown; the default AutoResponder answers with the default
 // button (and presses OK in dialogs) and prints each box on standard error, as
 // the demo shows it.  The responder is process-wide; calls may come from any
@@ -19,8 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "winport/shell/file_dialog.h"
+#include "winport/base/messages.h"
 #include "winport/base/types.h"
+#include "winport/shell/file_dialog.h"
+#include "winport/shell/responder.h"
 
 namespace winport {
 
@@ -43,14 +45,6 @@ constexpr UINT MB_DEFBUTTON2 = 0x100;
 constexpr UINT MB_DEFBUTTON3 = 0x200;
 constexpr UINT MB_TOPMOST = 0x40000;
 
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDABORT = 3;
-constexpr int IDRETRY = 4;
-constexpr int IDIGNORE = 5;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
-
 struct MessageBoxRecord {
   HWND owner = 0;
   std::string text;     // CP949
@@ -60,20 +54,6 @@ struct MessageBoxRecord {
   std::vector<int> Buttons() const;
   int DefaultButton() const;
   UINT Icon() const { return type & 0xF0; }
-};
-
-class Responder {
- public:
-  virtual ~Responder() = default;
-  // The button that closes the box.
-  virtual int OnMessageBox(const MessageBoxRecord& box) = 0;
-  // Called once a modal dialog is initialised and shown.  It may set the
-  // dialog's controls, click its buttons or end it.  A dialog left open runs
-  // its own modal loop until something ends it.
-  virtual void OnModalDialog(Dialog& dialog) = 0;
-  // The open-file dialog (file_dialog.h): the chosen file's full path, or
-  // none when the user cancels.  Cancels unless overridden.
-  virtual std::optional<std::string> OnOpenFileDialog(const OPENFILENAME& request);
 };
 
 // Answers every box with its default button and presses OK in every dialog,
@@ -116,8 +96,6 @@ class ScriptedResponder : public Responder {
   std::vector<UINT> dialogs_;
 };
 
-void SetResponder(std::shared_ptr<Responder> responder);
-std::shared_ptr<Responder> GetResponder();
 // Installs a fresh ScriptedResponder and returns it (tests).
 ScriptedResponder& UseScriptedResponder();
 

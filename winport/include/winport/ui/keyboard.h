@@ -9,7 +9,7 @@
 //
 // Key input goes to the calling thread's focus window (window.h): PressKey
 // posts a key-down and a key-up there, as the user's press of a key does;
-// the loop runs the thread's keyboard hooks (input_hook.h) on each, offers
+// the loop runs the thread's keyboard hooks (input.h) on each, offers
 // it to the windows' PreTranslateMessage, then translates a key-down into
 // WM_CHAR and dispatches it.
 #ifndef WINPORT_KEYBOARD_H_

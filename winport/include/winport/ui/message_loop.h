@@ -1,4 +1,4 @@
-// Per-thread message queues, the message loop and timers.
+// The message loop, dispatch and timers, over each thread's queue.
 //
 // Every thread that owns windows has one queue.  Its loop handles, in this
 // order: messages sent from other threads, posted messages (socket
@@ -20,30 +20,19 @@
 // PumpUntil looks at its condition after every message, descriptor callback
 // and wake-up.  A condition that this thread's own messages make true needs
 // nothing more; one that another thread makes true needs that thread to wake
-// the loop: it sets what the condition reads, then calls Wake on a Waker of
-// the pumping thread.
+// the loop: it sets what the condition reads, then calls Wake on a Waker
+// (loop/waker.h) of the pumping thread.
 #ifndef WINPORT_MESSAGE_LOOP_H_
 #define WINPORT_MESSAGE_LOOP_H_
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
+#include "winport/base/messages.h"
+#include "winport/loop/watch_fd.h"
 #include "winport/os/clock.h"
-#include "winport/ui/window.h"
 
 namespace winport {
-
-namespace internal {
-class ThreadQueue;
-}
-
-struct MSG {
-  HWND hwnd = 0;
-  UINT message = 0;
-  WPARAM wParam = 0;
-  LPARAM lParam = 0;
-};
 
 constexpr UINT PM_NOREMOVE = 0;
 constexpr UINT PM_REMOVE = 1;
@@ -72,41 +61,16 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = INFINITE);
 // Handles everything that is ready now, without waiting.
 void PumpPending();
 
-// Wakes one thread's message loop from any thread; the loop's PumpUntil then
-// looks at its condition again.  Copyable; waking a thread that has ended, or
-// a default-made Waker, does nothing.
-class Waker {
- public:
-  Waker() = default;
-  void Wake() const;
-
- private:
-  friend Waker CurrentThreadWaker();
-  explicit Waker(std::weak_ptr<internal::ThreadQueue> queue);
-  std::weak_ptr<internal::ThreadQueue> queue_;
-};
-
-// A Waker of the calling thread's loop.
-Waker CurrentThreadWaker();
-
 // Timers.  With a window, WM_TIMER goes to the window (the window's thread);
 // with hwnd 0 a new id is returned and the timer belongs to the calling
 // thread.  A timer fires once per period, never catching up missed periods; a
 // period below 10 ms is taken as 10 ms.  Setting an existing id restarts it.
-using TIMERPROC = void (*)(HWND, UINT, std::uintptr_t, DWORD);
 std::uintptr_t SetTimer(HWND hwnd, std::uintptr_t id, UINT elapse_ms, TIMERPROC proc = nullptr);
 BOOL KillTimer(HWND hwnd, std::uintptr_t id);
 
-// Watching file descriptors from the loop (the socket layer's hook).  The
-// callback runs on the watching thread inside its loop when `fd` is ready for
-// the poll events asked; it may change or remove its own watch.
-using FdCallback = std::function<void(int fd, short revents)>;
-void WatchFd(int fd, short poll_events, FdCallback callback);
-void UnwatchFd(int fd);
-// Watches on the thread that owns `hwnd` rather than the calling thread.
+// Watches a descriptor (loop/watch_fd.h) on the thread that owns `hwnd`
+// rather than the calling thread.  False when the window does not exist.
 bool WatchFdForWindow(HWND hwnd, int fd, short poll_events, FdCallback callback);
-// Changes the events of an existing watch (on whichever thread holds it).
-void SetFdEvents(int fd, short poll_events);
 
 }  // namespace winport
 

@@ -9,7 +9,7 @@
 //
 // Handles are 32-bit values that are never reused within a process.  A
 // program that shares its windows with the other programs of its sandbox
-// (ShareWindowsInSandbox) has handles unique within the sandbox; the other
+// (ipc/window_sharing.h) has handles unique within the sandbox; the other
 // programs find its top-level windows with FindWindow, and post or send to
 // them (below).  The
 // Window object is owned by whoever created it; a window destroyed while its
@@ -65,22 +65,6 @@ class Window {
 };
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Makes this program's top-level windows visible to the other sharing
-// programs of the sandbox (SandboxRoot() when called) and theirs to this one.
-// Call it at start, before windows are made and messages registered.  Between
-// programs, messages carry integer parameters, and WM_COPYDATA carries its
-// bytes (sent only, never posted; up to 64 MB); a message to a program that
-// has ended fails (SendMessage answers 0).  IsWindow, PostMessage,
-// SendMessage and SendMessageTimeout reach another program's windows; the
-// other window functions see this program's only.  Two sandboxes never see
-// each other.  False
-// when the sandbox's "messages" folder cannot be made, is not this user's or
-// may be entered by others, or all 255 places of the sandbox are taken.
-bool ShareWindowsInSandbox();
-// Stops sharing (also done when the program ends); windows made while
-// sharing keep their handles.
-void StopSharingWindows();
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // SendMessage with a time-out on winport's clock for a call from another
@@ -175,6 +159,11 @@ constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
 BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags);
 DWORD GetWindowExStyle(HWND hwnd);
+
+// Centres a top-level window over `owner` when it is a visible window, else
+// over the work area of the window's monitor, then moves it inside that work
+// area as far as it fits.  Its size is kept.  FALSE when it is no window.
+BOOL CenterWindow(HWND hwnd, HWND owner = 0);
 
 // Scroll bars: each window keeps a horizontal and a vertical bar's range,
 // page and position, the position held within [min, max - page + 1] (max

@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "winport/base/types.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/ui/input.h"
 
 namespace winport {
 
@@ -23,8 +25,6 @@ using ATOM = WORD;
 constexpr UINT CS_VREDRAW = 0x0001;
 constexpr UINT CS_HREDRAW = 0x0002;
 constexpr UINT CS_DBLCLKS = 0x0008;
-constexpr int COLOR_WINDOW = 5;
-constexpr UINT IDC_ARROW = 32512;
 
 struct WNDCLASS {
   UINT style = 0;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "winport/gfx/bitmap.h"
 #include "winport/base/bytes.h"
+#include "winport/gfx/bitmap.h"
 
 namespace winport::testing {
 

@@ -18,8 +18,9 @@
 #include <mutex>
 #include <stop_token>
 
-#include "winport/ui/message_loop.h"
 #include "winport/loop/thread.h"
+#include "winport/loop/waker.h"
+#include "winport/ui/message_loop.h"
 
 namespace winport::testing {
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "winport/shell/message_box.h"
+#include "winport/shell/responder.h"
 
 namespace winport::testing {
 

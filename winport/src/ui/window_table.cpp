@@ -1,101 +1,32 @@
 #include "winport/ui/window.h"
 
 #include <algorithm>
-#include <map>
-#include <memory>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 
-#include "ipc/cross_process.h"
-#include "loop/thread_queue.h"
-#include "winport/gfx/sysparams.h"
-#include "winport/ui/input.h"
-#include "winport/ui/message_loop.h"
-#include "winport/base/paint_messages.h"
-#include "winport/base/rect.h"
+#include "ui/other_programs.h"
+#include "ui/window_table.h"
 #include "winport/base/text.h"
 
 namespace winport {
 
-namespace {
-
-struct WindowRecord {
-  Window* object = nullptr;
-  std::shared_ptr<internal::ThreadQueue> queue;
-  std::string class_name;
-  std::string text;
-  DWORD style = 0;
-  HWND parent = 0;
-  UINT control_id = 0;
-  RECT rect;
-  bool visible = false;
-  bool enabled = true;
-  bool destroying = false;
-  std::vector<HWND> children;
-  RECT update;  // client coordinates; empty when there is nothing to paint
-  bool erase = false;
-  DWORD ex_style = 0;
-  SCROLLINFO bars[2];  // SB_HORZ, SB_VERT
-  LPARAM icons[2] = {0, 0};  // ICON_SMALL, ICON_BIG
-};
-
-}  // namespace
-
-// The process's windows.  Handles grow and are never reused, so a stale handle
-// never reaches a newer window.  Window procedures are never called with the
-// table's lock held.
-class WindowTable {
- public:
-  static WindowTable& Get() {
-    static WindowTable* table = new WindowTable;
-    return *table;
-  }
-
-  std::mutex mutex;
-  std::map<HWND, WindowRecord> windows;  // ordered by handle = creation order
-  HWND next_handle = 0x00010000;
-
-  WindowRecord* Find(HWND hwnd) {
-    auto it = windows.find(hwnd);
-    return it == windows.end() ? nullptr : &it->second;
-  }
-
-  static void SetHandle(Window& window, HWND hwnd) { window.hwnd_ = hwnd; }
-};
+using internal::ReadRecord;
+using internal::Table;
+using internal::WindowRecord;
+using internal::WriteRecord;
 
 namespace {
 
-WindowTable& Table() { return WindowTable::Get(); }
+std::atomic<internal::OtherPrograms*> other_programs{nullptr};
 
-// Reads one field of a window's record under the table's lock.
-template <typename T, typename F>
-T ReadRecord(HWND hwnd, T fallback, F read) {
-  WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
-  const WindowRecord* record = table.Find(hwnd);
-  return record ? read(*record) : fallback;
+// The installed other programs when `hwnd` is one of their windows, else null.
+internal::OtherPrograms* OtherProgramOf(HWND hwnd) {
+  internal::OtherPrograms* others = other_programs.load();
+  return others != nullptr && others->Owns(hwnd) ? others : nullptr;
 }
 
-template <typename F>
-bool WriteRecord(HWND hwnd, F write) {
-  WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
-  WindowRecord* record = table.Find(hwnd);
-  if (!record) return false;
-  write(*record);
-  return true;
-}
-
-// The bar of SB_HORZ or SB_VERT, or null.
-SCROLLINFO* BarOf(WindowRecord& record, int bar) {
-  return bar == SB_HORZ || bar == SB_VERT ? &record.bars[bar] : nullptr;
-}
-
-int ClampedPosition(const SCROLLINFO& bar, int position) {
-  const int last = std::max(bar.nMin, bar.nMax - std::max(static_cast<int>(bar.nPage) - 1, 0));
-  return std::clamp(position, bar.nMin, last);
-}
 
 void Unlink(WindowTable& table, HWND hwnd) {
   WindowRecord* record = table.Find(hwnd);
@@ -116,6 +47,13 @@ LRESULT CallWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 std::shared_ptr<ThreadQueue> QueueOfWindow(HWND hwnd) {
   return ReadRecord<std::shared_ptr<ThreadQueue>>(hwnd, nullptr, [](const WindowRecord& r) { return r.queue; });
+}
+
+void SetOtherPrograms(OtherPrograms* others) { other_programs = others; }
+
+UINT RegisteredMessageCandidate(std::uint32_t first_choice, UINT probe) {
+  constexpr UINT kRange = 0x10000 - kFirstRegisteredMessage;
+  return kFirstRegisteredMessage + (first_choice + probe) % kRange;
 }
 
 }  // namespace internal
@@ -139,7 +77,8 @@ bool Window::Create(std::string_view class_name, std::string_view caption, DWORD
     std::lock_guard<std::mutex> guard(table.mutex);
     WindowRecord* parent_record = nullptr;
     if (parent != 0 && (parent_record = table.Find(parent)) == nullptr) return false;
-    hwnd = internal::SharedHandleBase() | (table.next_handle & 0x00FFFFFF);
+    internal::OtherPrograms* others = other_programs.load();
+    hwnd = (others != nullptr ? others->HandleBase() : 0) | (table.next_handle & 0x00FFFFFF);
     table.next_handle += 2;
     WindowRecord record;
     record.object = this;
@@ -169,43 +108,6 @@ LRESULT Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool Window::PreTranslateMessage(MSG&) { return false; }
 
-LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
-    case WM_PAINT:
-      BeginPaint(hwnd);
-      return 0;
-    case WM_SETICON:
-    case WM_GETICON: {
-      if (wParam != ICON_SMALL && wParam != ICON_BIG) return 0;
-      LPARAM previous = 0;
-      WriteRecord(hwnd, [&](WindowRecord& r) {
-        previous = r.icons[wParam];
-        if (message == WM_SETICON) r.icons[wParam] = lParam;
-      });
-      return previous;
-    }
-    case WM_SETCURSOR:
-      if (LOWORD(static_cast<std::uintptr_t>(lParam)) != HTCLIENT) return 0;
-      SetCursor(IDC_ARROW);
-      return TRUE;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT: {
-      const int background = message == WM_CTLCOLORSTATIC ? COLOR_BTNFACE : COLOR_WINDOW;
-      if (wParam != 0) {
-        auto* dc = reinterpret_cast<DeviceContext*>(wParam);
-        dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-        dc->SetBkColor(GetSysColor(background));
-      }
-      return BrushAnswer(GetSysColorBrush(background));
-    }
-    default:
-      return 0;
-  }
-}
-
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   // One look-up for a window of this thread, the common case: its procedure
   // is called at once.
@@ -227,8 +129,8 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (!queue) {
     LRESULT result = 0;
-    if (internal::IsOtherProgramWindow(hwnd)) {
-      internal::SendToOtherProgram(hwnd, message, wParam, lParam, kNoDeadline, &result);
+    if (internal::OtherPrograms* others = OtherProgramOf(hwnd)) {
+      others->Send(hwnd, message, wParam, lParam, kNoDeadline, &result);
     }
     return result;
   }
@@ -241,8 +143,8 @@ bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, D
   auto queue = internal::QueueOfWindow(hwnd);
   LRESULT answer = 0;
   if (!queue) {
-    if (!internal::IsOtherProgramWindow(hwnd) ||
-        !internal::SendToOtherProgram(hwnd, message, wParam, lParam, DeadlineAfter(timeout_ms), &answer)) {
+    internal::OtherPrograms* others = OtherProgramOf(hwnd);
+    if (others == nullptr || !others->Send(hwnd, message, wParam, lParam, DeadlineAfter(timeout_ms), &answer)) {
       return false;
     }
     if (result != nullptr) *result = answer;
@@ -260,9 +162,8 @@ bool SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, D
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto queue = hwnd == 0 ? internal::ThreadQueue::Current() : internal::QueueOfWindow(hwnd);
   if (!queue) {
-    return internal::IsOtherProgramWindow(hwnd) && internal::PostToOtherProgram(hwnd, message, wParam, lParam)
-               ? TRUE
-               : FALSE;
+    internal::OtherPrograms* others = OtherProgramOf(hwnd);
+    return others != nullptr && others->Post(hwnd, message, wParam, lParam) ? TRUE : FALSE;
   }
   return queue->Post(MSG{hwnd, message, wParam, lParam}) ? TRUE : FALSE;
 }
@@ -298,7 +199,8 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) {
   if (ReadRecord<bool>(hwnd, false, [](const WindowRecord&) { return true; })) return TRUE;
-  return internal::IsOtherProgramWindow(hwnd) && internal::OtherProgramWindowExists(hwnd) ? TRUE : FALSE;
+  internal::OtherPrograms* others = OtherProgramOf(hwnd);
+  return others != nullptr && others->Exists(hwnd) ? TRUE : FALSE;
 }
 
 Window* FromHandle(HWND hwnd) {
@@ -312,7 +214,9 @@ UINT RegisterWindowMessage(std::string_view name) {
   // FNV-1a of the upper-cased name, so every process derives the same number.
   std::uint32_t hash = 2166136261u;
   for (unsigned char c : upper) hash = (hash ^ c) * 16777619u;
-  if (const std::optional<UINT> shared = internal::SharedMessageNumber(upper, hash)) return *shared;
+  if (internal::OtherPrograms* others = other_programs.load()) {
+    if (const std::optional<UINT> shared = others->MessageNumber(upper, hash)) return *shared;
+  }
   constexpr UINT kRange = 0x10000 - kFirstRegisteredMessage;
   std::lock_guard<std::mutex> guard(mutex);
   for (UINT probe = 0; probe < kRange; ++probe) {
@@ -339,7 +243,8 @@ HWND FindWindowEx(HWND parent, HWND after, const char* class_name, const char* c
 
 HWND FindWindow(const char* class_name, const char* caption) {
   if (const HWND local = FindWindowEx(0, 0, class_name, caption); local != 0) return local;
-  return internal::FindOtherProgramWindow(class_name, caption);
+  internal::OtherPrograms* others = other_programs.load();
+  return others != nullptr ? others->Find(class_name, caption) : 0;
 }
 
 HWND GetParent(HWND hwnd) {
@@ -446,145 +351,9 @@ DWORD SetWindowStyle(HWND hwnd, DWORD style) {
   return previous;
 }
 
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
-  if (!WriteRecord(hwnd, [&](WindowRecord& r) { r.rect = RECT{x, y, x + width, y + height}; })) return FALSE;
-  SendMessage(hwnd, WM_MOVE, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y))));
-  SendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
-              static_cast<LPARAM>(MAKELONG(static_cast<WORD>(width), static_cast<WORD>(height))));
-  return TRUE;
-}
-
-RECT GetWindowRectInParent(HWND hwnd) {
-  return ReadRecord<RECT>(hwnd, RECT{}, [](const WindowRecord& r) { return r.rect; });
-}
-
-RECT GetWindowRect(HWND hwnd) {
-  WindowTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.mutex);
-  const WindowRecord* record = table.Find(hwnd);
-  if (!record) return RECT{};
-  RECT rect = record->rect;
-  for (const WindowRecord* p = table.Find(record->parent); p; p = table.Find(p->parent)) {
-    rect.left += p->rect.left;
-    rect.right += p->rect.left;
-    rect.top += p->rect.top;
-    rect.bottom += p->rect.top;
-  }
-  return rect;
-}
-
-RECT GetClientRect(HWND hwnd) {
-  const RECT rect = GetWindowRectInParent(hwnd);
-  return RECT{0, 0, rect.Width(), rect.Height()};
-}
-
 bool IsOwnedByCurrentThread(HWND hwnd) {
   auto queue = internal::QueueOfWindow(hwnd);
   return queue && queue->IsCurrentThread();
-}
-
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
-  bool was_clean = false;
-  bool added = false;
-  if (!WriteRecord(hwnd, [&](WindowRecord& r) {
-        const RECT client{0, 0, r.rect.Width(), r.rect.Height()};
-        const RECT area = rect != nullptr ? IntersectRect(*rect, client) : client;
-        if (IsRectEmpty(area)) return;
-        was_clean = IsRectEmpty(r.update);
-        added = true;
-        r.update = UnionRect(r.update, area);
-        r.erase = r.erase || erase != FALSE;
-      })) {
-    return FALSE;
-  }
-  if (added && was_clean) PostMessage(hwnd, WM_PAINT);
-  return TRUE;
-}
-
-BOOL GetUpdateRect(HWND hwnd, RECT* rect) {
-  const RECT update = ReadRecord<RECT>(hwnd, RECT{}, [](const WindowRecord& r) { return r.update; });
-  if (rect != nullptr) *rect = update;
-  return IsRectEmpty(update) ? FALSE : TRUE;
-}
-
-BOOL UpdateWindow(HWND hwnd) {
-  if (!IsWindow(hwnd)) return FALSE;
-  if (GetUpdateRect(hwnd, nullptr)) SendMessage(hwnd, WM_PAINT);
-  return TRUE;
-}
-
-PAINTSTRUCT BeginPaint(HWND hwnd) {
-  PAINTSTRUCT paint;
-  WriteRecord(hwnd, [&](WindowRecord& r) {
-    paint.rcPaint = r.update;
-    paint.fErase = r.erase ? TRUE : FALSE;
-    r.update = RECT{};
-    r.erase = false;
-  });
-  return paint;
-}
-
-BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags) {
-  RECT rect;
-  if (!WriteRecord(hwnd, [&](WindowRecord& r) {
-        if (insert_after == HWND_TOPMOST) r.ex_style |= WS_EX_TOPMOST;
-        if (insert_after == HWND_NOTOPMOST) r.ex_style &= ~WS_EX_TOPMOST;
-        rect = r.rect;
-      })) {
-    return FALSE;
-  }
-  if ((flags & SWP_NOMOVE) == 0) rect = OffsetRect(rect, x - rect.left, y - rect.top);
-  if ((flags & SWP_NOSIZE) == 0) rect = {rect.left, rect.top, rect.left + width, rect.top + height};
-  if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE)) return TRUE;
-  return MoveWindow(hwnd, rect.left, rect.top, rect.Width(), rect.Height());
-}
-
-DWORD GetWindowExStyle(HWND hwnd) {
-  return ReadRecord<DWORD>(hwnd, 0, [](const WindowRecord& r) { return r.ex_style; });
-}
-
-int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& info) {
-  int position = 0;
-  WriteRecord(hwnd, [&](WindowRecord& r) {
-    SCROLLINFO* kept = BarOf(r, bar);
-    if (kept == nullptr) return;
-    if ((info.fMask & SIF_RANGE) != 0) {
-      kept->nMin = info.nMin;
-      kept->nMax = info.nMax;
-    }
-    if ((info.fMask & SIF_PAGE) != 0) kept->nPage = info.nPage;
-    if ((info.fMask & SIF_POS) != 0) kept->nPos = info.nPos;
-    kept->nPos = position = ClampedPosition(*kept, kept->nPos);
-  });
-  return position;
-}
-
-BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
-  bool found = false;
-  WriteRecord(hwnd, [&](WindowRecord& r) {
-    if (const SCROLLINFO* kept = BarOf(r, bar)) {
-      *info = *kept;
-      info->fMask = SIF_ALL;
-      found = true;
-    }
-  });
-  return found ? TRUE : FALSE;
-}
-
-int SetScrollPos(HWND hwnd, int bar, int position) {
-  int before = 0;
-  WriteRecord(hwnd, [&](WindowRecord& r) {
-    if (SCROLLINFO* kept = BarOf(r, bar)) {
-      before = kept->nPos;
-      kept->nPos = ClampedPosition(*kept, position);
-    }
-  });
-  return before;
-}
-
-int GetScrollPos(HWND hwnd, int bar) {
-  SCROLLINFO info;
-  return GetScrollInfo(hwnd, bar, &info) ? info.nPos : 0;
 }
 
 }  // namespace winport

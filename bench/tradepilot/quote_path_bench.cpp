@@ -41,7 +41,7 @@ class QuotePath {
     view_ = screen_.view();
     if (!view_) return;
     for (int i = 0; i < kCodes; ++i) cache().AddSiseData(Code(i));
-    view_->RequestAllQuotes();
+    view_->quote_path().RequestAllQuotes();
     subscribed_ = winport::PumpUntil([] { return !cache().GetSiseData(Code(kCodes - 1), 10).empty(); }, 10000);
   }
 

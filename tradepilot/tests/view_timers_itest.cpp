@@ -274,14 +274,14 @@ TEST_F(OrderFlowTest, AWaitingSignalThatMeetsTheConfirmationIsOrderedOnce) {
     dynamic_cast<SemiAutoOrderDlg&>(dialog).order_button().UserClick();
   });
   Fire(Signal());
-  ASSERT_EQ(view_->waiting_signals(), 1u);
+  ASSERT_EQ(view_->signal_engine().waiting_signals(), 1u);
   clock_->Advance(3000);
   PumpUntilAnswered(1);
   winport::PumpPending();
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(OrderRequests().size(), 1u);
   EXPECT_EQ(desk_->Orders().size(), 3u);
-  EXPECT_EQ(view_->waiting_signals(), 0u);
+  EXPECT_EQ(view_->signal_engine().waiting_signals(), 0u);
 }
 
 }  // namespace

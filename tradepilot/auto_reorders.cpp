@@ -165,7 +165,14 @@ std::optional<AutoReOrders::Step> AutoReOrders::BeginStep(const CAutoReOrderInfo
   return step;
 }
 
-bool AutoReOrders::Modifiable(const COrderInfo& order) { return winport::ToInt(order.OrderNo) != 0; }
+bool AutoReOrders::Modifiable(const COrderInfo& order) {
+  if (winport::ToInt(order.OrderNo) == 0) return false;
+  if (winport::ToInt(order.RemainQty) > 0) return true;
+  // A modify of quantity 0 would be refused: there is nothing left to order.
+  TP_LOG(u8"자동정정 잔량없음, 주문안냄 종목코드[%s] 원주문번호[%s] 잔량[%s]", order.m_strCode.c_str(),
+         order.OrderNo.c_str(), order.RemainQty.c_str());
+  return false;
+}
 
 bool AutoReOrders::QuotePrice(const Step& step, const COrderInfo& order, StepPrice& price) {
   price.quote_kind = QuoteKind(step.price_basis, order.m_nSide).value_or(price.quote_kind);

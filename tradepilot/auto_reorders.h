@@ -8,7 +8,7 @@
 //
 // Entry timers have ids of their own: 10001 .. 20000, then 10000, 10001 ...
 // (every automatic signal takes the next, entry or not), a range the signal
-// waits' ids never reach.  Owned by the view; UI thread.
+// waits' ids stay below.  Owned by the view; UI thread.
 #ifndef TRADEPILOT_AUTO_REORDERS_H_
 #define TRADEPILOT_AUTO_REORDERS_H_
 
@@ -65,7 +65,8 @@ class AutoReOrders {
   void SendAutoReOrder(terminal::CAutoReOrderInfo& entry, int timer_id);
   // Starts step `entry.Step`; nothing for an entry past its final step.
   std::optional<Step> BeginStep(const terminal::CAutoReOrderInfo& entry, int timer_id) const;
-  // Whether `order` is one the step modifies: accepted (it has a number).
+  // Whether `order` is one the step modifies: accepted (it has a number)
+  // and with something left to order (logged when it has nothing left).
   static bool Modifiable(const terminal::COrderInfo& order);
   // The limit modify's price of `order` into `price`; false (logged) when
   // the cache has none.

@@ -6,8 +6,10 @@
 // orders may get an automatic re-order entry.
 //
 // A delayed signal waits under a window timer of the view and is handled
-// again (a replay) when it fires.  Its timer ids run 12 .. 10000, then 11,
-// 12 ...  Owned by the view; UI thread.
+// again (a replay) when it fires.  Its timer ids run 12 .. 9999, then 11,
+// 12 ...: below the re-order entries' ids, so a wait never replaces an
+// entry's timer (setting a running timer's id again replaces it).  Owned by
+// the view; UI thread.
 #ifndef TRADEPILOT_SIGNAL_ENGINE_H_
 #define TRADEPILOT_SIGNAL_ENGINE_H_
 
@@ -29,7 +31,7 @@ namespace tradepilot {
 class SignalEngine {
  public:
   static constexpr int kFirstTimer = 11;
-  static constexpr int kLastTimer = 10000;
+  static constexpr int kLastTimer = AutoReOrders::kFirstTimer - 1;
 
   // `view`: the window whose timers the waits run on and for which the
   // orders are queued; `media_code`: the view's; `reorders`: where an

@@ -19,7 +19,7 @@
 
 #include "terminal/userstore/auto_reorder.h"
 #include "terminal/userstore/strategy_data.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

@@ -5,7 +5,7 @@
 #include "terminal/userstore/auto_reorder.h"
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

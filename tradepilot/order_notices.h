@@ -5,7 +5,7 @@
 #define TRADEPILOT_ORDER_NOTICES_H_
 
 #include "terminal/commgate/tr_records.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace tradepilot {
 

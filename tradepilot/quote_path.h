@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "terminal/commgate/tr_records.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

@@ -24,7 +24,7 @@
 #include "terminal/controls/ts_order.h"
 #include "terminal/userstore/account_data.h"
 #include "terminal/userstore/strategy_data.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

@@ -45,8 +45,8 @@
 #include "terminal/commgate/tr_records.h"
 #include "terminal/controls/ts_order.h"
 #include "terminal/controls/vq_controls.h"
-#include "winport/control.h"
-#include "winport/window.h"
+#include "winport/shell/activex_control.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

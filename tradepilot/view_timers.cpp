@@ -5,8 +5,8 @@
 #include "screen_log.h"
 #include "terminal/userstore/strategy_data.h"
 #include "tradepilot_view.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

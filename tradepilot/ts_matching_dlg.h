@@ -34,7 +34,6 @@ class TSMatchingDlg : public winport::Dialog, public winport::ControlEventSink {
   terminal::VQButton& save_button() { return save_button_; }
   terminal::VQButton& cancel_button() { return cancel_button_; }
   winport::Control& new_note() { return new_note_; }
-  winport::Control& continuous_note() { return continuous_note_; }
 
  private:
   void Save();

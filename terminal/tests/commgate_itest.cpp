@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "terminal/testing/test_support.h"
 #include "terminal/messages.h"
 #include "trading_server.h"
 #include "winport/base/text.h"

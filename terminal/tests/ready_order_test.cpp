@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "terminal/testing/test_support.h"
 #include "terminal/messages.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/order_list.h"

@@ -71,8 +71,6 @@ class CTcp : private PacketProcessor::Link {
   void SetFilesToDownload(int count) { processor_.SetFilesToDownload(count); }
   void SetFilesDone(int count) { processor_.SetFilesDone(count); }
 
-  int last_error() const { return last_error_; }
-
  private:
   class NotifyWindow;
 

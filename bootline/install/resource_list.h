@@ -29,12 +29,6 @@ namespace bootline {
 inline constexpr std::size_t kListLineLimit = 255;
 inline constexpr std::size_t kListEntryMinLength = 84;
 
-struct ListEntry {
-  std::string path;  // trimmed and lower-cased
-  std::string crc;   // the 8 characters of the CRC column, as written
-  std::uint64_t size = 0;
-};
-
 // The lines of a list file's text, each without its line end.
 std::vector<std::string_view> SplitListLines(std::string_view text);
 

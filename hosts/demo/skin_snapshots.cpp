@@ -61,7 +61,7 @@ void Label(DeviceContext& dc, const char8_t* text, RECT rect, COLORREF colour, w
            int weight = winport::FW_NORMAL) {
   dc.SetBkMode(winport::TRANSPARENT);
   dc.SetTextColor(colour);
-  dc.SelectFont({"NanumGothic", height, weight});
+  dc.SelectFont({"NanumGothic", -height, weight});
   dc.DrawText(winport::cp949(text), rect, format);
 }
 

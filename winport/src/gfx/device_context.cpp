@@ -1,8 +1,10 @@
 #include "winport/gfx/device_context.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace winport {
 namespace {
@@ -20,6 +22,81 @@ std::pair<int, int> SourceSpan(int i, int target_size, int source_size, bool ave
   const auto first = static_cast<int>(i * ss / ts);
   const auto last = static_cast<int>(((i + 1) * ss + ts - 1) / ts);
   return {first, std::max(last, first + 1)};
+}
+
+// The on and off runs of a pen's style, or nothing when it draws solid.
+std::span<const int> Dashes(const Pen& pen) {
+  static constexpr int kDash[] = {18, 6};
+  static constexpr int kDot[] = {3, 3};
+  static constexpr int kDashDot[] = {9, 6, 3, 6};
+  static constexpr int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+  if (pen.width > 1) return {};
+  switch (pen.style) {
+    case PS_DASH:
+      return kDash;
+    case PS_DOT:
+      return kDot;
+    case PS_DASHDOT:
+      return kDashDot;
+    case PS_DASHDOTDOT:
+      return kDashDotDot;
+    default:
+      return {};
+  }
+}
+
+// Whether pixel `step` of a pattern's repeats falls on one of its runs.
+bool OnDash(std::span<const int> dashes, int step) {
+  int total = 0;
+  for (const int run : dashes) total += run;
+  int at = step % total;
+  for (std::size_t i = 0; i < dashes.size(); ++i) {
+    if (at < dashes[i]) return i % 2 == 0;
+    at -= dashes[i];
+  }
+  return false;
+}
+
+// Whether a hatch draws its line at target pixel (x, y).
+bool OnHatch(int hatch, int x, int y) {
+  const int i = x & 7, j = y & 7;
+  switch (hatch) {
+    case HS_HORIZONTAL:
+      return j == 0;
+    case HS_VERTICAL:
+      return i == 0;
+    case HS_FDIAGONAL:
+      return i == j;
+    case HS_BDIAGONAL:
+      return i + j == 7;
+    case HS_CROSS:
+      return i == 0 || j == 0;
+    case HS_DIAGCROSS:
+      return i == j || i + j == 7;
+    default:
+      return true;
+  }
+}
+
+// The pixels of a region's inner edge (those with a side outside it) in
+// order of their angle about its centre: clockwise from its left, the order
+// around it for the convex shapes outlined with a styled pen.
+std::vector<POINT> EdgeInOrder(const Region& region) {
+  const RECT& b = region.bounds();
+  std::vector<POINT> edge;
+  for (int y = b.top; y < b.bottom; ++y) {
+    for (int x = b.left; x < b.right; ++x) {
+      if (region.Contains(x, y) && (!region.Contains(x - 1, y) || !region.Contains(x + 1, y) ||
+                                    !region.Contains(x, y - 1) || !region.Contains(x, y + 1))) {
+        edge.push_back({x, y});
+      }
+    }
+  }
+  const double cx = (b.left + b.right - 1) / 2.0, cy = (b.top + b.bottom - 1) / 2.0;
+  std::stable_sort(edge.begin(), edge.end(), [&](const POINT& p, const POINT& q) {
+    return std::atan2(p.y - cy, p.x - cx) < std::atan2(q.y - cy, q.x - cx);
+  });
+  return edge;
 }
 
 }  // namespace
@@ -130,38 +207,79 @@ void DeviceContext::FrameRgn(const Region& region, COLORREF colour, int width, i
   }
 }
 
-void DeviceContext::Rectangle(const RECT& rect) {
-  const Region shape = Region::FromRect(rect);
-  if (!brush_.hollow) FillRgn(shape, brush_.colour);
-  if (pen_.width > 0) FrameRgn(shape, pen_.colour, pen_.width, pen_.width);
+void DeviceContext::FillAndFrame(const Region& shape) {
+  if (!brush_.hollow && brush_.hatch) {
+    const RECT& b = shape.bounds();
+    const std::uint32_t line = PixelWord(brush_.colour), gap = PixelWord(bk_colour_);
+    for (int y = b.top; y < b.bottom; ++y) {
+      for (int x = b.left; x < b.right; ++x) {
+        if (!shape.Contains(x, y)) continue;
+        // The grid is the target's, wherever the origin lies.
+        const int tx = x + origin_.x, ty = y + origin_.y;
+        if (OnHatch(*brush_.hatch, tx, ty)) {
+          Put(tx, ty, line);
+        } else if (bk_mode_ == OPAQUE) {
+          Put(tx, ty, gap);
+        }
+      }
+    }
+  } else if (!brush_.hollow) {
+    FillRgn(shape, brush_.colour);
+  }
+  if (pen_.width <= 0 || pen_.style == PS_NULL) return;
+  if (Dashes(pen_).empty()) {
+    FrameRgn(shape, pen_.colour, pen_.width, pen_.width);
+    return;
+  }
+  int step = 0;
+  for (const POINT& p : EdgeInOrder(shape)) PenAt(p, step++);
 }
 
+void DeviceContext::Rectangle(const RECT& rect) { FillAndFrame(Region::FromRect(rect)); }
+
 void DeviceContext::RoundRect(const RECT& rect, int ellipse_width, int ellipse_height) {
-  const Region shape = Region::RoundRect(rect, ellipse_width, ellipse_height);
-  if (!brush_.hollow) FillRgn(shape, brush_.colour);
-  if (pen_.width > 0) FrameRgn(shape, pen_.colour, pen_.width, pen_.width);
+  FillAndFrame(Region::RoundRect(rect, ellipse_width, ellipse_height));
 }
 
 void DeviceContext::Polygon(std::span<const POINT> points, int fill_mode) {
-  const Region shape = Region::Polygon(points, fill_mode);
-  if (!brush_.hollow) FillRgn(shape, brush_.colour);
-  if (pen_.width > 0) FrameRgn(shape, pen_.colour, pen_.width, pen_.width);
+  FillAndFrame(Region::Polygon(points, fill_mode));
 }
 
-void DeviceContext::Line(POINT from, POINT to) {
-  if (pen_.width <= 0) return;
-  // Bresenham's walk; each step paints a square of the pen's width.
+void DeviceContext::PenAt(POINT p, int step) {
+  const std::span<const int> dashes = Dashes(pen_);
+  if (dashes.empty()) {
+    const int half = (pen_.width - 1) / 2;
+    FillRect({p.x - half, p.y - half, p.x - half + pen_.width, p.y - half + pen_.width}, pen_.colour);
+  } else if (OnDash(dashes, step)) {
+    SetPixel(p.x, p.y, pen_.colour);
+  } else if (bk_mode_ == OPAQUE) {
+    SetPixel(p.x, p.y, bk_colour_);
+  }
+}
+
+void DeviceContext::DrawLine(POINT from, POINT to, int& step) {
+  if (pen_.width <= 0 || pen_.style == PS_NULL) return;
+  // Bresenham's walk; each step paints the pen's square.
   const int dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
   const int step_x = from.x < to.x ? 1 : -1, step_y = from.y < to.y ? 1 : -1;
-  const int half = (pen_.width - 1) / 2;
   int error = dx + dy;
   POINT p = from;
   while (p.x != to.x || p.y != to.y) {
-    FillRect({p.x - half, p.y - half, p.x - half + pen_.width, p.y - half + pen_.width}, pen_.colour);
+    PenAt(p, step++);
     const int twice = 2 * error;
     if (twice >= dy) error += dy, p.x += step_x;
     if (twice <= dx) error += dx, p.y += step_y;
   }
+}
+
+void DeviceContext::Line(POINT from, POINT to) {
+  int step = 0;
+  DrawLine(from, to, step);
+}
+
+void DeviceContext::Polyline(std::span<const POINT> points) {
+  int step = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) DrawLine(points[i - 1], points[i], step);
 }
 
 }  // namespace winport

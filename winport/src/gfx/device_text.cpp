@@ -31,13 +31,33 @@ void ReleaseFontCachesAtExit() {
   });
 }
 
-// Sets the font on a cairo context: whole-pixel glyphs without anti-aliasing,
-// so a text's pixels are exactly the text colour.
-void UseFont(cairo_t* cr, const Font& font) {
+void SelectFace(cairo_t* cr, const Font& font) {
   ReleaseFontCachesAtExit();
   cairo_select_font_face(cr, font.face.c_str(), CAIRO_FONT_SLANT_NORMAL,
                          font.weight >= FW_BOLD ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, font.height);
+}
+
+// The character height (cairo's font size) of a font: -height when the
+// height is negative; when it is positive, the one whose cell (ascent and
+// descent, unrounded) is that height.
+double CharacterHeight(const Font& font) {
+  if (font.height <= 0) return -font.height;
+  constexpr double kProbe = 1000;
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1), cairo_surface_destroy);
+  ContextPtr cr(cairo_create(surface.get()), cairo_destroy);
+  SelectFace(cr.get(), font);
+  cairo_set_font_size(cr.get(), kProbe);
+  cairo_font_extents_t extents;
+  cairo_font_extents(cr.get(), &extents);
+  const double cell = extents.ascent + extents.descent;
+  return cell > 0 ? font.height * kProbe / cell : font.height;
+}
+
+// Sets the font on a cairo context: whole-pixel glyphs without anti-aliasing,
+// so a text's pixels are exactly the text colour.
+void UseFont(cairo_t* cr, const Font& font, double character_height) {
+  SelectFace(cr, font);
+  cairo_set_font_size(cr, character_height);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
@@ -50,12 +70,15 @@ class Measurer {
  public:
   explicit Measurer(const Font& font)
       : surface_(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1), cairo_surface_destroy),
-        cr_(cairo_create(surface_.get()), cairo_destroy) {
-    UseFont(cr_.get(), font);
+        cr_(cairo_create(surface_.get()), cairo_destroy),
+        character_height_(CharacterHeight(font)) {
+    UseFont(cr_.get(), font, character_height_);
     cairo_font_extents_t extents;
     cairo_font_extents(cr_.get(), &extents);
     ascent_ = static_cast<int>(std::ceil(extents.ascent));
-    line_height_ = static_cast<int>(std::ceil(extents.height));
+    // Lines follow each other at the cell height: the one asked for, or the
+    // font's own at a character height.
+    line_height_ = font.height > 0 ? font.height : static_cast<int>(std::ceil(extents.height));
   }
   int Width(const std::string& utf8_line) {
     if (utf8_line.empty()) return 0;
@@ -63,12 +86,14 @@ class Measurer {
     cairo_text_extents(cr_.get(), utf8_line.c_str(), &extents);
     return static_cast<int>(std::ceil(extents.x_advance));
   }
+  double character_height() const { return character_height_; }
   int ascent() const { return ascent_; }
   int line_height() const { return line_height_; }
 
  private:
   SurfacePtr surface_;
   ContextPtr cr_;
+  double character_height_;
   int ascent_ = 0;
   int line_height_ = 0;
 };
@@ -191,7 +216,7 @@ int DeviceContext::DrawText(std::string_view text, RECT& rect, UINT format) {
   // The glyphs are drawn as a mask over the target pixels they can reach (a
   // glyph may overhang its advance by a little), then put through the clip in
   // the text colour.
-  const int overhang = font_.height / 2 + 1;
+  const int overhang = static_cast<int>(measurer.character_height()) / 2 + 1;
   RECT area{ink.left - overhang + origin_.x, ink.top + origin_.y, ink.right + overhang + origin_.x,
             ink.bottom + origin_.y};
   if (!(format & DT_NOCLIP)) {
@@ -203,7 +228,7 @@ int DeviceContext::DrawText(std::string_view text, RECT& rect, UINT format) {
   if (area.Width() <= 0 || area.Height() <= 0) return height;
   SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, area.Width(), area.Height()), cairo_surface_destroy);
   ContextPtr cr(cairo_create(mask.get()), cairo_destroy);
-  UseFont(cr.get(), font_);
+  UseFont(cr.get(), font_, measurer.character_height());
   cairo_translate(cr.get(), origin_.x - area.left, origin_.y - area.top);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     cairo_move_to(cr.get(), starts[i].x, starts[i].y + measurer.ascent());

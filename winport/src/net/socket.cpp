@@ -9,7 +9,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -513,6 +516,28 @@ int BlockingSocket::Receive(void* data, int size) {
     last_error_ = BlockingError(errno);
     return SOCKET_ERROR;
   }
+}
+
+int BlockingSocket::Receive(void* data, int size, std::chrono::milliseconds within) {
+  if (fd_ < 0) {
+    last_error_ = WSAENOTSOCK;
+    return SOCKET_ERROR;
+  }
+  const auto wait_ms = static_cast<int>(std::clamp<std::int64_t>(within.count(), 0, INT_MAX));
+  pollfd polled{fd_, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&polled, 1, wait_ms);
+  } while (ready < 0 && errno == EINTR);
+  if (ready == 0) {
+    last_error_ = wait_ms > 0 ? WSAETIMEDOUT : WSAEWOULDBLOCK;
+    return SOCKET_ERROR;
+  }
+  if (ready < 0) {
+    last_error_ = WsaErrorFromErrno(errno);
+    return SOCKET_ERROR;
+  }
+  return Receive(data, size);
 }
 
 void BlockingSocket::Close() {

@@ -207,7 +207,24 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto queue = internal::QueueOfWindow(hwnd);
+  // One look-up for a window of this thread, the common case: its procedure
+  // is called at once.
+  std::shared_ptr<internal::ThreadQueue> queue;
+  bool here = false;
+  Window* object = nullptr;
+  {
+    WindowTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.mutex);
+    if (const WindowRecord* record = table.Find(hwnd); record != nullptr && record->queue) {
+      here = record->queue->IsCurrentThread();
+      if (here) object = record->object;
+      else queue = record->queue;
+    }
+  }
+  if (here) {
+    return object != nullptr ? object->WindowProc(message, wParam, lParam)
+                             : DefWindowProc(hwnd, message, wParam, lParam);
+  }
   if (!queue) {
     LRESULT result = 0;
     if (internal::IsOtherProgramWindow(hwnd)) {
@@ -215,7 +232,6 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return result;
   }
-  if (queue->IsCurrentThread()) return internal::CallWindowProcedure(hwnd, message, wParam, lParam);
   LRESULT result = 0;
   queue->Send(hwnd, message, wParam, lParam, kNoDeadline, &result);
   return result;

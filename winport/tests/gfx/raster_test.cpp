@@ -278,6 +278,128 @@ TEST(RegionTest, ShapesFillWithTheBrushAndOutlineWithThePen) {
   EXPECT_EQ(target.GetPixel(9, 9), kWhite);
 }
 
+TEST(RegionTest, HatchedBrushesDrawTheirLinesOnTheTargetsGrid) {
+  struct Case {
+    int hatch;
+    std::function<bool(int, int)> line;  // at target pixel (x, y), x and y below 8
+  };
+  const Case cases[] = {
+      {HS_HORIZONTAL, [](int, int y) { return y == 0; }},
+      {HS_VERTICAL, [](int x, int) { return x == 0; }},
+      {HS_FDIAGONAL, [](int x, int y) { return x == y; }},
+      {HS_BDIAGONAL, [](int x, int y) { return x + y == 7; }},
+      {HS_CROSS, [](int x, int y) { return x == 0 || y == 0; }},
+      {HS_DIAGCROSS, [](int x, int y) { return x == y || x + y == 7; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hatch);
+    for (const int mode : {OPAQUE, TRANSPARENT}) {
+      Bitmap target(24, 24, kWhite);
+      DeviceContext dc(target);
+      dc.SetOrigin({3, 5});  // the grid stays the target's
+      dc.SetBkColor(kGreen);
+      dc.SetBkMode(mode);
+      dc.SelectPen({kBlack, 0});
+      dc.SelectBrush({.colour = kRed, .hatch = c.hatch});
+      dc.Rectangle({-3, -5, 13, 11});  // target pixels (0, 0) to (16, 16)
+      for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) {
+          const COLORREF gap = mode == OPAQUE ? kGreen : kWhite;
+          const COLORREF expected = x >= 16 || y >= 16 ? kWhite : c.line(x % 8, y % 8) ? kRed : gap;
+          ASSERT_EQ(target.GetPixel(x, y), expected) << x << "," << y << " mode " << mode;
+        }
+      }
+    }
+  }
+}
+
+TEST(RegionTest, PenStylesDrawTheirDashesWhenOnePixelWide) {
+  // Which of the first 48 pixels of a line are the pen's.
+  const auto pattern = [](std::initializer_list<int> runs) {
+    std::string on;
+    while (on.size() < 48) {
+      bool pen = true;
+      for (const int run : runs) {
+        on.append(static_cast<std::size_t>(run), pen ? 'x' : '.');
+        pen = !pen;
+      }
+    }
+    return on.substr(0, 48);
+  };
+  struct Case {
+    int style;
+    int width;
+    std::string on;
+  };
+  const Case cases[] = {
+      {PS_SOLID, 1, std::string(48, 'x')},          {PS_DASH, 1, pattern({18, 6})},
+      {PS_DOT, 1, pattern({3, 3})},                 {PS_DASHDOT, 1, pattern({9, 6, 3, 6})},
+      {PS_DASHDOTDOT, 1, pattern({9, 3, 3, 3, 3, 3})}, {PS_INSIDEFRAME, 1, std::string(48, 'x')},
+      {PS_DASH, 3, std::string(48, 'x')},           {PS_NULL, 1, std::string(48, '.')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "style " << c.style << " width " << c.width);
+    for (const int mode : {OPAQUE, TRANSPARENT}) {
+      Bitmap target(50, 5, kWhite);
+      DeviceContext dc(target);
+      dc.SetBkColor(kGreen);
+      dc.SetBkMode(mode);
+      dc.SelectPen({.colour = kRed, .width = c.width, .style = c.style});
+      // Two lines of one polyline: the dashes run on across the corner.
+      const POINT points[] = {{0, 2}, {10, 2}, {48, 2}};
+      dc.Polyline(points);
+      std::string drawn;
+      for (int x = 0; x < 48; ++x) drawn += target.GetPixel(x, 2) == kRed ? 'x' : '.';
+      EXPECT_EQ(drawn, c.on) << "mode " << mode;
+      const std::size_t gap = c.on.find('.');
+      if (c.style != PS_NULL && gap != std::string::npos) {
+        EXPECT_EQ(target.GetPixel(static_cast<int>(gap), 2), mode == OPAQUE ? kGreen : kWhite) << "a gap";
+      }
+      if (c.width == 1) {
+        EXPECT_EQ(target.GetPixel(48, 2), kWhite) << "the last point is left out";
+      }
+    }
+  }
+}
+
+TEST(RegionTest, AStyledPenDashesTheOutlinesOfShapes) {
+  const RECT box{2, 2, 38, 38};
+  const auto outline = [&](bool ellipse, int style) {
+    Bitmap target(40, 40, kWhite);
+    DeviceContext dc(target);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SelectPen({.colour = kRed, .width = 1, .style = style});
+    dc.SelectBrush({kGreen, true});
+    if (ellipse) {
+      dc.RoundRect(box, box.Width(), box.Height());
+    } else {
+      dc.Rectangle(box);
+    }
+    return target;
+  };
+  const auto count = [](const Bitmap& picture) {
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) red += picture.GetPixel(x, y) == kRed;
+    }
+    return red;
+  };
+  for (const bool ellipse : {false, true}) {
+    SCOPED_TRACE(ellipse ? "ellipse" : "rectangle");
+    // Dots of three on and three off: about half the solid outline.
+    const int solid = count(outline(ellipse, PS_SOLID));
+    const int dotted = count(outline(ellipse, PS_DOT));
+    EXPECT_NEAR(dotted, solid / 2, solid / 20);
+  }
+  // Along a rectangle's top edge the dots alternate three pixels at a time.
+  const Bitmap rectangle = outline(false, PS_DOT);
+  std::string top;
+  for (int x = 14; x < 26; ++x) top += rectangle.GetPixel(x, 2) == kRed ? 'x' : '.';
+  EXPECT_NE(top.find("xxx...xxx"), std::string::npos) << top;
+  EXPECT_EQ(top.find("xxxx"), std::string::npos) << top;
+  EXPECT_EQ(top.find("...."), std::string::npos) << top;
+}
+
 // The rectangle that holds every pixel of `colour`, or an empty one.
 RECT PixelsOf(const Bitmap& picture, COLORREF colour) {
   RECT box{picture.width(), picture.height(), 0, 0};
@@ -361,6 +483,39 @@ TEST(DrawTextTest, TextStaysInItsRectangleUnlessNoClipAndFollowsTheOrigin) {
   EXPECT_EQ(moved.left, free.left + 5);
   EXPECT_EQ(moved.top, free.top + 7);
   EXPECT_EQ(moved.right, free.right + 5);
+}
+
+TEST(DrawTextTest, APositiveHeightIsTheCellAndANegativeOneTheCharacters) {
+  Bitmap target(400, 200, kWhite);
+  DeviceContext dc(target);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(kBlue);
+  for (const char* face : {"NanumGothic", "DejaVu Sans"}) {
+    SCOPED_TRACE(face);
+    // Lines follow each other at a positive height.
+    dc.SelectFont({.face = face, .height = 18});
+    EXPECT_EQ(dc.GetTextExtent("Hg").cy, 18);
+    RECT three{0, 0, 400, 200};
+    EXPECT_EQ(dc.DrawText("a\nb\nc", three, DT_CALCRECT), 54);
+    const auto ink_height = [&](const Font& font) {
+      target = Bitmap(400, 200, kWhite);
+      dc.SelectFont(font);
+      RECT rect{0, 0, 400, 200};
+      dc.DrawText("H", rect, DT_LEFT);
+      return PixelsOf(target, kBlue).Height();
+    };
+    // A capital stands about 0.7 of the characters' height: at a character
+    // height of 18 some 13 pixels, in a cell of 18 (a character height near
+    // 15.5) some 11.
+    const int cell = ink_height({.face = face, .height = 18});
+    const int character = ink_height({.face = face, .height = -18});
+    EXPECT_LT(cell, character);
+    EXPECT_NEAR(character, 13, 1);
+    EXPECT_NEAR(cell, 11, 1);
+    dc.SelectFont({.face = face, .height = -18});
+    EXPECT_GT(dc.GetTextExtent("Hg").cy, 18) << "the cell of a character height holds more";
+  }
+  EXPECT_EQ(DefaultGuiFont().height, -12);
 }
 
 TEST(PngTest, SavedPictureIsAPngFile) {

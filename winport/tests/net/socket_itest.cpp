@@ -303,6 +303,24 @@ TEST_F(SocketPairTest, ABlockingReceiveGivesUpAfterItsTimeOut) {
   EXPECT_EQ(socket.LastError(), WSAETIMEDOUT);
 }
 
+TEST_F(SocketPairTest, ABoundedReceiveWaitsOnlyAsLongAsItIsTold) {
+  BlockingSocket socket;
+  ASSERT_TRUE(socket.Connect("127.0.0.1", port_));
+  char byte = 0;
+  EXPECT_EQ(socket.Receive(&byte, 1, std::chrono::milliseconds(0)), SOCKET_ERROR);
+  EXPECT_EQ(socket.LastError(), WSAEWOULDBLOCK) << "nothing has arrived";
+  EXPECT_EQ(socket.Receive(&byte, 1, std::chrono::milliseconds(20)), SOCKET_ERROR);
+  EXPECT_EQ(socket.LastError(), WSAETIMEDOUT);
+  ASSERT_TRUE(PumpUntil([&] { return Has(server_window_, FD_ACCEPT); }, kGenerous));
+  ASSERT_TRUE(listener_.Accept(served_));
+  served_.Send("x", 1);
+  EXPECT_EQ(socket.Receive(&byte, 1, std::chrono::milliseconds(kGenerous)), 1);
+  EXPECT_EQ(byte, 'x');
+  socket.Close();
+  EXPECT_EQ(socket.Receive(&byte, 1, std::chrono::milliseconds(0)), SOCKET_ERROR);
+  EXPECT_EQ(socket.LastError(), WSAENOTSOCK);
+}
+
 TEST(HostLookupTest, LoopbackNamesResolve) {
   EXPECT_EQ(ResolveHostIPv4("127.0.0.1"), "127.0.0.1");
   EXPECT_EQ(ResolveHostIPv4("localhost"), "127.0.0.1");

@@ -48,10 +48,12 @@ constexpr int OPAQUE = 2;
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
 
-// A font: face name, cell height in pixels, weight (700 is bold).
+// A font: face name, height in pixels, weight (700 is bold).  A positive
+// height is the cell's (ascent and descent, the line pitch of DrawText), a
+// negative one the characters' (the cell less its internal leading).
 struct Font {
   std::string face = "NanumGothic";
-  int height = 12;
+  int height = -12;
   int weight = 400;
   friend bool operator==(const Font&, const Font&) = default;
 };
@@ -63,15 +65,38 @@ Font DefaultGuiFont();
 // face's own (a fallback face does not count).
 std::string FontFileOf(const Font& font);
 
-// Lines and outlines: colour and width in pixels; width 0 draws no outline.
+// Pen styles.  A pen 1 pixel wide draws its style's dashes along lines and
+// outlines (18 on, 6 off; dots 3 and 3; dash-dots 9, 6, 3, 6; dash-dot-dots
+// 9, 3, 3, 3, 3, 3), the gaps in the background colour when the background
+// mode is OPAQUE; a wider pen draws every style solid.
+constexpr int PS_SOLID = 0;
+constexpr int PS_DASH = 1;
+constexpr int PS_DOT = 2;
+constexpr int PS_DASHDOT = 3;
+constexpr int PS_DASHDOTDOT = 4;
+constexpr int PS_NULL = 5;
+constexpr int PS_INSIDEFRAME = 6;
+// Hatches: lines in the brush's colour on an 8 x 8 grid of target pixels,
+// between them the background colour when the background mode is OPAQUE.
+constexpr int HS_HORIZONTAL = 0;
+constexpr int HS_VERTICAL = 1;
+constexpr int HS_FDIAGONAL = 2;  // top-left to bottom-right
+constexpr int HS_BDIAGONAL = 3;  // bottom-left to top-right
+constexpr int HS_CROSS = 4;
+constexpr int HS_DIAGCROSS = 5;
+
+// Lines and outlines: colour and width in pixels; width 0 (or PS_NULL) draws
+// no outline.
 struct Pen {
   COLORREF colour = RGB(0, 0, 0);
   int width = 1;
+  int style = PS_SOLID;
 };
-// Fills of shapes; a hollow brush fills nothing.
+// Fills of shapes; a hollow brush fills nothing, a hatched one its hatch.
 struct Brush {
   COLORREF colour = RGB(255, 255, 255);
   bool hollow = false;
+  std::optional<int> hatch = std::nullopt;  // an explicit default keeps shorter initialiser lists quiet
 };
 
 class DeviceContext {
@@ -124,6 +149,9 @@ class DeviceContext {
   void Polygon(std::span<const POINT> points, int fill_mode = ALTERNATE);
   // A line with the pen from `from` to `to`, the last point left out.
   void Line(POINT from, POINT to);
+  // Lines through `points`, the last point left out; a styled pen's dashes
+  // run on from one line to the next.
+  void Polyline(std::span<const POINT> points);
 
   // Draws (or with DT_CALCRECT measures) CP949 text in the selected font,
   // text colour and background mode; returns the text's height.  With
@@ -138,6 +166,13 @@ class DeviceContext {
   bool Visible(int tx, int ty) const;
   void Put(int tx, int ty, std::uint32_t word);
   void FillRegionWord(const Region& region, std::uint32_t word);
+  // A shape's fill with the brush and its outline with the pen.
+  void FillAndFrame(const Region& shape);
+  // A line with the pen; `step` counts the pixels of a styled pen's pattern.
+  void DrawLine(POINT from, POINT to, int& step);
+  // Paints the pen's square at `p` (logical), or for a styled pen its
+  // pattern's pixel `step`.
+  void PenAt(POINT p, int step);
 
   Bitmap& target_;
   POINT origin_;

@@ -143,6 +143,11 @@ class BlockingSocket {
   bool SendAll(const void* data, std::size_t size);
   // Bytes read (0: peer closed) or SOCKET_ERROR.
   int Receive(void* data, int size);
+  // The same, waiting at most `within` for bytes to arrive (0: taking only
+  // what has arrived), so a caller can hold one deadline over many reads.
+  // SOCKET_ERROR with WSAETIMEDOUT when none came in time, WSAEWOULDBLOCK
+  // for 0.
+  int Receive(void* data, int size, std::chrono::milliseconds within);
   void Close();
   bool is_open() const { return fd_ >= 0; }
   int LastError() const { return last_error_; }

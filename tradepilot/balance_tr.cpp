@@ -1,5 +1,6 @@
 #include "balance_tr.h"
 
+#include "order_account.h"
 #include "terminal/userstore/account_data.h"
 #include "tr_request_builder.h"
 
@@ -12,9 +13,7 @@ constexpr int kQueryNumber = 8511;
 }  // namespace
 
 std::string BalanceAccount(std::string_view account) {
-  std::string value = terminal::AccountWithoutDashes(account);
-  if (value.size() == 8) value += "31";
-  return value;
+  return OrderAccount::Number(terminal::AccountWithoutDashes(account));
 }
 
 std::string BuildBalanceBody(const BalanceQuery& query, std::string_view account) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "balance_tr.h"
+#include "order_account.h"
 #include "order_sender.h"
 #include "page_command.h"
 #include "page_grid.h"
@@ -12,6 +12,7 @@
 #include "terminal/commgate/commgate.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/messages.h"
+#include "terminal/userstore/account_data.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/ready_order.h"
@@ -88,8 +89,9 @@ std::unique_ptr<CRequestOrder> BatchOrderDlg::NewOrder(const std::string& code, 
   auto order = std::make_unique<CRequestOrder>();
   order->SetDefaultData(code, cp949(u8"선물/옵션"), "", config.GetSecurities(), config.GetUserId());
   order->m_strCode = code;
-  order->m_strAccount = BalanceAccount(account);
-  order->m_strPassword = terminal::VQLink_GetAccountSavePassword(order->m_strAccount);
+  const OrderAccount sent_as(terminal::AccountWithoutDashes(account));
+  order->m_strAccount = sent_as.number;
+  order->m_strPassword = sent_as.password;
   order->m_strOrderTime = terminal::CurrentTimeText();
   return order;
 }
@@ -119,10 +121,7 @@ std::string BatchOrderDlg::QueueOrder(std::unique_ptr<CRequestOrder> order, int 
   fields.original_order = winport::ToInt(order->m_strOrgOrderNo);
   const CRequestOrder& kept = *order;
   if (orders.AddOrder(key, std::make_unique<terminal::CRequestData>(std::move(order))) == 0) return "";
-  auto entry = std::make_unique<terminal::CReadyOrderInfo>();
-  entry->m_hWnd = hwnd();
-  entry->m_Record = EncodeReadyOrder(fields);
-  terminal::CReadyOrderInfoManager::Instance().AddReadyOrder(fields.key, std::move(entry));
+  QueueReadyOrder(hwnd(), fields.key, EncodeReadyOrder(fields));
   grid_.SetCellText(key_column_, row, key);
   const char* name = log_name_.c_str();
   TP_LOG(u8"<<< 주문대기[%d] Key:[%s] ", row, key.c_str());

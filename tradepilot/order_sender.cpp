@@ -71,6 +71,13 @@ std::string BuildReadyOrderRecord(const CRequestOrder& order, std::string_view m
   return EncodeReadyOrder(fields);
 }
 
+int QueueReadyOrder(winport::HWND window, int key, std::string record) {
+  auto info = std::make_unique<terminal::CReadyOrderInfo>();
+  info->m_hWnd = window;
+  info->m_Record = std::move(record);
+  return terminal::CReadyOrderInfoManager::Instance().AddReadyOrder(key, std::move(info));
+}
+
 OrderTrHeaderFields CurrentOrderTrHeader() {
   const auto tag = [](std::string_view key) { return terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, key); };
   OrderTrHeaderFields header;

@@ -33,6 +33,11 @@ char ReadyOrderAction(const std::string& trade_type);
 // The order's READY_ORDER_REC (the media code's first two characters).
 std::string BuildReadyOrderRecord(const CRequestOrder& order, std::string_view media_code);
 
+// Queues the ready-order record of the order under `key` for `window`, which
+// the queue then tells to send (UM_PAGE_COMMAND 7); 0 when the queue refused
+// it (the key already queued).
+int QueueReadyOrder(winport::HWND window, int key, std::string record);
+
 // The header fields from the link tags of "SharedMainKey" and the media code.
 OrderTrHeaderFields CurrentOrderTrHeader();
 

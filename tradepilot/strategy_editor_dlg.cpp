@@ -566,12 +566,12 @@ void StrategyEditorDlg::ChangeStrategySymbol(const std::string& name, const std:
   if (!in_use) {
     cache.DeleteSiseData(old_trimmed);
     if (view) {
-      view->RemoveQuoteRegistration(old_trimmed);
+      view->quote_path().RemoveQuoteRegistration(old_trimmed);
       cache.DeleteSiseData(old_trimmed);
     }
   }
   if (cache.AddSiseData(new_code) == 1 && view) {
-    view->RequestQuotes({CodeBuffer(new_code)});
+    view->quote_path().RequestQuotes({CodeBuffer(new_code)});
   }
 }
 

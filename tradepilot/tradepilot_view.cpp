@@ -2,10 +2,12 @@
 
 #include "bootline/tradestation_check.h"
 #include "consent_tr.h"
+#include "order_notices.h"
 #include "order_sender.h"
 #include "page_command.h"
 #include "quote_tr.h"
 #include "screen_log.h"
+#include "signal_test_dlg.h"
 #include "terminal/commgate/commgate.h"
 #include "terminal/hostshare/hostshare.h"
 #include "terminal/linkboard/linkboard.h"
@@ -27,9 +29,26 @@ using winport::LRESULT;
 using winport::UINT;
 using winport::WPARAM;
 
+namespace {
+
+terminal::FilledOrderSignal SignalFromEventArgs(const std::vector<winport::Variant>& values) {
+  const auto text = [&values](std::size_t i) { return i < values.size() ? winport::VariantToString(values[i]) : ""; };
+  const auto number = [&values](std::size_t i) {
+    return i < values.size() ? static_cast<std::int32_t>(winport::VariantToInt(values[i])) : 0;
+  };
+  return {text(0), text(1), text(2),  text(3),  number(4),  text(5),  text(6), text(7),
+          text(8), text(9), text(10), text(11), text(12), text(13), number(14)};
+}
+
+}  // namespace
+
 TradepilotView::TradepilotView()
     // The id is asked for before the window exists, so with a null window.
-    : m_nMajorID(terminal::VQLink_GetNewMajorID(hwnd())), m_strMediaCode(terminal::VQLink_GetMaeCheGB(1)) {}
+    : m_nMajorID(terminal::VQLink_GetNewMajorID(hwnd())),
+      m_strMediaCode(terminal::VQLink_GetMaeCheGB(1)),
+      reorders_(*this, m_strMediaCode),
+      signal_engine_(*this, m_strMediaCode, reorders_),
+      quotes_(*this, m_nMajorID) {}
 
 TradepilotView::~TradepilotView() {
   TP_LOG(u8"TradepilotView 소멸자");
@@ -62,7 +81,7 @@ LRESULT TradepilotView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case terminal::UM_QUICKORDER_RESULT:
       return OnQuickOrderResult(reinterpret_cast<const winport::BYTE*>(lParam));
     case terminal::UM_REALDATA:
-      return OnRealData(reinterpret_cast<const char*>(wParam));
+      return quotes_.OnRealData(reinterpret_cast<const char*>(wParam));
     case terminal::UM_REALORDER:
       return OnRealOrder(wParam, reinterpret_cast<const terminal::RealDataRecord*>(lParam));
     case UM_PAGE_COMMAND:
@@ -127,7 +146,7 @@ void TradepilotView::OnInitialUpdate() {
   LoadAccounts();
   RegisterControls();
   CreatePages();
-  RegisterStrategySymbols();
+  quotes_.RegisterStrategySymbols();
   terminal::CUtil::s_InstanceUtil.m_pMessageLabel = &message_label_;
   UpdateSendState();
   SetTabTexts();
@@ -140,12 +159,8 @@ void TradepilotView::OnDestroy() {
   if (m_nTSMatchingTimer > 0) winport::KillTimer(hwnd(), static_cast<std::uintptr_t>(m_nTSMatchingTimer));
   terminal::CommRemoveBrod(hwnd());
   terminal::CommRemoveContract(hwnd(), terminal::kRealOrderNotice, {"ALL"}, {"0"});
-  m_vecSiseCodes.clear();
-  for (const auto& [timer_id, signal] : m_mapSignalWait) {
-    TP_LOG(u8"<<< 시스템 종료에 의해 대기된 주문정보 삭제 >> nTimerKey:[%d]", timer_id);
-    winport::KillTimer(hwnd(), static_cast<std::uintptr_t>(timer_id));
-  }
-  m_mapSignalWait.clear();
+  quotes_.ReleaseCodes();
+  signal_engine_.DropWaitingSignals();
   for (winport::HWND window : forced_square_windows_) {
     if (winport::IsWindow(window)) winport::DestroyWindow(window);
   }
@@ -157,14 +172,27 @@ void TradepilotView::OnDestroy() {
   TP_LOG(u8"자동주문 종료 end");
 }
 
-void TradepilotView::WaitSignal(int timer_id, UINT wait_ms, std::unique_ptr<terminal::FilledOrderSignal> signal) {
-  winport::SetTimer(hwnd(), static_cast<std::uintptr_t>(timer_id), wait_ms);
-  m_mapSignalWait[timer_id] = std::move(signal);
+void TradepilotView::OnFilledOrder(const std::vector<winport::Variant>& values) {
+  const terminal::FilledOrderSignal signal = SignalFromEventArgs(values);
+  if (m_bSending == 0) {
+    TP_LOG(u8"<<< OnFilledOrder 시그널 발생 >>> ---> 자동주문 전송중단 시스템:[%s]", signal.system.c_str());
+    return;
+  }
+  signal_engine_.ProcessFilledOrder(signal, 0);
 }
 
-const terminal::FilledOrderSignal* TradepilotView::waiting_signal(int timer_id) const {
-  const auto found = m_mapSignalWait.find(timer_id);
-  return found == m_mapSignalWait.end() ? nullptr : found->second.get();
+void TradepilotView::OnSignalTest() {
+  SignalTestDlg dialog;
+  if (dialog.DoModal() != winport::IDOK) return;
+  using F = SignalTestDlg::Field;
+  const terminal::FilledOrderSignal signal{dialog.value(F::kSymbol),    "",  dialog.value(F::kOrderType),
+                                           dialog.value(F::kOrder),     winport::ToInt(dialog.value(F::kFilledPrice)),
+                                           dialog.value(F::kTimeFilled), dialog.value(F::kTimeFilled),
+                                           dialog.value(F::kSystem),    dialog.value(F::kSignal),
+                                           dialog.value(F::kWorkspace), dialog.value(F::kInterval),
+                                           "1",                         "1",
+                                           "",                          0};
+  OnFilledOrder(signal.ToEventArgs());
 }
 
 LRESULT TradepilotView::OnGetData(WPARAM, const terminal::TR_REPLY_INFO* reply) {
@@ -178,11 +206,17 @@ LRESULT TradepilotView::OnGetData(WPARAM, const terminal::TR_REPLY_INFO* reply) 
       SetOrder(reply);
       break;
     case kQuoteRequestKind:
-      OnQuoteReply(reply);
+      quotes_.OnQuoteReply(reply);
       break;
     default:
       break;
   }
+  return 0;
+}
+
+LRESULT TradepilotView::OnRealOrder(WPARAM kind, const terminal::RealDataRecord* record) {
+  if (!hwnd()) return 0;
+  if (kind == '0') ProcessRealFill(record);  // balances ('1') and special signals ('3') are not this screen's
   return 0;
 }
 

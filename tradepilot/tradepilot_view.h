@@ -11,39 +11,40 @@
 // registrations, the waiting signals and the data store and frees the pages.
 // The object deletes itself when its window is gone.
 //
-// A filled-order signal becomes one order per account of the strategy's
-// group (signal_engine.cpp); the orders leave through the data store's
-// ready-order queue as order TRs, and the replies write their numbers or
-// refusals into the orders and the order log (order_sender.cpp).
+// A filled-order signal goes to the signal engine (SignalEngine), which
+// turns it into one order per account of the strategy's group and hands an
+// automatic batch to the re-orders (AutoReOrders); the orders leave through
+// the data store's ready-order queue as order TRs from this window, and the
+// replies write their numbers or refusals into the orders and the order log
+// (order_sender.cpp, order_reply.cpp).
 //
-// Quotes of the strategies' item codes keep the data store's quote cache
-// current (a snapshot TR at start, then real-time records); order notices
-// settle sent orders (real_data.cpp).  The timers serve the daily forced
-// square, the waiting signals, the link-mode check and the automatic
-// re-orders of a batch (view_timers.cpp).  Everything runs on the host's UI
+// The quote path (QuotePath) keeps the data store's quote cache current;
+// order notices settle sent orders (order_notices.h).  The timers serve the
+// daily forced square and hand the waiting signals, the link-mode check and
+// the re-order steps on (view_timers.cpp).  Everything runs on the host's UI
 // thread.
 #ifndef TRADEPILOT_TRADEPILOT_VIEW_H_
 #define TRADEPILOT_TRADEPILOT_VIEW_H_
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "auto_reorders.h"
 #include "batch_square_all_dlg.h"
 #include "config_dlg.h"
 #include "order_log_manager.h"
 #include "order_records.h"
+#include "quote_path.h"
+#include "signal_engine.h"
 #include "strategy_manager.h"
 #include "tab_pages.h"
 #include "terminal/commgate/tr_records.h"
 #include "terminal/controls/ts_order.h"
 #include "terminal/controls/vq_controls.h"
-#include "terminal/userstore/auto_reorder.h"
-#include "terminal/userstore/strategy_data.h"
 #include "winport/shell/activex_control.h"
 #include "winport/ui/window.h"
 
@@ -100,31 +101,16 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   void InitAutoOrder();
   void ShowTSMatching();
 
-  // A filled-order signal that waits `wait_ms` before it is handled again,
-  // under timer `timer_id` (the signal engine's step).
-  void WaitSignal(int timer_id, winport::UINT wait_ms, std::unique_ptr<terminal::FilledOrderSignal> signal);
-
   // A timer of the view (view_timers.cpp): the forced-square check, a
   // waiting signal's replay, the link-mode check or a re-order step.
   virtual void OnTimer(std::uintptr_t timer_id);
   // Opens the forced square of every strategy whose time of day `now`
   // ("%H%M") has reached and that was not squared today.
   void CheckForcedSquare(const std::string& now);
-  // The hand-over of an automatic signal's orders to the re-order table
-  // (`records` holds `count` ready-order records): an entry under `timer_id`
-  // whose first step comes after the strategy's ReOrderNewWait seconds.
-  void SetAutoReOrder(int timer_id, const terminal::CStrategyData& strategy, int count,
-                      const std::vector<std::string>& records);
-  // One re-order step of `entry`: every accepted order of it is modified to
-  // the step's price (step 2, which sets the timer for step 3, or step 3).
-  void SendAutoReOrder(terminal::CAutoReOrderInfo& entry, int timer_id);
 
-  // The signal engine (signal_engine.cpp): the order control's filled-order
-  // event, and the handling of one signal (replay 1: a signal that waited).
+  // The order control's filled-order event: to the signal engine while
+  // sending is on, otherwise only logged.
   void OnFilledOrder(const std::vector<winport::Variant>& values);
-  void ProcessFilledOrder(const terminal::FilledOrderSignal& signal, int replay);
-  // Replays the signal waiting under `timer_id`; false when none waits there.
-  bool ReplayWaitingSignal(std::uintptr_t timer_id);
 
   // The order TR (order_sender.cpp): the queue's call to send, the TR, its
   // reply and the TR messages.
@@ -142,24 +128,9 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   // 1 when the order may be registered; otherwise shows why and gives 0.
   int CheckQuickOrder(const std::string& action, const CRequestOrder& order);
 
-  // Real-time data (real_data.cpp).  Quote cache entries for the
-  // strategies' codes; the order-notice subscription; the snapshot TR for
-  // every cached code, or for `codes` (zero-filled buffers).
-  void RegisterStrategySymbols();
-  void RegisterOrderNotices();
-  void RequestAllQuotes();
-  void RequestQuotes(std::vector<std::string> codes);
-  // The snapshot reply: prices into the cache, and a subscription per code.
-  int OnQuoteReply(const terminal::TR_REPLY_INFO* reply);
-  // Subscribes `code` to real-time quotes (never twice) / ends that.
-  void CommReal(const std::string& code);
-  void RemoveQuoteRegistration(const std::string& code);
-  // UM_REALDATA (the real-time key) and UM_REALORDER (kind and record).
-  winport::LRESULT OnRealData(const char* key);
-  winport::LRESULT OnRealOrder(winport::WPARAM kind, const terminal::RealDataRecord* record);
-  // An order notice: fills, partial fills and rejections settle the order,
-  // the order log and the re-order entries.
-  void ProcessRealFill(const terminal::RealDataRecord* record);
+  SignalEngine& signal_engine() { return signal_engine_; }
+  const AutoReOrders& auto_reorders() const { return reorders_; }
+  QuotePath& quote_path() { return quotes_; }
 
   // What the start-up and the user's actions left.
   bool sending() const { return m_bSending != 0; }
@@ -167,10 +138,6 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   const std::string& media_code() const { return m_strMediaCode; }
   int current_tab() const { return m_nCurrentTab; }
   bool auto_order_started() const { return auto_order_started_; }
-  std::size_t waiting_signals() const { return m_mapSignalWait.size(); }
-  const terminal::FilledOrderSignal* waiting_signal(int timer_id) const;
-  int signal_timer_id() const { return m_nSignalTimerID; }
-  int reorder_timer_id() const { return m_nReOrderTimerID; }
   // The forced-square dialogs still open (they delete themselves).
   std::vector<CBatchSquareAllDlg*> forced_square_dialogs() const;
   const std::string& last_message() const { return m_strLastMsg; }
@@ -193,6 +160,8 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   void OnDestroy();
   void OnSize(int width, int height);
   winport::LRESULT OnGetData(winport::WPARAM wParam, const terminal::TR_REPLY_INFO* reply);
+  // UM_REALORDER (kind and record): order notices.
+  winport::LRESULT OnRealOrder(winport::WPARAM kind, const terminal::RealDataRecord* record);
 
   // Start-up steps (view_startup.cpp).
   void LoadUserConfig();
@@ -209,13 +178,6 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   void CommWarning();
   void SetWarning(const terminal::TR_REPLY_INFO* reply);
   void CloseParentFrame();
-
-  // Signal engine steps (signal_engine.cpp).
-  // Registers the order in the order list under a new key and starts its
-  // alarm; the list owns it then.  The key, or "" when none was free.
-  std::string RegisterNewOrder(std::unique_ptr<CRequestOrder> order, int automatic);
-  // Records an order that is not sent (no quantity) as refused.
-  void RecordUnsentOrder(CRequestOrder& order, const std::string& reason);
 
   // Sends a page command to a page found by name; nothing when it is gone.
   std::optional<winport::LRESULT> SendToPage(std::string_view name, winport::WPARAM command, const char* text);
@@ -236,14 +198,13 @@ class TradepilotView : public winport::Window, public winport::ControlEventSink 
   std::unique_ptr<ConfigDlg> m_pConfigDlg;
   int m_bSending = 0;
   winport::HWND m_hFrameWnd = 0;
-  std::vector<std::string> m_vecSiseCodes;
   winport::BYTE m_nMajorID = 0;
   std::string m_strMediaCode;
   std::string m_strLastMsg;
   std::string m_strQuickAction;
-  std::map<int, std::unique_ptr<terminal::FilledOrderSignal>> m_mapSignalWait;
-  int m_nSignalTimerID = 11;
-  int m_nReOrderTimerID = 10000;
+  AutoReOrders reorders_;
+  SignalEngine signal_engine_;
+  QuotePath quotes_;
   int m_nCurrentTab = -1;
   int m_nTSMatchingTimer = -1;
   std::string m_strTimerText;

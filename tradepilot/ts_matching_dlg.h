@@ -34,7 +34,6 @@ class TSMatchingDlg : public winport::Dialog, public winport::ControlEventSink {
   terminal::VQButton& save_button() { return save_button_; }
   terminal::VQButton& cancel_button() { return cancel_button_; }
   winport::ActiveXControl& new_note() { return new_note_; }
-  winport::ActiveXControl& continuous_note() { return continuous_note_; }
 
  private:
   void Save();

@@ -1,5 +1,6 @@
 // The risk-notice consent and the start of automatic ordering.
 #include "consent_tr.h"
+#include "order_notices.h"
 #include "risk_notice_dlg.h"
 #include "screen_log.h"
 #include "terminal/codepicker/codepicker.h"
@@ -68,8 +69,8 @@ void TradepilotView::CloseParentFrame() {
 void TradepilotView::InitAutoOrder() {
   TP_LOG(u8"자동주문 초기화");
   order_control_.Invoke(terminal::dispid::kTSOrderStart);
-  RegisterOrderNotices();
-  RequestAllQuotes();
+  RegisterOrderNotices(hwnd());
+  quotes_.RequestAllQuotes();
   std::string lists;  // the code picker's answer is not needed
   terminal::CodePicker_Prepare(&lists, 0, 1, 1, 0, "");
   winport::SetTimer(hwnd(), kForcedSquareTimer, kForcedSquarePeriodMs);

@@ -1,9 +1,9 @@
 // From a TradeStation fill to the order TR on the socket, for a strategy
 // whose group holds 15 accounts (the most one order TR carries) and for a
 // group of one, with the daily log on.  Reports the median and the 99th
-// percentile of that time (the screen's part: until its send call has
-// handed the TR to the kernel), and of the time until the simulated server
-// has read it (which adds the server thread's wake-up).  Run by hand: speed
+// percentile of that time (the screen's part: until its send call, which
+// hands the TR to the kernel, has returned), and of the time until the
+// simulated server has read it (which adds the server thread's wake-up).  Run by hand: speed
 // belongs here, not in tests.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -32,8 +32,8 @@ namespace {
 
 using winport::cp949;
 
-// The screen's first send call on the bench's thread after a fill: when the
-// order TR was handed to the kernel.
+// The screen's first send call on the bench's thread after a fill: when it
+// returned, the order TR having been handed to the kernel.
 std::atomic<pthread_t> g_screen_thread{};
 std::atomic<bool> g_watching{false};
 std::chrono::steady_clock::time_point g_sent;
@@ -41,15 +41,17 @@ std::chrono::steady_clock::time_point g_sent;
 }  // namespace
 
 // Stands in for the C library's send() for the whole program (the socket
-// layer's calls bind to it) to note that moment, then sends as the library does.
+// layer's calls bind to it): sends as the library does, then notes that moment.
 extern "C" ssize_t send(int fd, const void* bytes, size_t size, int flags) {
   using Send = ssize_t (*)(int, const void*, size_t, int);
   static const Send real = reinterpret_cast<Send>(dlsym(RTLD_NEXT, "send"));
-  if (g_watching.load() && pthread_equal(pthread_self(), g_screen_thread.load())) {
+  const bool watched = g_watching.load() && pthread_equal(pthread_self(), g_screen_thread.load());
+  const ssize_t sent = real(fd, bytes, size, flags);
+  if (watched) {
     g_sent = std::chrono::steady_clock::now();
     g_watching = false;
   }
-  return real(fd, bytes, size, flags);
+  return sent;
 }
 
 namespace {

@@ -1,10 +1,14 @@
 // Quotes into the screen's quote cache with 50 subscribed codes: real-time
 // records pushed by the simulated server over a loopback socket, through
 // the communication library and the view's handler, in records per second;
-// and the cache update alone, for comparison.  Run by hand: speed belongs
-// here, not in tests.
+// a burst of records that is all waiting on the socket before the screen
+// reads (the time per record stays the same however long the burst); and
+// the cache update alone, for comparison.  Run by hand: speed belongs here,
+// not in tests.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +45,7 @@ class QuotePath {
     view_ = screen_.view();
     if (!view_) return;
     for (int i = 0; i < kCodes; ++i) cache().AddSiseData(Code(i));
-    view_->RequestAllQuotes();
+    view_->quote_path().RequestAllQuotes();
     subscribed_ = winport::PumpUntil([] { return !cache().GetSiseData(Code(kCodes - 1), 10).empty(); }, 10000);
   }
 
@@ -50,20 +54,39 @@ class QuotePath {
   // Pushes a batch of current prices and price groups, the codes in turn,
   // and handles them until the batch's last record is in the cache.
   bool PushBatch() {
-    ++batch_;
-    for (int i = 0; i < kRecordsPerBatch; ++i) {
-      const int code = i % kCodes;
-      const double base = 250.0 + code + batch_ * 0.01;
-      server_.Push(sim::QuotePush(i % 2 == 0 ? 'K' : 'L', Code(code), QuoteOf(base)));
-    }
-    const std::string last = Code((kRecordsPerBatch - 1) % kCodes);
-    const std::string expected =
-        winport::Format("%.2f", 250.0 + (kRecordsPerBatch - 1) % kCodes + batch_ * 0.01 + 0.05);
-    return winport::PumpUntil([&] { return cache().GetSiseData(last, 1) == expected; }, 10000);
+    Push(kRecordsPerBatch);
+    return AwaitBatch(kRecordsPerBatch);
+  }
+
+  // Pushes a batch of `records` without reading any of it, then handles it
+  // all; the time the screen took to handle it, or nothing when it did not
+  // arrive.
+  std::optional<std::chrono::duration<double>> Burst(int records) {
+    Push(records);
+    const auto start = std::chrono::steady_clock::now();
+    if (!AwaitBatch(records)) return std::nullopt;
+    return std::chrono::steady_clock::now() - start;
   }
 
  private:
   static terminal::CSiseDataManager& cache() { return terminal::CSiseDataManager::Instance(); }
+
+  void Push(int records) {
+    ++batch_;
+    for (int i = 0; i < records; ++i) {
+      const int code = i % kCodes;
+      const double base = 250.0 + code + batch_ * 0.01;
+      server_.Push(sim::QuotePush(i % 2 == 0 ? 'K' : 'L', Code(code), QuoteOf(base)));
+    }
+  }
+
+  // Handles the records of the batch until its last one is in the cache (a
+  // price group: the batch's records number an even count).
+  bool AwaitBatch(int records) {
+    const int last_code = (records - 1) % kCodes;
+    const std::string expected = winport::Format("%.2f", 250.0 + last_code + batch_ * 0.01 + 0.05);
+    return winport::PumpUntil([&] { return cache().GetSiseData(Code(last_code), 1) == expected; }, 10000);
+  }
 
   sim::TradingServer server_;
   std::shared_ptr<sim::QuoteDesk> quotes_ = sim::QuoteDesk::Create();
@@ -88,6 +111,35 @@ void BM_QuoteRecordsOverTheSocket50Codes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecordsPerBatch);
 }
 BENCHMARK(BM_QuoteRecordsOverTheSocket50Codes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// state.range(0): the records of the burst.
+void BM_QuoteBurstOverTheSocket50Codes(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  QuotePath path;
+  if (!path.ready()) {
+    state.SkipWithError("the screen did not start or its quotes were not subscribed");
+    return;
+  }
+  double seconds = 0;
+  for (auto _ : state) {
+    const std::optional<std::chrono::duration<double>> took = path.Burst(records);
+    if (!took) {
+      state.SkipWithError("a burst did not arrive");
+      return;
+    }
+    state.SetIterationTime(took->count());
+    seconds += took->count();
+  }
+  state.SetItemsProcessed(state.iterations() * records);
+  state.counters["us_per_record"] = seconds * 1e6 / static_cast<double>(state.iterations() * records);
+}
+BENCHMARK(BM_QuoteBurstOverTheSocket50Codes)
+    ->ArgName("records")
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 void BM_QuoteRecordIntoTheCache50Codes(benchmark::State& state) {
   terminal::CSiseDataManager& cache = terminal::CSiseDataManager::Instance();

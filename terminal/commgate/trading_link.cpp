@@ -150,10 +150,13 @@ void TradingLink::ReadAvailable() {
 }
 
 void TradingLink::TakeFrames() {
+  // The frames taken leave the buffer at once at the end: trimming the front
+  // once per frame would move the rest of a burst once per frame.
+  std::size_t taken = 0;
   for (;;) {
     FrameView frame;
-    const FrameStatus status = PeekFrame(incoming_, &frame);
-    if (status == FrameStatus::kNeedMore) return;
+    const FrameStatus status = PeekFrame(std::string_view(incoming_).substr(taken), &frame);
+    if (status == FrameStatus::kNeedMore) break;
     if (status == FrameStatus::kInvalid) {
       Drop(LinkFailureText());
       return;
@@ -177,8 +180,9 @@ void TradingLink::TakeFrames() {
       }
       inbox_.emplace_back(std::move(*push));
     }
-    incoming_.erase(0, frame.frame_size);
+    taken += frame.frame_size;
   }
+  incoming_.erase(0, taken);
 }
 
 void TradingLink::Drop(const std::string& reason) {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "terminal/testing/test_support.h"
 #include "terminal/messages.h"
-#include "test_support.h"
 #include "trading_server.h"
 #include "winport/base/text.h"
 

@@ -8,10 +8,10 @@
 #include "terminal/controls/vq_controls.h"
 #include "terminal/controls/vq_grid.h"
 #include "terminal/utilbox/util.h"
-#include "test_support.h"
-#include "winport/base/text.h"
+#include "terminal/testing/test_support.h"
 #include "winport/testing/faulty_file_system.h"
-#include "xlsx_reader.h"
+#include "terminal/testing/xlsx_reader.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

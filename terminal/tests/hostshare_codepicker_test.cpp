@@ -2,7 +2,7 @@
 
 #include "terminal/codepicker/codepicker.h"
 #include "terminal/hostshare/hostshare.h"
-#include "test_support.h"
+#include "terminal/testing/test_support.h"
 #include "winport/base/text.h"
 
 namespace terminal {

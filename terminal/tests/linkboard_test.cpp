@@ -7,8 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "test_support.h"
-#include "winport/base/text.h"
+#include "terminal/testing/test_support.h"
 #include "winport/testing/faulty_file_system.h"
 #include "winport/testing/temp_sandbox.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "test_support.h"
+#include "terminal/testing/test_support.h"
 #include "winport/base/debug_output.h"
 #include "winport/base/text.h"
 #include "winport/testing/faulty_file_system.h"

@@ -6,7 +6,7 @@
 #include "terminal/commgate/commgate.h"
 #include "terminal/messages.h"
 #include "terminal/utilbox/quick_order_dialog.h"
-#include "test_support.h"
+#include "terminal/testing/test_support.h"
 #include "trading_server.h"
 #include "winport/base/text.h"
 #include "winport/shell/message_box.h"

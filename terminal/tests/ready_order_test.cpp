@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "terminal/testing/test_support.h"
 #include "terminal/messages.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "test_support.h"
 #include "winport/base/text.h"
 
 namespace terminal {

@@ -3,9 +3,9 @@
 #include "terminal/utilbox/quick_order.h"
 #include "terminal/utilbox/util.h"
 #include "terminal/utilbox/window_registry.h"
-#include "test_support.h"
-#include "winport/base/text.h"
+#include "terminal/testing/test_support.h"
 #include "winport/shell/activex_control.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

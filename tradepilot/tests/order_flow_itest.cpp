@@ -42,7 +42,7 @@ TEST_F(OrderFlowTest, ThreeAccountsLeaveInOneTrAndTheirNumbersReachTheOrderLog) 
   std::sort(numbers.begin(), numbers.end());
   EXPECT_EQ(numbers, (std::vector<std::string>{"0001001", "0001002", "0001003"}));
   EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 3);  // accepted orders wait for their fills
-  EXPECT_EQ(view_->reorder_timer_id(), 10001);
+  EXPECT_EQ(view_->auto_reorders().timer_id(), 10001);
   for (const auto& line : log.lines()) {
     EXPECT_EQ(line.text.find("pw"), std::string::npos) << line.text;
   }

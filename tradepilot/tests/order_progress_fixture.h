@@ -21,7 +21,7 @@
 #include "winport/base/text.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/scoped_clock.h"
-#include "xlsx_reader.h"
+#include "terminal/testing/xlsx_reader.h"
 
 namespace tradepilot::testing {
 

@@ -37,8 +37,8 @@ class RealTimeTest : public OrderFlowTest {
   // The strategies' codes into the cache, the snapshot for them, and the
   // reply's prices in the cache for `code`.
   void LoadQuotes(const std::string& code) {
-    view_->RegisterStrategySymbols();
-    view_->RequestAllQuotes();
+    view_->quote_path().RegisterStrategySymbols();
+    view_->quote_path().RequestAllQuotes();
     ASSERT_TRUE(PumpUntilPatient([&] { return !cache().GetSiseData(code, 0).empty(); }));
   }
 
@@ -54,7 +54,7 @@ class RealTimeTest : public OrderFlowTest {
   // A cached and subscribed code whose quotes only mark that pushes arrived.
   void SubscribeSentinel() {
     cache().AddSiseData(kSentinelCode);
-    view_->CommReal(kSentinelCode);
+    view_->quote_path().CommReal(kSentinelCode);
   }
 
   static std::vector<std::string> Prices(std::string_view code) {

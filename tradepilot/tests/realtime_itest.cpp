@@ -37,13 +37,13 @@ TEST_F(RealTimeTest, TheSnapshotFillsTheCacheAndSubscribesEachCode) {
   PushAndSettle(sim::QuotePush('J', "101S3000", {"", "300.00", {}, {}}));
   EXPECT_EQ(cache().GetSiseData("101S3000", 0), "256.40") << "a record of kind J is not read";
 
-  view_->RemoveQuoteRegistration("101S3000");
+  view_->quote_path().RemoveQuoteRegistration("101S3000");
   PushAndSettle(sim::QuotePush('K', "101S3000", {"", "257.00", {}, {}}));
   EXPECT_EQ(cache().GetSiseData("101S3000", 0), "256.40") << "no longer subscribed";
 }
 
 TEST_F(RealTimeTest, AStartWithoutCachedCodesAsksNoQuotes) {
-  view_->RequestAllQuotes();
+  view_->quote_path().RequestAllQuotes();
   winport::PumpPending();
   EXPECT_TRUE(quotes_->RequestedCodes().empty());
 }

@@ -58,15 +58,15 @@ TEST_F(OrderFlowTest, AWaitingSignalIsOrderedWhenItsTimerFires) {
   strategy_.SignalWait = "3";
   AddStrategy(u8"자동");
   Fire(Signal());
-  ASSERT_EQ(view_->waiting_signals(), 1u);
-  ASSERT_NE(view_->waiting_signal(12), nullptr);
-  EXPECT_EQ(view_->waiting_signal(12)->order, "Buy 2 at Market");
+  ASSERT_EQ(view_->signal_engine().waiting_signals(), 1u);
+  ASSERT_NE(view_->signal_engine().waiting_signal(12), nullptr);
+  EXPECT_EQ(view_->signal_engine().waiting_signal(12)->order, "Buy 2 at Market");
   clock_->Advance(2999);
   winport::PumpPending();
-  EXPECT_EQ(view_->waiting_signals(), 1u);
+  EXPECT_EQ(view_->signal_engine().waiting_signals(), 1u);
   EXPECT_EQ(terminal::COrderListManager::Instance().GetCount(), 0);
   clock_->Advance(1);
-  ASSERT_TRUE(PumpUntilPatient([&] { return view_->waiting_signals() == 0; }));
+  ASSERT_TRUE(PumpUntilPatient([&] { return view_->signal_engine().waiting_signals() == 0; }));
   PumpUntilAnswered(1);  // the replay is ordered although the wait is still on
   EXPECT_EQ(OrderLog().size(), 3u);
 }
@@ -95,7 +95,7 @@ TEST_F(OrderFlowTest, SemiAutomaticSignalsWaitForTheConfirmation) {
                                                cp949(u8"매도"), "6", "0"}));
     EXPECT_EQ(OrderRequests().size(), c.requests);
   }
-  EXPECT_EQ(view_->reorder_timer_id(), 10000);  // only automatic signals move it
+  EXPECT_EQ(view_->auto_reorders().timer_id(), 10000);  // only automatic signals move it
 }
 
 TEST_F(OrderFlowTest, AnOrderWithoutQuantityIsRecordedAsRefusedAndNotSent) {

@@ -282,9 +282,9 @@ TEST_F(StartedScreenTest, ExportsRefreshColoursAndAnswerTheirFixedValues) {
 }
 
 TEST_F(StartedScreenTest, ClosingWithTwoWaitingSignalsKillsTheirTimersAndLogsEach) {
-  view_->WaitSignal(12, 3000, std::make_unique<terminal::FilledOrderSignal>());
-  view_->WaitSignal(13, 5000, std::make_unique<terminal::FilledOrderSignal>());
-  EXPECT_EQ(view_->waiting_signals(), 2u);
+  view_->signal_engine().WaitSignal(12, 3000, std::make_unique<terminal::FilledOrderSignal>());
+  view_->signal_engine().WaitSignal(13, 5000, std::make_unique<terminal::FilledOrderSignal>());
+  EXPECT_EQ(view_->signal_engine().waiting_signals(), 2u);
   terminal::LogCapture log;
   EXPECT_EQ(DestroyScreen(host_), 0);
   host_ = nullptr;

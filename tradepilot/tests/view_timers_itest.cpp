@@ -210,6 +210,22 @@ TEST_F(ReOrderTest, ALimitModifyWithoutAQuoteIsNotSent) {
   EXPECT_EQ(records[0], Record("004", "1234567831", "pw1", '3', "000000000", "000002", "0001001"));
 }
 
+TEST_F(ReOrderTest, AnOrderWithNothingLeftIsNotModified) {
+  AddStrategy(u8"자동");
+  LoadQuotes("101S3000");
+  Fire(Signal("LE", "Buy 2 at 256.50 Limit"));
+  PumpUntilAnswered(1);
+  reorders().UpdateReOrderInfo("0001002", "1111111131", "0");
+  terminal::LogCapture log;
+  Advance(5000);
+  PumpUntilAnswered(2);
+  EXPECT_EQ(Records(1), (std::vector<std::string>{
+                            Record("004", "1234567831", "pw1", '1', "000025670", "000002", "0001001"),
+                            Record("005", "2222222231", "pw3", '1', "000025670", "000002", "0001003")}))
+      << "never a modify of quantity 0";
+  EXPECT_TRUE(Logged(log, cp949(u8"자동정정 잔량없음, 주문안냄 종목코드[101S3000] 원주문번호[0001002] 잔량[0]")));
+}
+
 TEST_F(ReOrderTest, OrdersNeverAcceptedAreSkippedAndTheFinalTimerStillRuns) {
   AddStrategy(u8"자동");
   LoadQuotes("101S3000");
@@ -224,6 +240,36 @@ TEST_F(ReOrderTest, OrdersNeverAcceptedAreSkippedAndTheFinalTimerStillRuns) {
   Advance(3000);
   EXPECT_EQ(entry->Step, 3);
   EXPECT_EQ(OrderRequests().size(), 1u);
+}
+
+// Both counters at the edges of their ranges: the re-order ids have come
+// round to the first of theirs, and the signal waits have taken the ids up
+// to the last of theirs.  A waiting signal never takes an entry's timer.
+TEST_F(ReOrderTest, SignalWaitsAndReOrderEntriesNeverShareATimer) {
+  // "auto": a group without accounts, so each signal only takes the next
+  // re-order id and leaves an entry without orders.
+  terminal::CUserDataMng& store = terminal::CUserDataMng::Instance();
+  ASSERT_EQ(store.AddGroup("empty", "", "1", securities(), user()), 1);
+  strategy_.Name = "auto";
+  ASSERT_EQ(store.InsertStrategy(strategy_, "empty", cp949(u8"자동"), securities(), user()), 1);
+  strategy_.Name = "wait";
+  strategy_.SignalWaitOn = 1;
+  strategy_.SignalWait = "3600";
+  AddStrategy(u8"자동");
+
+  constexpr int kReOrderIds = 20000 - 10000 + 1;  // 10001 .. 20000, then 10000
+  for (int i = 0; i < kReOrderIds; ++i) Fire(Signal("LE", "Buy 2 at 256.50 Limit", "auto"));
+  ASSERT_EQ(view_->auto_reorders().timer_id(), 10000);
+  const terminal::CAutoReOrderInfo* entry = reorders().GetReOrderInfo(10000);
+  ASSERT_NE(entry, nullptr);
+  constexpr std::size_t kWaits = 10000 - 11;  // from 12 up to the top of the range
+  for (std::size_t i = 0; i < kWaits; ++i) Fire(Signal("LE", "Buy 2 at Market", "wait"));
+  ASSERT_EQ(view_->signal_engine().waiting_signals(), kWaits);
+
+  Advance(5000);
+  EXPECT_EQ(entry->Step, 2) << "the entry's timer still runs";
+  EXPECT_EQ(view_->signal_engine().waiting_signals(), kWaits) << "no signal is replayed before its time";
+  EXPECT_TRUE(OrderRequests().empty());
 }
 
 TEST_F(ReOrderTest, AMarketSignalGetsNoEntry) {
@@ -274,14 +320,14 @@ TEST_F(OrderFlowTest, AWaitingSignalThatMeetsTheConfirmationIsOrderedOnce) {
     dynamic_cast<SemiAutoOrderDlg&>(dialog).order_button().UserClick();
   });
   Fire(Signal());
-  ASSERT_EQ(view_->waiting_signals(), 1u);
+  ASSERT_EQ(view_->signal_engine().waiting_signals(), 1u);
   clock_->Advance(3000);
   PumpUntilAnswered(1);
   winport::PumpPending();
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(OrderRequests().size(), 1u);
   EXPECT_EQ(desk_->Orders().size(), 3u);
-  EXPECT_EQ(view_->waiting_signals(), 0u);
+  EXPECT_EQ(view_->signal_engine().waiting_signals(), 0u);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "terminal/userstore/strategy_data.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal_host.h"
-#include "test_support.h"
+#include "terminal/testing/test_support.h"
 #include "winport/base/bytes.h"
 #include "winport/ipc/window_sharing.h"
 #include "winport/os/path.h"

@@ -64,7 +64,6 @@ class CAutoReOrderManager {
   void DeleteReOrder(std::string_view order_number, std::string_view account);
   // Sets the unfilled quantity of the element with that number and account.
   void UpdateReOrderInfo(std::string_view order_number, std::string_view account, std::string_view remain);
-  void RemoveEntry(int timer_id) { entries_.erase(timer_id); }
   int GetCount() const { return static_cast<int>(entries_.size()); }
   void Clear() { entries_.clear(); }
 

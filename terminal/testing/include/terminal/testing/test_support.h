@@ -1,8 +1,8 @@
 // Helpers of the terminal's tests: a sandbox root per test with the terminal's
 // run-time path inside it, winport's recording window, scoped clock and
 // responder, and a bounded wait for things that arrive over sockets.
-#ifndef TERMINAL_TESTS_TEST_SUPPORT_H_
-#define TERMINAL_TESTS_TEST_SUPPORT_H_
+#ifndef TERMINAL_TESTING_TEST_SUPPORT_H_
+#define TERMINAL_TESTING_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -71,4 +71,4 @@ using winport::testing::CallFromOtherThread;
 
 }  // namespace terminal::testing
 
-#endif  // TERMINAL_TESTS_TEST_SUPPORT_H_
+#endif  // TERMINAL_TESTING_TEST_SUPPORT_H_

@@ -1,8 +1,8 @@
 // Reads an exported workbook back for the tests: the zip is opened with
 // minizip and the first sheet's cells are resolved through the shared
 // strings, so a test sees what Excel would show (texts as UTF-8).
-#ifndef TERMINAL_TESTS_XLSX_READER_H_
-#define TERMINAL_TESTS_XLSX_READER_H_
+#ifndef TERMINAL_TESTING_XLSX_READER_H_
+#define TERMINAL_TESTING_XLSX_READER_H_
 
 #include <unzip.h>
 
@@ -71,4 +71,4 @@ inline std::map<std::string, std::string> ReadXlsxCells(const std::filesystem::p
 
 }  // namespace terminal::testing
 
-#endif  // TERMINAL_TESTS_XLSX_READER_H_
+#endif  // TERMINAL_TESTING_XLSX_READER_H_

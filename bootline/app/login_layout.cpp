@@ -55,10 +55,10 @@ void CLoginDlg::CreateControls() {
   ShowWindow(GetDlgItem(hwnd(), 164), SW_HIDE);
   ShowWindow(GetDlgItem(hwnd(), 165), SW_HIDE);
   for (std::size_t i = 0; i < kEditIds.size(); ++i) {
-    fields_[i] = std::make_unique<Control>();
+    fields_[i] = std::make_unique<ActiveXControl>();
     fields_[i]->CreateChild("Edit", hwnd(), static_cast<UINT>(kEditIds[i]));
   }
-  fields_[kEditIds.size()] = std::make_unique<Control>();
+  fields_[kEditIds.size()] = std::make_unique<ActiveXControl>();
   fields_[kEditIds.size()]->CreateChild("Static", hwnd(), IDC_STATUS);
   PlaceControls();
   LoadWindowSkin(*this, app_folder_, kLoginSkin, [this](int id) -> CSkinButton* {

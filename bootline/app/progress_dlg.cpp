@@ -56,12 +56,12 @@ CProgressDlg::~CProgressDlg() {
 }
 
 void CProgressDlg::CreateControls() {
-  const auto add = [this](int id, std::unique_ptr<Control> control, const char* class_name) {
+  const auto add = [this](int id, std::unique_ptr<ActiveXControl> control, const char* class_name) {
     control->CreateChild(class_name, hwnd(), static_cast<UINT>(id));
     controls_[id] = std::move(control);
   };
-  for (int id : {kFilesDone, kFilesTotal, kFileSize, kStatus}) add(id, std::make_unique<Control>(), kStaticClass);
-  for (int id : {kOverallBar, kFileBar}) add(id, std::make_unique<Control>(), kBarClass);
+  for (int id : {kFilesDone, kFilesTotal, kFileSize, kStatus}) add(id, std::make_unique<ActiveXControl>(), kStaticClass);
+  for (int id : {kOverallBar, kFileBar}) add(id, std::make_unique<ActiveXControl>(), kBarClass);
   add(kCancelButton, std::make_unique<CSkinButton>(), "Button");
   for (int id = kFirstBanner; id <= kLastButton; ++id) add(id, std::make_unique<CSkinButton>(), "Button");
   for (int id : {234, 235}) ShowWindow(controls_.at(id)->hwnd(), SW_HIDE);

@@ -51,7 +51,7 @@ void CStaffConfigDlg::SetWindowLook() {
     button->CreateChild("Button", hwnd(), static_cast<UINT>(id));
     controls_[id] = std::move(button);
   }
-  controls_[kStatus] = std::make_unique<Control>();
+  controls_[kStatus] = std::make_unique<ActiveXControl>();
   controls_[kStatus]->CreateChild("Static", hwnd(), kStatus);
   PlaceControls();
   LoadSkin();

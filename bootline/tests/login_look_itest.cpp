@@ -151,7 +151,7 @@ TEST_F(LoginLookTest, PaintsStatusEditsAndToggles) {
 TEST_F(LoginLookTest, ColoursOfTheStatusLineAndTheLabels) {
   CLoginDlg login(kApp);
   Run(login, [](CLoginDlg& window) {
-    Control label;
+    ActiveXControl label;
     ASSERT_TRUE(label.CreateChild("Static", window.hwnd(), static_cast<UINT>(-1)));
     struct Case {
       const char* name;

@@ -108,7 +108,7 @@ TEST_F(StaffConfigLookTest, WithoutBackgroundTheFaceIsRedAndButtonsPlain) {
 
 TEST_F(StaffConfigLookTest, LabelsAreTransparentAndTheStatusLineGrey) {
   const auto dialog = Open();
-  Control check;
+  ActiveXControl check;
   ASSERT_TRUE(check.CreateChild("Button", dialog->hwnd(), 176));
   struct Case {
     const char* name;

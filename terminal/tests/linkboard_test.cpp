@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "terminal/testing/test_support.h"
+#include "winport/base/text.h"
 #include "winport/testing/faulty_file_system.h"
 #include "winport/testing/temp_sandbox.h"
 

@@ -121,7 +121,7 @@ void CSkinButton::DrawItem(const DRAWITEMSTRUCT& item) {
 winport::LRESULT CSkinButton::WindowProc(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
   // DrawItem repaints the whole face, so the background is never erased.
   if (message == winport::WM_ERASEBKGND) return 0;
-  return Control::WindowProc(message, wParam, lParam);
+  return ActiveXControl::WindowProc(message, wParam, lParam);
 }
 
 bool DrawSkinButtonAt(winport::DeviceContext& dc, winport::HWND child) {

@@ -1,12 +1,14 @@
 #include "terminal_host.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "terminal/commgate/commgate.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/messages.h"
 #include "winport/clock.h"
 #include "winport/file.h"
+#include "winport/message_box.h"
 #include "winport/message_loop.h"
 #include "winport/text.h"
 
@@ -88,5 +90,17 @@ void TerminalHost::Journal(const std::string& line) {
 }
 
 std::string TerminalIniPath() { return terminal::GetRunTimePath() + "\\System\\Terminal.ini"; }
+
+void InstallResponder(bool script_answers) {
+  if (script_answers) {
+    std::printf("terminal: the script answers every box and dialog for the user (default button, OK)\n");
+    winport::SetResponder(std::make_shared<winport::AutoResponder>());
+    return;
+  }
+  winport::SetResponder(std::make_shared<winport::SafeChoiceResponder>([](const std::string& line) {
+    winport::AppendToFile(terminal::GetRunTimePath() + "\\System\\VQRun.log", "no one answers: " + line + "\r\n",
+                          winport::FileMode::kShared);
+  }));
+}
 
 }  // namespace vqrun

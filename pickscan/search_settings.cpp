@@ -1,6 +1,6 @@
 #include "search_settings.h"
 
-#include "winport/ini.h"
+#include "winport/os/ini.h"
 
 namespace pickscan {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace pulo {
 

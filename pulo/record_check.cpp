@@ -9,10 +9,10 @@
 
 #include "delivery_block.h"
 #include "pulo/pulo.h"
-#include "winport/clock.h"
-#include "winport/message_box.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/os/clock.h"
+#include "winport/shell/message_box.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace pulo {
 

@@ -23,7 +23,7 @@
 #include "layout_parser.h"
 #include "subscription_table.h"
 #include "trace_log.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace pulo {
 

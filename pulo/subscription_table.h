@@ -26,7 +26,7 @@
 #include "layout_parser.h"
 #include "request_sender.h"
 #include "trace_log.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace pulo {
 

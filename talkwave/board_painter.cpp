@@ -5,8 +5,8 @@
 #include <string>
 
 #include "board_geometry.h"
-#include "winport/rect.h"
-#include "winport/text.h"
+#include "winport/base/rect.h"
+#include "winport/base/text.h"
 
 namespace talkwave {
 

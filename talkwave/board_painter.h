@@ -18,9 +18,9 @@
 #include <utility>
 
 #include "board_shapes.h"
-#include "winport/bitmap.h"
-#include "winport/device_context.h"
-#include "winport/icon.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/gfx/device_context.h"
+#include "winport/gfx/icon.h"
 
 namespace talkwave {
 

@@ -3,7 +3,7 @@
 #include "frame_parser.h"
 #include "radio_messages.h"
 #include "voice_decoder.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace talkwave {
 

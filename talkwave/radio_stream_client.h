@@ -21,7 +21,7 @@
 
 #include "frame_reader.h"
 #include "pcm_chunk_queue.h"
-#include "winport/event_socket.h"
+#include "winport/net/event_socket.h"
 
 namespace talkwave {
 

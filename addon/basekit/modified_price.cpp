@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "portfolio.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace basekit {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "winport/file.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/base/text.h"
 
 namespace basekit {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "winport/bytes.h"
-#include "winport/ini.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
-#include "winport/messages.h"
-#include "winport/window.h"
-#include "winport/socket.h"
-#include "winport/text.h"
+#include "winport/base/bytes.h"
+#include "winport/os/ini.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/messages.h"
+#include "winport/ui/window.h"
+#include "winport/net/socket.h"
+#include "winport/base/text.h"
 
 namespace signgate {
 

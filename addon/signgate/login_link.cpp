@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "login_packets.h"
-#include "winport/bytes.h"
-#include "winport/text.h"
+#include "winport/base/bytes.h"
+#include "winport/base/text.h"
 
 namespace signgate {
 

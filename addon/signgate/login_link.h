@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "winport/socket.h"
+#include "winport/net/socket.h"
 
 namespace signgate {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "install/resource_list.h"
-#include "winport/file.h"
+#include "winport/os/file.h"
 #include "winport/testing/temp_sandbox.h"
 
 namespace {

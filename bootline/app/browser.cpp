@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "app/skin/balloon_help.h"
-#include "winport/debug_output.h"
-#include "winport/process.h"
-#include "winport/text.h"
+#include "winport/base/debug_output.h"
+#include "winport/os/process.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

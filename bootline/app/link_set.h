@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "app/browser.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 

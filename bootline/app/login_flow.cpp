@@ -18,13 +18,13 @@
 #include "install/file_helpers.h"
 #include "install/installer.h"
 #include "install/list_steps.h"
-#include "winport/file.h"
-#include "winport/ini.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
-#include "winport/process.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
+#include "winport/os/process.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/comms_settings.h"
-#include "winport/file.h"
-#include "winport/ini.h"
-#include "winport/url_download.h"
-#include "winport/window.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/net/url_download.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "app/link_set.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 

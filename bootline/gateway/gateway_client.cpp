@@ -3,11 +3,11 @@
 #include "app/registered_messages.h"
 #include "install/file_request.h"
 #include "install/resource_list.h"
-#include "winport/file.h"
-#include "winport/ini.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

@@ -30,7 +30,7 @@
 #include "gateway/session_cipher.h"
 #include "gateway/tr_router.h"
 #include "install/version_log.h"
-#include "winport/message_loop.h"
+#include "winport/ui/message_loop.h"
 
 namespace bootline {
 

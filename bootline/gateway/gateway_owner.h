@@ -19,7 +19,7 @@
 #include "app/comms_debug_link.h"
 #include "gateway/gateway_packet.h"
 #include "gateway/request_table.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 

@@ -31,8 +31,8 @@
 #include "gateway/gateway_owner.h"
 #include "gateway/packet_framer.h"
 #include "gateway/packet_processor.h"
-#include "winport/socket.h"
-#include "winport/thread.h"
+#include "winport/net/socket.h"
+#include "winport/loop/thread.h"
 
 namespace bootline {
 

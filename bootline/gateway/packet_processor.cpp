@@ -6,9 +6,9 @@
 
 #include "app/picture_format.h"
 #include "install/file_download.h"
-#include "winport/messages.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/base/messages.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

@@ -5,9 +5,9 @@
 
 #include "install/resource_list.h"
 #include "install/zip_extract.h"
-#include "winport/file_system.h"
-#include "winport/path.h"
-#include "winport/text.h"
+#include "winport/os/file_system.h"
+#include "winport/os/path.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

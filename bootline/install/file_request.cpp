@@ -1,6 +1,6 @@
 #include "install/file_request.h"
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

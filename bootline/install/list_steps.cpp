@@ -5,9 +5,9 @@
 
 #include "app/picture_format.h"
 #include "install/file_helpers.h"
-#include "winport/clock.h"
-#include "winport/file.h"
-#include "winport/text.h"
+#include "winport/os/clock.h"
+#include "winport/os/file.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

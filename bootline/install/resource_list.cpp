@@ -6,8 +6,8 @@
 #include <charconv>
 
 #include "install/relative_path.h"
-#include "winport/file.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

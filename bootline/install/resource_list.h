@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "gateway/gateway_owner.h"
-#include "winport/file_system.h"
+#include "winport/os/file_system.h"
 
 namespace bootline {
 

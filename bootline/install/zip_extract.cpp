@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "winport/file.h"
-#include "winport/ini.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

@@ -14,12 +14,12 @@
 #include "app/link_set.h"
 #include "app/web_topic.h"
 #include "sandbox.h"
-#include "winport/file.h"
-#include "winport/ini.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
 #include "winport/testing/page_server.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_search_path.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 namespace {

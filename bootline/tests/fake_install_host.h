@@ -12,7 +12,7 @@
 
 #include "install/install_host.h"
 #include "install/resource_list.h"
-#include "winport/file.h"
+#include "winport/os/file.h"
 
 namespace bootline::testing {
 

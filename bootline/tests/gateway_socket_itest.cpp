@@ -14,8 +14,8 @@
 #include "sandbox.h"
 #include "sim_gateway.h"
 #include "test_owner.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
 #include "winport/testing/scoped_responder.h"
 #include "zip_maker.h"
 

@@ -4,10 +4,10 @@
 
 #include "fake_install_host.h"
 #include "sandbox.h"
-#include "winport/clock.h"
-#include "winport/path.h"
+#include "winport/os/clock.h"
+#include "winport/os/path.h"
 #include "winport/testing/faulty_file_system.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 namespace {

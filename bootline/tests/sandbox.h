@@ -9,7 +9,7 @@
 #include <string>
 
 #include "recording_browser.h"
-#include "winport/process.h"
+#include "winport/os/process.h"
 #include "winport/testing/temp_sandbox.h"
 
 namespace bootline::testing {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "gateway/gateway_owner.h"
-#include "winport/message_loop.h"
+#include "winport/ui/message_loop.h"
 #include "winport/testing/recording_window.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace bootline::testing {
 

@@ -6,11 +6,11 @@
 #include "terminal/commgate/commgate.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/messages.h"
-#include "winport/clock.h"
-#include "winport/file.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/os/clock.h"
+#include "winport/os/file.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace vqrun {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace addon_login_sim {
 

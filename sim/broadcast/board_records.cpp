@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace broadcast_sim {
 

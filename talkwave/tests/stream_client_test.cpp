@@ -13,8 +13,8 @@
 #include "broadcast_server.h"
 #include "voice_source.h"
 #include "speex_reference.h"
-#include "winport/message_loop.h"
-#include "winport/socket.h"
+#include "winport/ui/message_loop.h"
+#include "winport/net/socket.h"
 #include "winport/testing/recording_window.h"
 
 namespace talkwave {

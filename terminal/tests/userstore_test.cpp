@@ -15,11 +15,11 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/sise_data.h"
-#include "winport/debug_output.h"
-#include "winport/file_system.h"
-#include "winport/message_loop.h"
+#include "winport/base/debug_output.h"
+#include "winport/os/file_system.h"
+#include "winport/ui/message_loop.h"
 #include "winport/testing/faulty_file_system.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "winport/bytes.h"
-#include "winport/debug_output.h"
+#include "winport/base/bytes.h"
+#include "winport/base/debug_output.h"
 
 namespace terminal {
 namespace {

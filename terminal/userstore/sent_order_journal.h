@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "store_database.h"
-#include "winport/file_system.h"
+#include "winport/os/file_system.h"
 
 namespace terminal {
 

@@ -13,9 +13,9 @@
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/sise_data.h"
-#include "winport/message_loop.h"
-#include "winport/path.h"
-#include "winport/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/os/path.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "basekit/basekit.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace basekit {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "basekit/basekit.h"
-#include "winport/file.h"
-#include "winport/path.h"
+#include "winport/os/file.h"
+#include "winport/os/path.h"
 #include "winport/testing/faulty_file_system.h"
 #include "winport/testing/temp_sandbox.h"
 

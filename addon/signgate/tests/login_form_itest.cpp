@@ -10,13 +10,13 @@
 
 #include "addon_login_server.h"
 #include "login_form.h"
-#include "winport/debug_output.h"
-#include "winport/ini.h"
-#include "winport/message_loop.h"
+#include "winport/base/debug_output.h"
+#include "winport/os/ini.h"
+#include "winport/ui/message_loop.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace signgate {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "winport/automation.h"
-#include "winport/export.h"
-#include "winport/path.h"
-#include "winport/registry.h"
+#include "winport/com/automation.h"
+#include "winport/base/export.h"
+#include "winport/os/path.h"
+#include "winport/os/registry.h"
 
 WINPORT_EXPORT winport::HRESULT DllRegisterServer() {
   Dl_info self{};

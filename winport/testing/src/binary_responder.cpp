@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "winport/message_box.h"
+#include "winport/shell/message_box.h"
 
 namespace winport::testing {
 namespace {

@@ -12,6 +12,7 @@
 #include "app/local_address.h"
 #include "app/process_tools.h"
 #include "app/res_text.h"
+#include "app/web_topic.h"
 #include "bootline/install_place.h"
 #include "bootline/tradestation_check.h"
 #include "install/file_helpers.h"
@@ -32,6 +33,7 @@ using namespace winport;
 namespace {
 
 constexpr DWORD kConfirmationWaitMs = 60000;
+constexpr DWORD kWebTopicAfterMs = 10000;
 constexpr DWORD kMainProgramWaitMs = 20000;
 constexpr std::size_t kMinPasswordLength = 4;
 constexpr std::size_t kMinCertPasswordLength = 8;
@@ -216,7 +218,12 @@ bool CLoginDlg::Connect() {
     return false;
   }
   gateway_.ClearCancel();
-  if (gateway_.WaitForKeyExchange(kConfirmationWaitMs)) return true;
+  if (gateway_.WaitForKeyExchange(kWebTopicAfterMs)) return true;
+  if (!gateway_.cancelled() && ShowWebTopic(links_, app_folder_, hwnd()) == 1) {
+    OnCancel();
+    return false;
+  }
+  if (gateway_.WaitForKeyExchange(kConfirmationWaitMs - kWebTopicAfterMs)) return true;
   if (!gateway_.cancelled()) {
     ShowWarning(LoadResText(IDS_EXCHANGE_FAILED));
     gateway_.Cancel();

@@ -1,5 +1,6 @@
 #include "app/typed_login.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -32,6 +33,8 @@ void UseTypedLoginFromEnvironment() {
   const char* text = std::getenv("QUILLON_LOGIN");
   if (text == nullptr) return;
   if (std::optional<TypedCredentials> credentials = ParseTypedCredentials(text)) {
+    std::fprintf(stderr, "Bootline: unattended run: the login is typed for %s, and every box and dialog is "
+                 "answered with its default button\n", credentials->user_id.c_str());
     winport::SetResponder(std::make_shared<TypedLoginResponder>(std::move(*credentials)));
   }
 }

@@ -1,10 +1,11 @@
-// Unattended runs of the launcher program (the demo): a responder that types
-// a user id and password into the login window and presses its login
-// button, as a user at the keyboard would; every other box and dialog is
-// answered as winport's AutoResponder answers it (default button, OK),
+// Unattended runs of the launcher program (the scripted demo): a responder
+// that types a user id and password into the login window and presses its
+// login button, as a user at the keyboard would; every other box and dialog
+// is answered as winport's AutoResponder answers it (default button, OK),
 // printed on standard error.  The credentials come from the environment
-// variable QUILLON_LOGIN, "<id> <password>"; without it the program keeps
-// the platform's responder.
+// variable QUILLON_LOGIN, "<id> <password>"; the run says on standard error
+// that it answers for the user.  Without it the program keeps the
+// platform's responder, which answers nothing for the user.
 #ifndef BOOTLINE_APP_TYPED_LOGIN_H_
 #define BOOTLINE_APP_TYPED_LOGIN_H_
 

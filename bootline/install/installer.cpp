@@ -10,6 +10,9 @@
 #include "winport/os/clock.h"
 #include "winport/os/file.h"
 #include "winport/os/registry.h"
+#include "winport/os/path.h"
+#include "winport/os/process.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 
@@ -21,6 +24,8 @@ constexpr int kOwnFileAttempts = 20;
 constexpr winport::DWORD kOwnFileWaitMs = 100;
 constexpr winport::DWORD kListFileWaitMs = 50;
 constexpr winport::DWORD kErrorFileNotFound = 2;
+// The platform's code for a file that is no library it can load.
+constexpr winport::DWORD kErrorBadExeFormat = 193;
 
 // Names in "$initrsc.lst" that the updater replaces or that are handled
 // elsewhere.
@@ -63,6 +68,28 @@ bool ReplaceOwnFile(InstallHost& host, const ListEntry& entry, const std::string
     RenameFile(source, target);
   }
   return !winport::IsFile(source);
+}
+
+// Loads the control as a library and lets it register itself, from the
+// folder it lies in when its list path names one.
+void RegisterOneControl(InstallHost& host, std::string_view list_path, const std::string& file) {
+  if (!winport::IsFile(file)) {
+    host.WriteVersionLog(Format("Error Code=%u", unsigned{kErrorFileNotFound}));
+    return;
+  }
+  const std::string saved_folder = winport::GetCurrentDirectory();
+  if (list_path.find('/') != std::string_view::npos) {
+    winport::SetCurrentDirectory(file.substr(0, file.find_last_of("/\\")));
+  }
+  if (winport::HMODULE library = winport::LoadLibrary(file.c_str())) {
+    using RegisterServer = winport::HRESULT (*)();
+    const auto register_server = reinterpret_cast<RegisterServer>(winport::GetProcAddress(library, "DllRegisterServer"));
+    if (register_server != nullptr && register_server() < 0) host.WriteVersionLog("Error");
+    winport::FreeLibrary(library);
+  } else {
+    host.WriteVersionLog(Format("Error Code=%u", unsigned{kErrorBadExeFormat}));
+  }
+  winport::SetCurrentDirectory(saved_folder);
 }
 
 }  // namespace
@@ -116,18 +143,7 @@ int RegisterControls(InstallHost& host, const std::vector<std::string>& files, b
                                     winport::EqualsNoCase(name, "VQExcelCom.dll");
     const std::optional<ListPlace> place = ResolveListPath(path, folders);
     if ((extension == "ocx" || extension == "tlb" || registered_library) && place) {
-      if (!winport::IsFile(place->full)) {
-        host.WriteVersionLog(Format("Error Code=%u", unsigned{kErrorFileNotFound}));
-      } else {
-        const std::string key = std::string(winport::kClassesRootPath) + "\\" +
-                                std::string(kRegisteredControlsKey) + "\\" + path;
-        const winport::FileResult<std::uint64_t> size = winport::FileSize(place->full);
-        const std::string crc = CrcText(FileCrc(place->full, size.ok() ? *size : 0));
-        if (!winport::RegWriteText(winport::HKEY_LOCAL_MACHINE, key, "", place->full) ||
-            !winport::RegWriteText(winport::HKEY_LOCAL_MACHINE, key, "CRC", crc)) {
-          host.WriteVersionLog("Error");
-        }
-      }
+      RegisterOneControl(host, path, place->full);
     }
     host.PumpMessages();
   }

@@ -4,9 +4,10 @@
 // are registered and the user's copies of replaced screens are deleted.
 //
 // A file a list line describes is put in place or registered only when its
-// size and file CRC match the line.  Registering writes data to the registry
-// hive; no downloaded code is loaded or run.  Window thread, through the
-// host; files and folders wait and retry on winport's clock.
+// size and file CRC match the line (the download steps drop the others
+// first).  A control registers itself: it is loaded as a library and its
+// DllRegisterServer runs.  Window thread, through the host; files and folders
+// wait and retry on winport's clock.
 #ifndef BOOTLINE_INSTALL_INSTALLER_H_
 #define BOOTLINE_INSTALL_INSTALLER_H_
 
@@ -18,11 +19,6 @@
 
 namespace bootline {
 
-// Where a registered control is recorded, below HKEY_CLASSES_ROOT: one key
-// per file, named by its list path, whose default value is the file and
-// whose "CRC" value is the file CRC it was registered with.
-inline constexpr std::string_view kRegisteredControlsKey = "Quillon.Controls";
-
 // Replaces the launcher's own files named in "$initrsc.lst" by their "_"
 // copies.  1 when every copy was put in place (or there was nothing to do),
 // 0 when one could not be or did not match its line.
@@ -33,8 +29,10 @@ int InstallOwnFiles(InstallHost& host);
 void MoveCheckFolder(const InstallFolders& folders);
 
 // Registers the controls and libraries among `files` (list paths, in order);
-// `tradestation_installed` is IsTradeStationInstalled at start-up.  A file
-// that is missing logs "Error Code=2".  Result 1.
+// `tradestation_installed` is IsTradeStationInstalled at start-up.  Each runs
+// its DllRegisterServer with its own folder current; a negative result logs
+// "Error", a file that is missing logs "Error Code=2" and one that cannot be
+// loaded "Error Code=193".  Result 1.
 int RegisterControls(InstallHost& host, const std::vector<std::string>& files, bool tradestation_installed);
 
 // Deletes the user's copy ("_u.vqs") of each screen in `screens`.  Result 1.

@@ -171,33 +171,41 @@ TEST_F(InstallerTest, TheCheckFolderMovesBesideTheApplication) {
   }
 }
 
-TEST_F(InstallerTest, ControlsAreRegisteredAsDataOnly) {
-  for (const char* file : {"bin/a.ocx", "bin/b.dll", "bin/PaintX.dll", "bin/spr32x60.ocx", "vqcommon/t.tlb"}) {
-    const std::optional<ListPlace> place = ResolveListPath(file, host_.folders);
-    Put(place->full, "MZ not a library");
-  }
-  const std::vector<std::string> files = {"bin/a.ocx", "bin/b.dll", "bin/paintx.dll", "bin/spr32x60.ocx",
-                                          "vqcommon/t.tlb", "bin/missing.ocx"};
-  const auto registered = [](std::string_view path) {
-    return winport::RegReadText(winport::HKEY_LOCAL_MACHINE,
-                                std::string(winport::kClassesRootPath) + "\\Quillon.Controls\\" + std::string(path), "");
+TEST_F(InstallerTest, ControlsRegisterThemselvesFromTheirOwnFolder) {
+  const fs::path built = fs::path(winport::GetModuleFileName()).parent_path();
+  const auto install = [&](const char* list_path, const char* library) {
+    const std::optional<ListPlace> place = ResolveListPath(list_path, host_.folders);
+    fs::create_directories(winport::MapPath(place->full).parent_path());
+    fs::copy_file(built / library, winport::MapPath(place->full));
   };
+  install("bin/a.ocx", "libbootline_test_control.so");
+  install("bin/PaintX.dll", "libbootline_test_control.so");
+  install("bin/b.dll", "libbootline_test_control.so");
+  install("bin/spr32x60.ocx", "libbootline_test_control.so");
+  install("vqcommon/t.tlb", "libbootline_test_control_refusing.so");
+  Put(ResolveListPath("bin/junk.ocx", host_.folders)->full, "MZ not a library");
+  const std::vector<std::string> files = {"bin/a.ocx",      "bin/b.dll",    "bin/paintx.dll",  "bin/spr32x60.ocx",
+                                          "vqcommon/t.tlb", "bin/junk.ocx", "bin/missing.ocx"};
+  const auto registered_from = [](std::string_view file) {
+    return winport::RegReadText(winport::HKEY_LOCAL_MACHINE, "Software\\QuillonTest\\Registered", file);
+  };
+  const std::string current = winport::GetCurrentDirectory();
   for (const bool tradestation : {false, true}) {
+    SCOPED_TRACE(tradestation ? "TradeStation installed" : "no TradeStation");
     host_.log.clear();
     EXPECT_EQ(RegisterControls(host_, files, tradestation), 1);
-    EXPECT_EQ(registered("bin/spr32x60.ocx").has_value(), tradestation);
-    EXPECT_EQ(host_.log, std::vector<std::string>{"Error Code=2"});
+    EXPECT_EQ(registered_from("spr32x60.ocx").has_value(), tradestation);
+    const std::vector<std::string> log = {"Error", "Error Code=193", "Error Code=2"};
+    EXPECT_EQ(host_.log, log) << "the refusing type library, the file that is no library, the missing one";
+    EXPECT_EQ(winport::GetCurrentDirectory(), current);
   }
-  EXPECT_EQ(registered("bin/a.ocx"), "C:\\Quillon\\Bin/bin/a.ocx");
-  EXPECT_EQ(winport::RegReadText(winport::HKEY_LOCAL_MACHINE,
-                                 std::string(winport::kClassesRootPath) + "\\Quillon.Controls\\bin/a.ocx", "CRC"),
-            CrcText(PaddedCrc32("MZ not a library")));
-  EXPECT_TRUE(registered("bin/paintx.dll"));
-  EXPECT_TRUE(registered("vqcommon/t.tlb"));
-  EXPECT_FALSE(registered("bin/b.dll"));
+  EXPECT_EQ(registered_from("a.ocx"), "C:\\Quillon\\Bin\\bin");
+  EXPECT_EQ(registered_from("PaintX.dll"), "C:\\Quillon\\Bin\\bin");
+  EXPECT_EQ(registered_from("t.tlb"), "C:\\VelcorCommon") << "from the common folder";
+  EXPECT_FALSE(registered_from("b.dll")) << "a library not named for registration";
   EXPECT_EQ(host_.status.back(), winport::cp949(u8"파일을 등록하고 있습니다."));
   // A TradeStation control left out is not counted as considered.
-  EXPECT_EQ(host_.pumps, 11);
+  EXPECT_EQ(host_.pumps, 13);
 }
 
 TEST_F(InstallerTest, UserCopiesOfReplacedScreensAreDeleted) {

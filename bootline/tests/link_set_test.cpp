@@ -14,12 +14,6 @@ constexpr const char* kApp = "C:\\App";
 
 class LinkSetTest : public testing::SandboxTest {
  protected:
-  void SetUp() override {
-    SandboxTest::SetUp();
-    ForgetBrowserWindows();
-  }
-  void TearDown() override { ForgetBrowserWindows(); }
-
   static void Set(const char* section, const char* key, const char* value) {
     ASSERT_TRUE(winport::WritePrivateProfileString(section, key, value, HtmlIniPath(kApp).c_str()));
   }
@@ -85,7 +79,7 @@ TEST_F(LinkSetTest, LinksResolveToBrowserRequests) {
       {.url = "http://home.example/"},
       {.url = "https://centre.example/", .menu_bar = 1, .tool_bar = 1},
   };
-  EXPECT_EQ(OpenedBrowserWindows(), expected);
+  EXPECT_EQ(browser_->opened(), expected);
   EXPECT_EQ(links.flags(Link::kCenterClickImg), (WindowFlags{1, 1, 1, 1})) << "read though not used";
 }
 
@@ -106,7 +100,7 @@ TEST_F(LinkSetTest, OnlyWebAddressesOpen) {
     links.LoadHtmlIni(kApp);
     EXPECT_EQ(links.Open(Link::kCert), c.opens);
   }
-  EXPECT_EQ(OpenedBrowserWindows().size(), 2u);
+  EXPECT_EQ(browser_->opened().size(), 2u);
 }
 
 TEST_F(LinkSetTest, ReloadResetsFlagsAndKeepsWebTopic) {
@@ -142,7 +136,7 @@ TEST_F(LinkSetTest, BalloonLinksOpenInTheBrowser) {
   ASSERT_TRUE(installed);
   installed("https://help.example/");
   installed("file:///etc/passwd");
-  EXPECT_EQ(OpenedBrowserWindows(), std::vector<BrowserRequest>{{.url = "https://help.example/"}});
+  EXPECT_EQ(browser_->opened(), std::vector<BrowserRequest>{{.url = "https://help.example/"}});
 }
 
 }  // namespace

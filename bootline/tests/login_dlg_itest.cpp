@@ -37,11 +37,11 @@ class LoginDlgTest : public testing::SandboxTest {
   void SetUp() override {
     SandboxTest::SetUp();
     clock_->SetAutoAdvance(true);
-    ForgetBrowserWindows();
+    browser_->Forget();
     ASSERT_TRUE(WritePrivateProfileString("COMM", "RETRYCOUNT", "3", CommsIniPath(kApp).c_str()));
   }
   void TearDown() override {
-    ForgetBrowserWindows();
+    browser_->Forget();
     SandboxTest::TearDown();
   }
   static std::string Get(const char* section, const char* key) {
@@ -177,7 +177,7 @@ TEST_F(LoginDlgTest, SecondRestartShowsTheVersionFailureNotice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ForgetBrowserWindows();
+    browser_->Forget();
     responder_->Clear();
     responder_->ScriptDialog(IDD_VERSION_FAIL, [&](Dialog& notice) { notice.ClickButton(c.button); });
     LoginShareRecord record;
@@ -187,7 +187,7 @@ TEST_F(LoginDlgTest, SecondRestartShowsTheVersionFailureNotice) {
     CLoginDlg login(kApp, record);
     EXPECT_EQ(Run(login), c.result);
     EXPECT_EQ(responder_->dialogs().front(), IDD_VERSION_FAIL);
-    EXPECT_EQ(OpenedBrowserWindows().size(), c.pages);
+    EXPECT_EQ(browser_->opened().size(), c.pages);
   }
 }
 
@@ -213,7 +213,7 @@ TEST_F(LoginDlgTest, LinksAndCentreBanner) {
       {.url = "https://idpw.example/"},
       {.url = "https://c.example/", .address_bar = 1, .tool_bar = 1},
   };
-  EXPECT_EQ(OpenedBrowserWindows(), expected);
+  EXPECT_EQ(browser_->opened(), expected);
 }
 
 TEST_F(LoginDlgTest, SettingsButtonTakesTheDialogsValuesBack) {

@@ -24,6 +24,7 @@
 #include "winport/os/ini.h"
 #include "winport/os/path.h"
 #include "winport/os/process.h"
+#include "winport/testing/page_server.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
 #include "winport/ui/message_loop.h"
@@ -220,6 +221,32 @@ TEST_F(LoginFlowTest, AMainProgramThatNeverAnswersEndsTheLauncherAfterTwentySeco
   EXPECT_EQ(waited, 20000);
   EXPECT_NE(Read(App("log\\VerLog.20260105")).find("]:********************** END **********************\r\n"),
             std::string::npos);
+}
+
+TEST_F(LoginFlowTest, TenSecondsWithoutTheSessionConfirmedShowTheWebTopicAndEndTheLogin) {
+  SimGateway silent(root() / "server");  // never answers the key exchange
+  ASSERT_TRUE(silent.ok()) << silent.error();
+  ASSERT_TRUE(WritePrivateProfileString("PORTINFO", "PORT", std::to_string(silent.port()).c_str(),
+                                        CommsIniPath(kApplicationFolder).c_str()));
+  const winport::testing::PageServer page("200 OK", "<html>topic</html>");
+  ASSERT_TRUE(WritePrivateProfileString("STARTER", "WEBTOPIC", page.Url("/topic.html").c_str(),
+                                        HtmlIniPath(kApplicationFolder).c_str()));
+  const std::int64_t start = clock_->NowMs();
+  std::thread clock_mover([&] {
+    if (silent.WaitForClient() && clock_->AwaitIdleWaits(1)) clock_->Advance(10000);
+  });
+  bool busy = true;
+  const int exit_code = RunLauncher(kPassword, [&](CLoginDlg& login) { busy = login.busy(); });
+  clock_mover.join();
+
+  EXPECT_EQ(exit_code, 1);
+  EXPECT_FALSE(busy);
+  EXPECT_GE(clock_->NowMs() - start, 10000);
+  EXPECT_LT(clock_->NowMs() - start, 60000);
+  ASSERT_EQ(browser_->opened().size(), 1u);
+  EXPECT_EQ(browser_->opened()[0].url, page.Url("/topic.html"));
+  EXPECT_TRUE(responder_->boxes().empty()) << "the login ended before the exchange's time-out";
+  EXPECT_FALSE(IsFile("C:\\main_program.txt"));
 }
 
 TEST_F(LoginFlowTest, ARefusedLogonLeavesTheWindowOpenAndStartsNothing) {

@@ -55,7 +55,6 @@ class LoginLookTest : public testing::SandboxTest {
   void TearDown() override {
     SetCursor(saved_cursor_);
     SetCursorPos(saved_position_.x, saved_position_.y);
-    ForgetBrowserWindows();
     SandboxTest::TearDown();
   }
   // Runs the window with `script` once it is up.

@@ -41,7 +41,6 @@ class ProgressLookTest : public testing::SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    ForgetBrowserWindows();
     WriteSkin("version_bg.bmp", Bitmap(640, 520, kBackground));
     for (const char* state : {"_u", "_d", "_f", "_x"}) {
       WriteSkin(std::string("btn_verclose") + state + ".bmp", Bitmap(60, 25, kCancelFace));
@@ -69,7 +68,6 @@ class ProgressLookTest : public testing::SandboxTest {
     }
     SetCursor(saved_cursor_);
     SetCursorPos(saved_position_.x, saved_position_.y);
-    ForgetBrowserWindows();
     SandboxTest::TearDown();
   }
 
@@ -210,9 +208,9 @@ TEST_F(ProgressLookTest, HandCursorAndCentreBannerInsideTheClickArea) {
     EXPECT_EQ(SendMessage(dialog->hwnd(), WM_SETCURSOR, dialog->hwnd(), MAKELONG(HTCLIENT, WM_MOUSEMOVE)), TRUE);
     EXPECT_EQ(GetCursor(), c.inside ? IDC_LAUNCHER_HAND : IDC_ARROW);
 
-    ForgetBrowserWindows();
+    browser_->Forget();
     SendMessage(dialog->hwnd(), WM_LBUTTONDOWN, 0, MAKELPARAM_POINT(c.client.x, c.client.y));
-    const std::vector<BrowserRequest> opened = OpenedBrowserWindows();
+    const std::vector<BrowserRequest> opened = browser_->opened();
     if (c.inside) {
       ASSERT_EQ(opened.size(), 1u);
       EXPECT_EQ(opened[0].url, "https://centre.example/");
@@ -230,7 +228,7 @@ TEST_F(ProgressLookTest, BannersOpenTheirPages) {
   const auto dialog = Open();
   dialog->ClickButton(230);
   dialog->ClickButton(234);
-  const std::vector<BrowserRequest> opened = OpenedBrowserWindows();
+  const std::vector<BrowserRequest> opened = browser_->opened();
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0].url, "https://banner1.example/");
   EXPECT_EQ(opened[0].width, 833);

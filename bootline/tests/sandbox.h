@@ -1,12 +1,14 @@
 // winport's per-test sandbox (its own root in a temporary folder, drive C:
 // present and current, removed afterwards) with a helper for starting the
-// test helper programs that lie beside the test program.
+// test helper programs that lie beside the test program.  Web pages open in
+// a recording browser, never on the desktop.
 #ifndef BOOTLINE_TESTS_SANDBOX_H_
 #define BOOTLINE_TESTS_SANDBOX_H_
 
 #include <optional>
 #include <string>
 
+#include "recording_browser.h"
 #include "winport/os/process.h"
 #include "winport/testing/temp_sandbox.h"
 
@@ -19,6 +21,8 @@ class SandboxTest : public winport::testing::TempSandboxTest {
     options.command_line = command_line;
     return winport::StartProcess(options);
   }
+
+  ScopedRecordingBrowser browser_;
 };
 
 }  // namespace bootline::testing

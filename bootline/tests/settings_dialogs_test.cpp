@@ -16,12 +16,6 @@ constexpr const char* kApp = "C:\\Velcor\\App";
 
 class SettingsDialogsTest : public testing::SandboxTest {
  protected:
-  void SetUp() override {
-    SandboxTest::SetUp();
-    ForgetBrowserWindows();
-  }
-  void TearDown() override { ForgetBrowserWindows(); }
-
   static std::string Get(const char* section, const char* key) {
     return winport::GetProfileText(section, key, "<absent>", CommsIniPath(kApp));
   }
@@ -66,12 +60,12 @@ TEST_F(SettingsDialogsTest, VersionFailureButtons) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ForgetBrowserWindows();
+    browser_->Forget();
     responder_->ScriptDialog(IDD_VERSION_FAIL, [&](winport::Dialog& dialog) { dialog.ClickButton(c.button); });
     CVersionFailDlg dialog;
     dialog.SetTroubleshootingUrl(c.url);
     EXPECT_EQ(dialog.DoModal(), c.result);
-    EXPECT_EQ(OpenedBrowserWindows().size(), c.opened);
+    EXPECT_EQ(browser_->opened().size(), c.opened);
   }
   EXPECT_NE(CVersionFailDlg::Message().find(winport::cp949(u8"계속 진행하시겠습니까?\n")), std::string::npos);
 }
@@ -147,7 +141,7 @@ TEST_F(SettingsDialogsTest, BannersOpenTheirPages) {
   EXPECT_EQ(dialog.DoModal(), winport::IDCANCEL);
   const std::vector<BrowserRequest> expected = {{.url = "https://b1.example/", .width = 833, .height = 570},
                                                 {.url = "https://b4.example/"}};
-  EXPECT_EQ(OpenedBrowserWindows(), expected);
+  EXPECT_EQ(browser_->opened(), expected);
   EXPECT_EQ(Get("CONNECT", "PORT_INDEX"), "<absent>") << "cancel writes nothing";
 }
 

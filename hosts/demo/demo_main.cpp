@@ -4,8 +4,10 @@
 // again and starts the terminal's main program; the main program takes over
 // the login record and hosts the automatic-order screen against a simulated
 // trading server, where one TradeStation fill becomes three orders in one
-// order TR whose numbers reach the order log.  Each program's message boxes
-// and dialogs are answered by its responder, which prints them.
+// order TR whose numbers reach the order log.  The demo is a script: it
+// answers each program's message boxes and dialogs as the user would
+// (QUILLON_LOGIN for the launcher, SCRIPTED_ANSWERS for the main program),
+// and each program says so and prints what it answered.
 #include <cstdio>
 #include <filesystem>
 #include <string>

@@ -85,6 +85,7 @@ bool InstallTerminal(const fs::path& build, std::uint16_t gateway_port, std::uin
   const std::string terminal_ini = vqrun::TerminalIniPath();
   for (auto [section, key, value] : {std::tuple{"VQRUN", "SCREEN", (build / "libtradepilot.so").string()},
                                      {"VQRUN", "SCRIPTED_FILL", std::string("1")},
+                                     {"VQRUN", "SCRIPTED_ANSWERS", std::string("1")},
                                      {"TRADING", "IP", std::string("127.0.0.1")},
                                      {"TRADING", "PORT", std::to_string(trading_port)}}) {
     winport::WritePrivateProfileString(section, key, value.c_str(), terminal_ini.c_str());

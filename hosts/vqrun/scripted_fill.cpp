@@ -63,7 +63,10 @@ bool SetUpGroupAndStrategy() {
   strategy.MarketOrderType = cp949(u8"시장가");
   strategy.LimitOrderType = cp949(u8"지정가");
   strategy.LimitPriceType = "ORDERPRICE";
-  return store.InsertStrategy(strategy, kGroup, cp949(u8"자동"), Securities(), User()) == 1;
+  const std::string mode = winport::GetProfileText("VQRUN", "SCRIPTED_MODE", cp949(u8"자동"), TerminalIniPath());
+  std::printf("terminal: group %s of %zu accounts, strategy %s %s\n", kGroup, std::size(kScriptAccounts), kStrategy,
+              utf8(mode).c_str());
+  return store.InsertStrategy(strategy, kGroup, mode, Securities(), User()) == 1;
 }
 
 bool QueueIdle() {
@@ -116,6 +119,10 @@ bool FireOneFill(winport::HWND frame) {
   fill.signal = "Entry";
   std::printf("tradestation: strategy %s filled \"%s\"\n", kStrategy, fill.order.c_str());
   control->FireFilledOrder(fill);
+  if (QueueIdle() && OrderLog().empty()) {
+    std::printf("terminal: no order sent\n");
+    return false;
+  }
 
   const bool answered = winport::PumpUntil([] { return QueueIdle() && AllNumbered(OrderLog()); }, kStepWaitMs);
   std::printf("terminal: order TR \"pibofwng\" %s\n", answered ? "sent and answered" : "not answered");
@@ -134,20 +141,24 @@ bool ScriptedFillWanted() {
   return winport::GetPrivateProfileInt("VQRUN", "SCRIPTED_FILL", 0, TerminalIniPath().c_str()) == 1;
 }
 
+bool ScriptedAnswersWanted() {
+  return winport::GetPrivateProfileInt("VQRUN", "SCRIPTED_ANSWERS", 0, TerminalIniPath().c_str()) == 1;
+}
+
 bool RunScriptedFill(TerminalHost& host) {
   const auto agreed = [] { return terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, "TRADESTATION") == "1"; };
-  const bool started = winport::PumpUntil(agreed, kStepWaitMs);
+  // A refused notice closes the frame.
+  winport::PumpUntil([&] { return agreed() || !winport::IsWindow(host.hwnd()); }, kStepWaitMs);
+  const bool started = agreed();
   std::printf("terminal: risk notice %s, automatic ordering %s\n", started ? "agreed" : "not agreed",
               started ? "started" : "not started");
   bool numbered = false;
-  if (started && SetUpGroupAndStrategy()) {
-    std::printf("terminal: group %s of %zu accounts, strategy %s automatic\n", kGroup, std::size(kScriptAccounts),
-                kStrategy);
-    numbered = FireOneFill(host.hwnd());
-  }
+  if (started && SetUpGroupAndStrategy()) numbered = FireOneFill(host.hwnd());
   host.Journal(numbered ? "scripted fill: orders numbered" : "scripted fill: orders not numbered");
-  winport::PostMessage(host.hwnd(), winport::WM_CLOSE);
-  host.Run();
+  if (winport::IsWindow(host.hwnd())) {
+    winport::PostMessage(host.hwnd(), winport::WM_CLOSE);
+    host.Run();
+  }
   terminal::FFlushLog();
   terminal::CommShutdown();
   ReportScreenLog();

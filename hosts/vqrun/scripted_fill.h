@@ -4,7 +4,10 @@
 // and switches sending on; TradeStation then reports one fill, whose three
 // orders leave in one order TR, and the reply's order numbers reach the
 // order log.  Each step is printed in one line.  It runs when Terminal.ini
-// [VQRUN] SCRIPTED_FILL is 1.
+// [VQRUN] SCRIPTED_FILL is 1.  The user's answers (agreeing to the notice,
+// confirming orders) are given only with SCRIPTED_ANSWERS=1; without it
+// nobody answers, and the session shows what then happens.  SCRIPTED_MODE
+// names the strategy's handling ("자동" unless given, in CP949).
 #ifndef HOSTS_VQRUN_SCRIPTED_FILL_H_
 #define HOSTS_VQRUN_SCRIPTED_FILL_H_
 
@@ -22,6 +25,7 @@ inline constexpr ScriptAccount kScriptAccounts[] = {
     {"1111111131", "pw01", "1"}, {"2222222231", "pw02", "2"}, {"3333333331", "pw03", "1"}};
 
 bool ScriptedFillWanted();
+bool ScriptedAnswersWanted();
 // Runs the session in the open `host` on its thread and closes the frame;
 // true when the three orders were numbered.
 bool RunScriptedFill(TerminalHost& host);

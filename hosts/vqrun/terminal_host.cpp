@@ -1,6 +1,7 @@
 #include "terminal_host.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "terminal/commgate/commgate.h"
 #include "terminal/linkboard/linkboard.h"
@@ -8,6 +9,7 @@
 #include "winport/base/text.h"
 #include "winport/os/clock.h"
 #include "winport/os/file.h"
+#include "winport/shell/message_box.h"
 #include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
 
@@ -89,5 +91,17 @@ void TerminalHost::Journal(const std::string& line) {
 }
 
 std::string TerminalIniPath() { return terminal::GetRunTimePath() + "\\System\\Terminal.ini"; }
+
+void InstallResponder(bool script_answers) {
+  if (script_answers) {
+    std::printf("terminal: the script answers every box and dialog for the user (default button, OK)\n");
+    winport::SetResponder(std::make_shared<winport::AutoResponder>());
+    return;
+  }
+  winport::SetResponder(std::make_shared<winport::SafeChoiceResponder>([](const std::string& line) {
+    winport::AppendToFile(terminal::GetRunTimePath() + "\\System\\VQRun.log", "no one answers: " + line + "\r\n",
+                          winport::FileMode::kShared);
+  }));
+}
 
 }  // namespace vqrun

@@ -51,6 +51,11 @@ class TerminalHost : public winport::Window {
 
 // The main program's settings, "\System\Terminal.ini" of the run-time path.
 std::string TerminalIniPath();
+// Who answers the program's boxes and dialogs.  Nobody answers for the user:
+// without a display a box takes its safe choice and is written to the
+// journal as well.  Only the scripted session of unattended runs
+// (`script_answers`) answers as the user would, and says so.
+void InstallResponder(bool script_answers);
 // The registry values and the registration tool an installed terminal has;
 // what exists already is left as it is.
 void PrepareSandbox();

@@ -9,6 +9,8 @@
 // closes.  With Terminal.ini [VQRUN] SCRIPTED_FILL=1 it runs the scripted
 // trading session of unattended runs instead of waiting for the user
 // (scripted_fill.h); its exit code then says whether the orders were numbered.
+// Nobody answers the program's boxes for the user unless that session is
+// told to (SCRIPTED_ANSWERS=1).
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
   vqrun::PrepareSandbox();
   const bool scripted = vqrun::ScriptedFillWanted();
   if (scripted) std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  vqrun::InstallResponder(scripted && vqrun::ScriptedAnswersWanted());
   if (vqrun::TakeOverLoginRecord() && scripted) {
     std::printf("terminal: login record taken over for user %s\n",
                 terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, "USER_ID").c_str());

@@ -10,8 +10,13 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/strategy_data.h"
 #include "terminal/userstore/user_data_mng.h"
+#include "scripted_fill.h"
 #include "terminal_host.h"
 #include "terminal/testing/test_support.h"
+#include "trading_server.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/base/text.h"
 #include "winport/base/bytes.h"
 #include "winport/ipc/window_sharing.h"
 #include "winport/os/path.h"
@@ -106,6 +111,73 @@ TEST_F(VQRunTest, TheProgramRunsAScreenRegistersControlsAndTakesTheLoginRecord) 
                                                            "", "", ""),
             1);
   EXPECT_EQ(log[0].m_strOrderNo, "4321");
+}
+
+// The main program on its own, with no display and no one to answer: the
+// real screen, a trading server, the scripted session without its answers.
+class UnattendedVQRunTest : public VQRunTest {
+ protected:
+  void SetUp() override {
+    VQRunTest::SetUp();
+    ASSERT_TRUE(trading_.ok());
+    terminal::SetRunTimePath("C:\\Program Files\\VelcorCommon");  // the program's own
+    PrepareSandbox();
+    const std::string ini = TerminalIniPath();
+    const std::string screen = (fs::path(winport::GetModuleFileName()).parent_path() / "libtradepilot.so").string();
+    for (auto [key, value] : {std::pair{"SCREEN", screen}, {"SCRIPTED_FILL", std::string("1")}}) {
+      ASSERT_TRUE(winport::WritePrivateProfileString("VQRUN", key, value.c_str(), ini.c_str()));
+    }
+    ASSERT_TRUE(winport::WritePrivateProfileString("TRADING", "IP", "127.0.0.1", ini.c_str()));
+    ASSERT_TRUE(
+        winport::WritePrivateProfileString("TRADING", "PORT", std::to_string(trading_.port()).c_str(), ini.c_str()));
+    ASSERT_TRUE(winport::RegWriteText(winport::HKEY_CURRENT_USER, "Software\\Omega Research\\Common", "Path",
+                                      "C:\\TradeStation"));
+    ASSERT_TRUE(winport::WriteFileAtomically(terminal::GetRunTimePath() + "\\System\\warning.txt",
+                                             winport::cp949(u8"자동주문의 결과는 투자자에게 귀속됩니다."),
+                                             winport::FileMode::kShared)
+                    .ok());
+    std::vector<terminal::LinkAccount> accounts;
+    for (const ScriptAccount& a : kScriptAccounts) accounts.push_back({a.number, "holder", a.password});
+    ASSERT_TRUE(terminal::SaveLinkAccounts(accounts));
+  }
+  // Runs the program to its end; its exit code.
+  std::optional<int> RunProgram() {
+    winport::ProcessOptions program;
+    program.command_line = "VQRun.exe";
+    const auto pid = winport::StartProcess(program);
+    if (!pid) return std::nullopt;
+    return winport::WaitForProcess(*pid, 60000);
+  }
+  std::string Journal() const {
+    return winport::ReadWholeFile(terminal::GetRunTimePath() + "\\System\\VQRun.log").value_or("");
+  }
+  std::size_t OrderTRs() const {
+    std::size_t count = 0;
+    for (const terminal::TrRequestFrame& request : trading_.Requests()) count += request.tr_code == "pibofwng";
+    return count;
+  }
+
+  sim::TradingServer trading_;
+};
+
+TEST_F(UnattendedVQRunTest, TheRiskNoticeIsNotAgreedWhenNoOneAnswers) {
+  EXPECT_EQ(RunProgram(), 3);
+  const std::string journal = Journal();
+  EXPECT_NE(journal.find("no one answers: [dialog"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("scripted fill: orders not numbered"), std::string::npos) << journal;
+  EXPECT_NE(terminal::VQLink_GetLinkTagData(terminal::kSharedMainKey, "TRADESTATION"), "1");
+  EXPECT_TRUE(trading_.Requests().empty()) << "not even the consent is sent";
+}
+
+TEST_F(UnattendedVQRunTest, ASemiAutomaticFillIsNotConfirmedWhenNoOneAnswers) {
+  terminal::VQLink_SetLinkTagData(terminal::kSharedMainKey, "TRADESTATION", "1");  // agreed earlier
+  ASSERT_TRUE(winport::WritePrivateProfileString("VQRUN", "SCRIPTED_MODE", winport::cp949(u8"반자동").c_str(),
+                                                 TerminalIniPath().c_str()));
+  EXPECT_EQ(RunProgram(), 3);
+  const std::string journal = Journal();
+  EXPECT_NE(journal.find("no one answers: [dialog 4020"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("scripted fill: orders not numbered"), std::string::npos) << journal;
+  EXPECT_EQ(OrderTRs(), 0u);
 }
 
 TEST_F(VQRunTest, ALoginRecordIsTakenOnlyWithAUserIdOfText) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "winport/audio/alsa_sink.h"
 #include "winport/os/clock.h"
 
 namespace winport {
@@ -45,7 +46,8 @@ namespace {
 struct Devices {
   std::mutex mutex;
   std::set<HWAVEOUT> open;
-  std::shared_ptr<WaveSink> sink = std::make_shared<NullWaveSink>();
+  bool desktop = true;  // each device opens the desktop's sound of its own
+  std::shared_ptr<WaveSink> sink;
 };
 
 Devices& AllDevices() {
@@ -118,12 +120,21 @@ bool IsPlayableFormat(const WAVEFORMATEX& format) {
 void SetWaveOutSink(std::shared_ptr<WaveSink> sink) {
   Devices& devices = AllDevices();
   std::lock_guard<std::mutex> guard(devices.mutex);
+  devices.desktop = false;
   devices.sink = std::move(sink);
+}
+
+void UseDesktopSound() {
+  Devices& devices = AllDevices();
+  std::lock_guard<std::mutex> guard(devices.mutex);
+  devices.desktop = true;
+  devices.sink.reset();
 }
 
 std::shared_ptr<WaveSink> GetWaveOutSink() {
   Devices& devices = AllDevices();
   std::lock_guard<std::mutex> guard(devices.mutex);
+  if (devices.desktop) return std::make_shared<AlsaWaveSink>();
   return devices.sink;
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -176,6 +177,24 @@ std::optional<fs::path> FindFile(std::string_view windows_name,
     for (const std::string& host_name : host_names(name)) {
       if (auto found = FindFileInFolder(folder, host_name)) return fs::absolute(*found);
     }
+  }
+  return std::nullopt;
+}
+
+// The executable file `name` in the first folder of the PATH variable that
+// holds one.
+std::optional<fs::path> FindOnSearchPath(std::string_view name) {
+  const char* search_path = std::getenv("PATH");
+  if (name.empty() || name.find('/') != std::string_view::npos || search_path == nullptr) return std::nullopt;
+  const std::string_view folders = search_path;
+  for (std::size_t start = 0; start <= folders.size();) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string_view folder = folders.substr(start, end - start);
+    start = end + 1;
+    if (folder.empty()) continue;  // an empty entry would mean the working folder
+    const fs::path candidate = fs::path(folder) / name;
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return std::nullopt;
 }
@@ -391,6 +410,25 @@ std::optional<ProcessId> StartProcess(const ProcessOptions& options, LONG* error
   std::vector<std::string> environment = ChildEnvironment(options.environment_overrides);
   ProcessId pid = 0;
   if (const int spawn_error = Spawn(*program, *folder, args, environment, &pid); spawn_error != 0) {
+    return fail(SpawnError(spawn_error));
+  }
+  if (!WatchChild(pid)) return fail(ERROR_INVALID_PARAMETER);
+  return pid;
+}
+
+std::optional<ProcessId> StartHostProgram(std::string_view program, const std::vector<std::string>& arguments,
+                                          LONG* error) {
+  const auto fail = [error](LONG code) {
+    if (error != nullptr) *error = code;
+    return std::nullopt;
+  };
+  const std::optional<fs::path> found = FindOnSearchPath(program);
+  if (!found) return fail(ERROR_FILE_NOT_FOUND);
+  std::vector<std::string> args = {std::string(program)};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> environment = ChildEnvironment({});
+  ProcessId pid = 0;
+  if (const int spawn_error = Spawn(*found, fs::path(), args, environment, &pid); spawn_error != 0) {
     return fail(SpawnError(spawn_error));
   }
   if (!WatchChild(pid)) return fail(ERROR_INVALID_PARAMETER);

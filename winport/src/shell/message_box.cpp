@@ -1,10 +1,13 @@
 #include "winport/shell/message_box.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "winport/base/debug_output.h"
 #include "winport/base/text.h"
 #include "winport/shell/dialog.h"
 #include "winport/shell/responder.h"
+#include "winport/ui/window.h"
 
 namespace winport {
 
@@ -12,13 +15,29 @@ namespace {
 
 struct ResponderHolder {
   std::mutex mutex;
-  std::shared_ptr<Responder> current = std::make_shared<AutoResponder>();
+  std::shared_ptr<Responder> current =
+      std::make_shared<SafeChoiceResponder>([](const std::string& line) { OutputDebugString(line); });
   std::string app_title = "Quillon";
 };
 
 ResponderHolder& Holder() {
   static ResponderHolder* holder = new ResponderHolder;
   return *holder;
+}
+
+const char* ButtonName(int button) {
+  switch (button) {
+    case IDOK:
+      return "OK";
+    case IDCANCEL:
+      return "Cancel";
+    case IDABORT:
+      return "Abort";
+    case IDNO:
+      return "No";
+    default:
+      return "?";
+  }
 }
 
 }  // namespace
@@ -46,6 +65,37 @@ int MessageBoxRecord::DefaultButton() const {
   if (type & MB_DEFBUTTON3) index = 2;
   else if (type & MB_DEFBUTTON2) index = 1;
   return buttons[index < buttons.size() ? index : 0];
+}
+
+int SafeChoiceResponder::SafeChoice(const MessageBoxRecord& box) {
+  const std::vector<int> buttons = box.Buttons();
+  for (const int safe : {IDCANCEL, IDNO, IDABORT}) {
+    if (std::find(buttons.begin(), buttons.end(), safe) != buttons.end()) return safe;
+  }
+  return buttons.front();  // OK alone: the box only informs
+}
+
+int SafeChoiceResponder::OnMessageBox(const MessageBoxRecord& box) {
+  const int answer = SafeChoice(box);
+  Tell(Format("[%s] %s -> %s (no one to answer)", utf8(box.caption).c_str(), utf8(box.text).c_str(),
+              ButtonName(answer)));
+  return answer;
+}
+
+void SafeChoiceResponder::OnModalDialog(Dialog& dialog) {
+  Tell(Format("[dialog %u %s] cancelled (no one to answer)", dialog.template_id(),
+              utf8(GetWindowText(dialog.hwnd())).c_str()));
+  dialog.ClickButton(IDCANCEL);
+}
+
+std::optional<std::string> SafeChoiceResponder::OnOpenFileDialog(const OPENFILENAME& request) {
+  Tell(Format("[open file] %s: cancelled (no one to answer)", utf8(request.filter).c_str()));
+  return std::nullopt;
+}
+
+void SafeChoiceResponder::Tell(const std::string& line) const {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  if (log_) log_(line);
 }
 
 int AutoResponder::OnMessageBox(const MessageBoxRecord& box) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "winport/testing/scoped_search_path.h"
 #include "winport/os/clock.h"
 #include "winport/os/path.h"
 #include "winport/testing/scoped_clock.h"
@@ -132,6 +133,28 @@ TEST_F(ProcessTest, StartedProgramGetsArgumentsFolderAndEnvironment) {
       "folder=C:\\Work Dir",
   };
   EXPECT_EQ(Lines(ReadFile(report)), expected);
+}
+
+TEST_F(ProcessTest, HostProgramIsFoundOnThePathAndGetsItsArgumentsAsTheyAre) {
+  const fs::path tools = root() / "host-tools";
+  fs::create_directories(tools);
+  fs::create_symlink(BesideTests("winport_child"), tools / "desk-tool");
+  const testing::ScopedSearchPath path(tools);
+  const fs::path report = root() / "report.txt";
+  const std::optional<ProcessId> pid =
+      Remember(StartHostProgram("desk-tool", {"report", report.string(), "two words", "a;b $(true) \"q\" *"}));
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(WaitForProcess(*pid, INFINITE), 0);
+  const std::vector<std::string> lines = Lines(ReadFile(report));
+  const std::vector<std::string> args(lines.begin() + 1, lines.begin() + 5);
+  const std::vector<std::string> expected = {"arg=desk-tool", "arg=report", "arg=" + report.string(), "arg=two words"};
+  EXPECT_EQ(args, expected);
+  EXPECT_EQ(lines[5], "arg=a;b $(true) \"q\" *") << "no shell reads the arguments";
+
+  LONG error = 0;
+  EXPECT_FALSE(StartHostProgram("no-such-desk-tool", {}, &error));
+  EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(StartHostProgram("host-tools/desk-tool", {}, &error)) << "only a bare name is looked for";
 }
 
 TEST_F(ProcessTest, WaitReturnsTheExitCodeAndKeepsIt) {

@@ -47,6 +47,57 @@ TEST_F(UiTest, MessageBoxAnswersFromTheScriptThenTheDefaultButton) {
   EXPECT_EQ(boxes.back().Buttons(), (std::vector<int>{IDYES, IDNO, IDCANCEL}));
 }
 
+TEST(SafeChoiceResponderTest, ABoxThatAsksTakesItsSafeChoiceAndIsLogged) {
+  struct Case {
+    const char* name;
+    UINT type;
+    int answer;
+  } cases[] = {
+      {"a notice", MB_OK | MB_ICONWARNING, IDOK},
+      {"ok/cancel", MB_OKCANCEL | MB_ICONQUESTION, IDCANCEL},
+      {"yes/no, yes the default", MB_YESNO | MB_ICONQUESTION, IDNO},
+      {"yes/no/cancel", MB_YESNOCANCEL, IDCANCEL},
+      {"retry/cancel", MB_RETRYCANCEL, IDCANCEL},
+      {"abort/retry/ignore", MB_ABORTRETRYIGNORE, IDABORT},
+  };
+  std::vector<std::string> log;
+  SafeChoiceResponder responder([&log](const std::string& line) { log.push_back(line); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageBoxRecord box;
+    box.text = "Send the orders?";
+    box.caption = "Orders";
+    box.type = c.type;
+    EXPECT_EQ(responder.OnMessageBox(box), c.answer);
+  }
+  ASSERT_EQ(log.size(), std::size(cases));
+  EXPECT_EQ(log[1], "[Orders] Send the orders? -> Cancel (no one to answer)");
+}
+
+class ConsentDialog : public Dialog {
+ public:
+  ConsentDialog() : Dialog(4021) {}
+  void OnOK() override {
+    agreed = true;
+    Dialog::OnOK();
+  }
+  bool agreed = false;
+};
+
+TEST(SafeChoiceResponderTest, ADialogIsCancelledAndNoFileIsChosen) {
+  const std::shared_ptr<Responder> before = GetResponder();
+  std::vector<std::string> log;
+  SetResponder(std::make_shared<SafeChoiceResponder>([&log](const std::string& line) { log.push_back(line); }));
+  ConsentDialog dialog;
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_FALSE(dialog.agreed);
+  OPENFILENAME request;
+  EXPECT_EQ(GetResponder()->OnOpenFileDialog(request), std::nullopt);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "[dialog 4021 ] cancelled (no one to answer)");
+  SetResponder(before);
+}
+
 TEST_F(UiTest, AfxMessageBoxUsesTheApplicationTitle) {
   SetAppTitle("Bootline");
   AfxMessageBox("hello");

@@ -1,10 +1,14 @@
 // sndPlaySound: the platform's one-call sound player for a wave file.
 //
-// Every call is recorded (file name and flags, in order), so tests and the
-// demo read what a program asked to play.  No sound is produced: the
-// programs of this system use it only for alert sounds, which a headless run
-// does not hear.  It gives TRUE when the named file exists, FALSE otherwise,
-// as the platform does for a file it cannot find.  Any thread may call it.
+// The file (a RIFF WAVE of linear PCM) plays on the wave-out device behind
+// WAVE_MAPPER (wave_out.h: the desktop's sound unless a sink is set): with
+// SND_ASYNC the call returns as the sound starts, otherwise when it has
+// ended.  One sound plays at a time: a new call stops the one playing, and a
+// call without a file only stops it.  It gives TRUE when the sound plays,
+// FALSE for a file that is missing or no playable wave, or when no device
+// could be opened.  Every call is recorded as well (file name and flags, in
+// order), so tests and the demo read what a program asked to play.  Any
+// thread may call it.
 #ifndef WINPORT_SOUND_H_
 #define WINPORT_SOUND_H_
 

@@ -10,7 +10,8 @@
 // an underrun, heard as silence.
 //
 // The sink stands for the sound card: the process-wide sink chosen with
-// SetWaveOutSink is the device behind WAVE_MAPPER (a NullWaveSink until
+// SetWaveOutSink is the device behind WAVE_MAPPER (the desktop's sound, an
+// AlsaWaveSink on ALSA's default device for each device opened, until
 // something else is set; none at all means no device is installed).
 // NullWaveSink drops the sound, WavFileSink writes it to a WAV file and
 // CaptureWaveSink keeps every buffer with the clock time it started, for tests.
@@ -165,8 +166,11 @@ class CaptureWaveSink final : public WaveSink {
 };
 
 // The sink behind WAVE_MAPPER for devices opened from now on; null means no
-// device.
+// device.  UseDesktopSound puts the default back: each device then opens a
+// sink of its own on the desktop's sound (alsa_sink.h).
 void SetWaveOutSink(std::shared_ptr<WaveSink> sink);
+void UseDesktopSound();
+// The sink the next device opens: with the desktop's sound, a new one.
 std::shared_ptr<WaveSink> GetWaveOutSink();
 
 // Linear PCM with the given shape; the block alignment and byte rate follow.

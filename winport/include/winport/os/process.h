@@ -61,6 +61,15 @@ struct ProcessOptions {
 // ERROR_INVALID_PARAMETER (the system refused to start it).
 std::optional<ProcessId> StartProcess(const ProcessOptions& options, LONG* error = nullptr);
 
+// Starts a program of the host system itself (a desktop tool such as
+// xdg-open), not one of the sandbox: `program` is a bare name looked for in
+// the folders of the PATH variable, and `arguments` reach it as they are,
+// with no shell between.  It runs in this process's working folder, is
+// reaped as every program started here, and its exit code can be waited for.
+// On failure `*error` (if given) is as for StartProcess.
+std::optional<ProcessId> StartHostProgram(std::string_view program, const std::vector<std::string>& arguments,
+                                          LONG* error = nullptr);
+
 // Starts a program in this process's current folder.  Returns a value above
 // 31 on success; ERROR_FILE_NOT_FOUND (2), ERROR_ACCESS_DENIED (5), or 0 when
 // the system refused to start it.  `show` is accepted and ignored: winport

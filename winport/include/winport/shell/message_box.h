@@ -1,11 +1,17 @@
 // Message boxes and the responders that answer them.
 //
-// Nothing is drawn: a message box or a modal dialog asks the installed
-// Responder (responder.h).  Tests install a ScriptedResponder that answers from a script and
-// records what was shown; the default AutoResponder answers with the default
-// button (and presses OK in dialogs) and prints each box on standard error, as
-// the demo shows it.  The responder is process-wide; calls may come from any
-// thread, and the responder serialises them.
+// A message box or a modal dialog asks the installed Responder, which stands
+// for the person in front of the screen.  Nobody answers for the user: a
+// program starts with the SafeChoiceResponder, which answers as a program
+// must when no person can see the box (its safe choice: nothing is agreed,
+// confirmed or sent) and writes each box on the debug output as well.  The display driver, when a program has a display,
+// installs the responder that shows boxes and dialogs and lets the person
+// answer (SetResponder is that seam).  Only tests and the scripted demo
+// install responders that answer: the ScriptedResponder answers from a
+// script and records what was shown; the AutoResponder answers with the
+// default button and presses OK in dialogs, printing each box, and whoever
+// installs it says so.  The responder is process-wide; calls may come from
+// any thread, and the responder serialises them.
 #ifndef WINPORT_MESSAGE_BOX_H_
 #define WINPORT_MESSAGE_BOX_H_
 
@@ -56,8 +62,32 @@ struct MessageBoxRecord {
   UINT Icon() const { return type & 0xF0; }
 };
 
+// Answers for a program without a display: a box that only informs (OK
+// alone) is taken as read; a box that asks a person takes its safe choice:
+// Cancel where it has one, else No, else Abort; a dialog is cancelled (its
+// Cancel is pressed) and an open-file dialog chooses nothing.  Each box and
+// dialog is written on standard error in UTF-8 with the answer given, and
+// handed to `log` (when given), which a program points at its own log.
+class SafeChoiceResponder : public Responder {
+ public:
+  using Log = std::function<void(const std::string& line)>;
+  explicit SafeChoiceResponder(Log log = {}) : log_(std::move(log)) {}
+
+  // The button a box that asks takes when nobody is there to answer.
+  static int SafeChoice(const MessageBoxRecord& box);
+
+  int OnMessageBox(const MessageBoxRecord& box) override;
+  void OnModalDialog(Dialog& dialog) override;
+  std::optional<std::string> OnOpenFileDialog(const OPENFILENAME& request) override;
+
+ private:
+  void Tell(const std::string& line) const;
+
+  Log log_;
+};
+
 // Answers every box with its default button and presses OK in every dialog,
-// printing each on standard error in UTF-8.
+// printing each on standard error in UTF-8: for tests and the scripted demo.
 class AutoResponder : public Responder {
  public:
   int OnMessageBox(const MessageBoxRecord& box) override;

@@ -3,8 +3,8 @@
 //
 // Nothing is drawn: a message box (message_box.h), a modal dialog (dialog.h)
 // or an open-file dialog (file_dialog.h) asks the installed Responder.  One
-// for the process, AutoResponder (message_box.h) until another is installed;
-// calls may come from any thread.
+// for the process, SafeChoiceResponder (message_box.h) until another is
+// installed; calls may come from any thread.
 #ifndef WINPORT_RESPONDER_H_
 #define WINPORT_RESPONDER_H_
 

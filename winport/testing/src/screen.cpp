@@ -365,7 +365,18 @@ std::unique_ptr<HangulInputMethod> HangulInputMethod::Start(const std::string& d
                                     method->environment_);
   if (!daemon) return nullptr;
   method->daemon_ = std::move(*daemon);
-  if (!WaitUntil([&] { return method->Call("CurrentInputMethod"); })) return nullptr;
+  // Ready when its controller answers and its group holds Hangul: an fcitx5
+  // that loaded the profile before its Hangul engine was known leaves it out
+  // of the group, and reading the profile again mends that.
+  bool reloaded = false;
+  const auto ready = [&] {
+    std::string group;
+    if (!method->Call("InputMethodGroupInfo", &group, "string:Default")) return false;
+    if (group.find("\"hangul\"") != std::string::npos) return true;
+    if (group.find("\"keyboard-us\"") != std::string::npos && !reloaded) reloaded = method->Call("ReloadConfig");
+    return false;
+  };
+  if (!WaitUntil(ready)) return nullptr;
   return method;
 }
 
@@ -376,10 +387,11 @@ HangulInputMethod::~HangulInputMethod() {
   if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
 }
 
-bool HangulInputMethod::Call(std::string_view method, std::string* reply) {
-  auto [code, text] = RunProgram({"dbus-send", "--session", "--print-reply", "--dest=org.fcitx.Fcitx5", "/controller",
-                                  "org.fcitx.Fcitx.Controller1." + std::string(method)},
-                                 environment_);
+bool HangulInputMethod::Call(std::string_view method, std::string* reply, std::string_view argument) {
+  std::vector<std::string> command{"dbus-send", "--session", "--print-reply", "--dest=org.fcitx.Fcitx5", "/controller",
+                                   "org.fcitx.Fcitx.Controller1." + std::string(method)};
+  if (!argument.empty()) command.emplace_back(argument);
+  auto [code, text] = RunProgram(command, environment_);
   if (reply != nullptr) *reply = text;
   return code == 0;
 }

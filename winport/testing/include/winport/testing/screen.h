@@ -134,7 +134,8 @@ class HangulInputMethod {
 
  private:
   HangulInputMethod() = default;
-  bool Call(std::string_view method, std::string* reply = nullptr);
+  // A call of fcitx5's controller; `argument` in dbus-send's form ("string:Default").
+  bool Call(std::string_view method, std::string* reply = nullptr, std::string_view argument = {});
 
   std::filesystem::path home_;
   Environment environment_;

@@ -1,7 +1,7 @@
 #include "command_error.h"
 
-#include "winport/text.h"
-#include "winport/vcl_exception.h"
+#include "winport/base/text.h"
+#include "winport/base/vcl_exception.h"
 
 namespace pickscan {
 

@@ -5,7 +5,7 @@
 
 #include "command_error.h"
 #include "pickscan/search_common.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace pickscan {
 

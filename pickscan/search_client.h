@@ -25,8 +25,8 @@
 #include "search_list.h"
 #include "search_protocol.h"
 #include "search_settings.h"
-#include "winport/sync.h"
-#include "winport/vcl_socket.h"
+#include "winport/os/sync.h"
+#include "winport/net/vcl_socket.h"
 
 namespace pickscan {
 

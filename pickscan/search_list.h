@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "winport/types.h"
-#include "winport/vcl_list.h"
+#include "winport/base/types.h"
+#include "winport/base/vcl_list.h"
 
 namespace pickscan {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "winport/bytes.h"
-#include "winport/text.h"
+#include "winport/base/bytes.h"
+#include "winport/base/text.h"
 
 namespace pickscan {
 

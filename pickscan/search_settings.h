@@ -4,8 +4,9 @@
 // They are settings of the library, read once when the client is built, from
 // the section [Gateway] of "Pickscan.ini" in the Windows folder:
 //   Host1, Host2     the two gateway hosts (default 127.0.0.1 each)
-//   Host1Debug       used instead of Host1 when Debug=1 (default 127.0.0.1)
-//   Debug            1 picks Host1Debug (default 0)
+//   Host1Debug       used instead of Host1 when a file or folder named
+//                    "Debug" (any case) lies beside the host program
+//                    (default 127.0.0.1)
 //   Port             the gateway port (default 15000; a value outside
 //                    1..65535 keeps the default)
 // The gateway port also tells the connection's stage: a socket on that port
@@ -17,6 +18,7 @@
 #define PICKSCAN_SEARCH_SETTINGS_H_
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace pickscan {
@@ -35,6 +37,9 @@ struct SearchSettings {
   const std::string& GatewayHost(int index) const;
 };
 
+// The settings, "Debug" looked for in `host_folder` (a host path).
+SearchSettings LoadSearchSettings(const std::filesystem::path& host_folder);
+// The same for the folder of the host process's executable.
 SearchSettings LoadSearchSettings();
 
 }  // namespace pickscan

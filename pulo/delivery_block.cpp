@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace pulo {
 
@@ -19,17 +19,33 @@ constexpr std::size_t kIdOffset = 96;
 constexpr std::size_t kLengthOffset = 100;
 constexpr Field kPayload{104, kDeliveryPayloadSize};
 
-}  // namespace
-
-void EncodeDeliveryBlock(std::string_view packet, std::string_view field, std::string_view code, int id,
-                         std::string_view payload, std::span<char, kDeliveryBlockSize> out) {
+void PutHead(std::span<char, kDeliveryBlockSize> out, std::string_view packet, std::string_view field,
+             std::string_view code, int id) {
   winport::PutText(out, kPacket, packet, '\0');
   winport::PutText(out, kField, field, '\0');
   winport::PutText(out, kCode, code, '\0');
   le::Store32(out, kIdOffset, static_cast<std::uint32_t>(id));
+}
+
+}  // namespace
+
+void EncodeDeliveryBlock(std::string_view packet, std::string_view field, std::string_view code, int id,
+                         std::string_view payload, std::span<char, kDeliveryBlockSize> out) {
+  PutHead(out, packet, field, code, id);
   const std::size_t n = std::min(payload.size(), kDeliveryPayloadSize);
   le::Store32(out, kLengthOffset, static_cast<std::uint32_t>(n));
   winport::PutBytes(out, kPayload, payload, '\0');
+}
+
+void DeliveryBlockWriter::Begin(std::string_view packet, std::string_view field, std::string_view code, int id) {
+  PutHead(bytes_, packet, field, code, id);
+}
+
+void DeliveryBlockWriter::End(std::size_t length) {
+  const std::size_t n = std::min(length, kDeliveryPayloadSize);
+  le::Store32(bytes_, kLengthOffset, static_cast<std::uint32_t>(n));
+  if (dirty_ > n) std::fill(bytes_.begin() + kPayloadOffset + n, bytes_.begin() + kPayloadOffset + dirty_, '\0');
+  dirty_ = n;
 }
 
 std::optional<DeliveryBlock> DecodeDeliveryBlock(std::string_view bytes) {

@@ -12,6 +12,8 @@
 #ifndef PULO_DELIVERY_BLOCK_H_
 #define PULO_DELIVERY_BLOCK_H_
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -38,6 +40,30 @@ struct DeliveryBlock {
 // longer than kDeliveryPayloadSize are cut.
 void EncodeDeliveryBlock(std::string_view packet, std::string_view field, std::string_view code, int id,
                          std::string_view payload, std::span<char, kDeliveryBlockSize> out);
+
+// One block written again for send after send, each time exactly as
+// EncodeDeliveryBlock writes it, without zeroing the whole block each time:
+// only the payload bytes that an earlier, longer payload left are cleared.
+// The payload is written in place.  Receivers only read the block.
+class DeliveryBlockWriter {
+ public:
+  // The texts and the ID; the payload follows.
+  void Begin(std::string_view packet, std::string_view field, std::string_view code, int id);
+  // Where the payload goes: kDeliveryPayloadSize bytes.
+  std::span<char> payload() { return std::span<char>(bytes_).subspan(kPayloadOffset); }
+  // Ends the block with the first `length` bytes of payload() (at most
+  // kDeliveryPayloadSize).
+  void End(std::size_t length);
+  // Gives up a block that will not be sent after `written` payload bytes
+  // were written.
+  void Abandon(std::size_t written) { dirty_ = std::max(dirty_, std::min(written, kDeliveryPayloadSize)); }
+  std::span<char, kDeliveryBlockSize> bytes() { return bytes_; }
+
+ private:
+  static constexpr std::size_t kPayloadOffset = 104;
+  std::array<char, kDeliveryBlockSize> bytes_{};
+  std::size_t dirty_ = 0;  // payload bytes that may be other than zero
+};
 
 // Reads a block; nothing when the size or the payload length is wrong.
 std::optional<DeliveryBlock> DecodeDeliveryBlock(std::string_view bytes);

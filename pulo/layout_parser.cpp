@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "winport/file.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/base/text.h"
 
 namespace pulo {
 

@@ -1,6 +1,6 @@
 #include "option_dialog.h"
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace pulo {
 

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "winport/control.h"
-#include "winport/dialog.h"
+#include "winport/shell/activex_control.h"
+#include "winport/shell/dialog.h"
 
 namespace pulo {
 

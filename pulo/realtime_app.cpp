@@ -1,7 +1,7 @@
 #include "realtime_app.h"
 
-#include "winport/ini.h"
-#include "winport/text.h"
+#include "winport/os/ini.h"
+#include "winport/base/text.h"
 
 namespace pulo {
 

@@ -25,7 +25,7 @@
 #include "request_sender.h"
 #include "subscription_table.h"
 #include "trace_log.h"
-#include "winport/sync.h"
+#include "winport/os/sync.h"
 
 namespace pulo {
 

@@ -7,10 +7,10 @@
 #include "pulo/pulo.h"
 #include "realtime_app.h"
 #include "record_check.h"
-#include "winport/ini.h"
-#include "winport/message_loop.h"
-#include "winport/popup_menu.h"
-#include "winport/text.h"
+#include "winport/os/ini.h"
+#include "winport/ui/message_loop.h"
+#include "winport/shell/popup_menu.h"
+#include "winport/base/text.h"
 
 namespace pulo {
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "layout_parser.h"
-#include "winport/sync.h"
-#include "winport/window.h"
+#include "winport/os/sync.h"
+#include "winport/ui/window.h"
 
 namespace pulo {
 

@@ -1,18 +1,17 @@
 #include "record_check.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <memory>
 
 #include "delivery_block.h"
 #include "pulo/pulo.h"
-#include "winport/clock.h"
-#include "winport/message_box.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/os/clock.h"
+#include "winport/shell/message_box.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace pulo {
 
@@ -22,15 +21,6 @@ constexpr std::size_t kLengthDigits = 4;
 constexpr std::size_t kPacketNameSize = 3;
 constexpr std::size_t kRecordHeadSize = kLengthDigits + kPacketNameSize;
 constexpr char kBoxCaption[] = "Pulo";
-
-// What one window is to receive, copied before any block is sent.
-struct DeliveryTarget {
-  winport::HWND window = 0;
-  std::uintptr_t entry_id = 0;  // the entry's address, as the window knows it
-  std::string packet;
-  std::string code;
-  std::vector<FieldEntry> fields;
-};
 
 // The leading decimal digits of the length field, never past its four bytes.
 int ReadLengthField(std::string_view record) {
@@ -47,29 +37,18 @@ std::string_view AsCText(std::string_view bytes) { return bytes.substr(0, bytes.
 
 void ShowBox(winport::HWND owner, const std::string& text) { winport::MessageBox(owner, text, kBoxCaption, winport::MB_OK); }
 
-std::vector<DeliveryTarget> Snapshot(const AdviseRecord& record) {
-  std::vector<DeliveryTarget> targets;
-  for (const auto& entry : record.components) {
-    if (entry->window == 0) continue;
-    DeliveryTarget target{entry->window, reinterpret_cast<std::uintptr_t>(entry.get()), entry->packet, entry->code, {}};
-    for (const FieldEntry& field : entry->fields) {
-      if (field.in_use) target.fields.push_back(field);
-    }
-    targets.push_back(std::move(target));
-  }
-  return targets;
-}
-
-void SendBlock(const DeliveryTarget& target, const FieldEntry& field, std::string_view payload,
-               const TraceFlags& flags, std::span<char, kDeliveryBlockSize> block) {
-  EncodeDeliveryBlock(target.packet, field.name, target.code, field.id, payload, block);
+// Sends the block `writer` holds, with `length` payload bytes.
+void SendBlock(const DeliveryTarget& target, DeliveryBlockWriter& writer, std::size_t length,
+               const TraceFlags& flags) {
+  writer.End(length);
+  const std::span<char, kDeliveryBlockSize> block = writer.bytes();
   const bool timed = flags.timing != 0;
   const winport::DWORD start = timed ? winport::GetTickCount() : 0;
   winport::COPYDATASTRUCT data{RT_COPYDATA_ID, static_cast<winport::DWORD>(block.size()), block.data()};
   winport::SendMessage(target.window, winport::WM_COPYDATA, target.entry_id, reinterpret_cast<winport::LPARAM>(&data));
   if (timed) {
     const long elapsed = static_cast<long>(winport::GetTickCount() - start);
-    const std::string text(AsCText(payload));
+    const std::string text(AsCText(std::string_view(writer.payload().data(), length)));
     WriteLog(winport::cp949(u8"데이터 처리 시간"),
              winport::Format(u8"%s, %s, 걸린 시간: %ld, 데이타 :%s", target.packet.c_str(),
                              target.code.c_str(), elapsed, text.c_str()));
@@ -86,33 +65,36 @@ void TraceOversize(const DeliveryTarget& target, const FieldEntry& field, std::s
 
 int DeliverRecord(const AdviseRecord& record, const PacketDef& packet, std::string_view data,
                   const TraceFlags& flags) {
-  const std::vector<DeliveryTarget> targets = Snapshot(record);
-  std::array<char, kDeliveryBlockSize> block;
-  std::array<char, kDeliveryPayloadSize> field_payload{};
-  const std::span<char> field_room(field_payload.data() + kFieldPayloadLead,
-                                   kDeliveryPayloadSize - kFieldPayloadLead);
-  for (const DeliveryTarget& target : targets) {
+  // Held, not copied: what a receiver changes meanwhile makes a new list.
+  const std::shared_ptr<const DeliveryTargets> targets = record.targets;
+  DeliveryBlockWriter writer;
+  for (const DeliveryTarget& target : *targets) {
     for (const FieldEntry& field : target.fields) {
+      writer.Begin(target.packet, field.name, target.code, field.id);
+      const std::span<char> payload = writer.payload();
       if (field.name == kWholeRecordField) {
-        if (data.size() > kDeliveryPayloadSize) {
+        if (data.size() > payload.size()) {
           TraceOversize(target, field, data.size(), flags);
           continue;
         }
-        SendBlock(target, field, data, flags, block);
+        std::copy(data.begin(), data.end(), payload.begin());
+        SendBlock(target, writer, data.size(), flags);
         continue;
       }
-      std::fill_n(field_payload.begin(), kFieldPayloadLead, '\0');
-      const int length = ExtractItem(packet, field.name, data, field_room);
-      if (static_cast<std::size_t>(length) > field_room.size()) {
-        TraceOversize(target, field, static_cast<std::size_t>(length), flags);
+      std::fill_n(payload.begin(), kFieldPayloadLead, '\0');
+      const std::span<char> room = payload.subspan(kFieldPayloadLead);
+      const auto length = static_cast<std::size_t>(ExtractItem(packet, field.name, data, room));
+      if (length > room.size()) {
+        writer.Abandon(payload.size());
+        TraceOversize(target, field, length, flags);
         continue;
       }
-      SendBlock(target, field, std::string_view(field_payload.data(), kFieldPayloadLead + length), flags, block);
+      SendBlock(target, writer, kFieldPayloadLead + length, flags);
     }
     winport::SendMessage(target.window, UM_RT_DELIVERED, reinterpret_cast<winport::WPARAM>(target.packet.c_str()),
                          reinterpret_cast<winport::LPARAM>(target.code.c_str()));
   }
-  return static_cast<int>(targets.size());
+  return static_cast<int>(targets->size());
 }
 
 }  // namespace

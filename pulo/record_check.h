@@ -13,8 +13,9 @@
 // out (traced when the registration trace is on) and the rest still goes.
 //
 // Runs on the hidden window's thread under the data lock.  A receiver may
-// call back into the feed while it handles a block: the delivery walks a
-// copy of the subscribers taken before the first send.
+// call back into the feed while it handles a block: the delivery walks the
+// subscriber list the record had when it began (the table makes a new list
+// for every change).
 #ifndef PULO_RECORD_CHECK_H_
 #define PULO_RECORD_CHECK_H_
 
@@ -23,7 +24,7 @@
 #include "layout_parser.h"
 #include "subscription_table.h"
 #include "trace_log.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace pulo {
 

@@ -1,8 +1,8 @@
 #include "request_sender.h"
 
 #include "pulo/pulo.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace pulo {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "trace_log.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace pulo {
 

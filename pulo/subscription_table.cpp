@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace pulo {
 
@@ -36,6 +37,18 @@ void Renew(AdviseRecord& record, std::string_view packet, std::string_view code,
   record.code = CutCode(code);
   record.packet_def = packet_def;
   record.key_length = key_length;
+}
+
+void RenewTargets(AdviseRecord& record) {
+  auto targets = std::make_shared<DeliveryTargets>();
+  for (const auto& entry : record.components) {
+    if (entry->window == 0) continue;
+    DeliveryTarget& target = targets->emplace_back(DeliveryTarget{
+        entry->window, reinterpret_cast<std::uintptr_t>(entry.get()), entry->packet, entry->code, {}});
+    std::copy_if(entry->fields.begin(), entry->fields.end(), std::back_inserter(target.fields),
+                 [](const FieldEntry& field) { return field.in_use; });
+  }
+  record.targets = std::move(targets);
 }
 
 ComponentEntry* FindEntry(AdviseRecord& record, winport::HWND window) {
@@ -139,6 +152,7 @@ bool SubscriptionTable::AddSubscriber(AdviseRecord& record, winport::HWND window
   if (free_field == fields.end()) free_field = fields.insert(fields.end(), FieldEntry{});
   *free_field = FieldEntry{true, id, std::string(field)};
   ++entry->field_count;
+  RenewTargets(record);
   return true;
 }
 
@@ -200,6 +214,7 @@ std::optional<int> SubscriptionTable::RemoveSubscriber(AdviseRecord& record, win
     entry->window = 0;
     --record.component_count;
   }
+  RenewTargets(record);
   return record.component_count;
 }
 

@@ -15,6 +15,7 @@
 #ifndef PULO_SUBSCRIPTION_TABLE_H_
 #define PULO_SUBSCRIPTION_TABLE_H_
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,7 +27,7 @@
 #include "layout_parser.h"
 #include "request_sender.h"
 #include "trace_log.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace pulo {
 
@@ -47,6 +48,22 @@ struct ComponentEntry {
   const PacketDef* packet_def = nullptr;
 };
 
+// One subscribed window as a delivery sees it.
+struct DeliveryTarget {
+  winport::HWND window = 0;
+  std::uintptr_t entry_id = 0;  // the entry's address, as the window knows it
+  std::string packet;
+  std::string code;
+  std::vector<FieldEntry> fields;  // those in use, in list order
+};
+
+// The windows of a record in list order, with their fields, as they stood
+// after the record's last change.  Never changed once made: a delivery
+// holds the list it started with, so a receiver that subscribes or cancels
+// while it is delivered to changes only later deliveries, and a record
+// costs no copy of its subscribers per delivery.
+using DeliveryTargets = std::vector<DeliveryTarget>;
+
 struct AdviseRecord {
   int component_count = 0;
   // Held by pointer: an entry's address identifies it to its window.
@@ -55,6 +72,8 @@ struct AdviseRecord {
   std::string code;  // cut at its first blank
   const PacketDef* packet_def = nullptr;  // cleared when the last subscriber leaves
   int key_length = 0;
+  // Made again whenever a window or field comes or goes.
+  std::shared_ptr<const DeliveryTargets> targets = std::make_shared<const DeliveryTargets>();
 };
 
 // One code of a code list and the ID in force for it.

@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "winport/file.h"
-#include "winport/system_time.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/os/system_time.h"
+#include "winport/base/text.h"
 
 namespace pulo {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace pulo {
 

@@ -8,14 +8,14 @@
 #include "board_tools.h"
 #include "jpeg_picture.h"
 #include "resources.h"
-#include "winport/device_context.h"
-#include "winport/display.h"
-#include "winport/file.h"
-#include "winport/input_hook.h"
-#include "winport/messages.h"
-#include "winport/paint_messages.h"
-#include "winport/rect.h"
-#include "winport/window.h"
+#include "winport/gfx/device_context.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/os/file.h"
+#include "winport/ui/input.h"
+#include "winport/base/messages.h"
+#include "winport/base/paint_messages.h"
+#include "winport/base/rect.h"
+#include "winport/ui/window.h"
 
 namespace talkwave {
 

@@ -34,9 +34,9 @@
 
 #include "board_shapes.h"
 #include "board_stream.h"
-#include "winport/bitmap.h"
-#include "winport/icon.h"
-#include "winport/types.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/gfx/icon.h"
+#include "winport/base/types.h"
 
 namespace talkwave {
 

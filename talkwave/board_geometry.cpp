@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "winport/rect.h"
+#include "winport/base/rect.h"
 
 namespace talkwave {
 

@@ -15,7 +15,7 @@
 #define TALKWAVE_BOARD_GEOMETRY_H_
 
 #include "board_shapes.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace talkwave {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "board_geometry.h"
-#include "winport/rect.h"
-#include "winport/text.h"
+#include "winport/base/rect.h"
+#include "winport/base/text.h"
 
 namespace talkwave {
 
@@ -16,26 +16,28 @@ using winport::DeviceContext;
 using winport::POINT;
 using winport::RECT;
 
-// The platform's null pen and brush styles.
-constexpr std::int32_t kNullPenStyle = 5;
+// The platform's brush styles the records carry.
 constexpr std::int32_t kNullBrushStyle = 1;
+constexpr std::int32_t kHatchedBrushStyle = 2;
 
 constexpr winport::COLORREF kWhite = winport::RGB(255, 255, 255);
 constexpr winport::COLORREF kMarkerBlue = winport::RGB(0, 0, 255);
 constexpr int kMarkerWidth = 10;
 
 winport::Pen OutlinePen(const ShapeRecord& record) {
-  if (!record.has_pen || record.pen.style == kNullPenStyle) return {.colour = 0, .width = 0};
-  return {.colour = record.pen.colour, .width = std::max(1, record.pen.width_x)};
+  if (!record.has_pen || record.pen.style == winport::PS_NULL) return {.colour = 0, .width = 0};
+  return {.colour = record.pen.colour, .width = std::max(1, record.pen.width_x), .style = record.pen.style};
 }
 
+// Brushes of a style the board cannot make (patterns of bitmaps) fill solid.
 winport::Brush FillBrush(const ShapeRecord& record) {
   if (!record.has_brush || record.brush.style == kNullBrushStyle) return {.colour = 0, .hollow = true};
-  return {.colour = record.brush.colour, .hollow = false};
-}
-
-void Polyline(DeviceContext& dc, std::span<const POINT> points) {
-  for (std::size_t i = 1; i < points.size(); ++i) dc.Line(points[i - 1], points[i]);
+  winport::Brush brush{.colour = record.brush.colour};
+  if (record.brush.style == kHatchedBrushStyle && record.brush.hatch >= winport::HS_HORIZONTAL &&
+      record.brush.hatch <= winport::HS_DIAGCROSS) {
+    brush.hatch = record.brush.hatch;
+  }
+  return brush;
 }
 
 // XOR has no raster operation of its own: the polyline is drawn on a
@@ -46,7 +48,7 @@ void XorPolyline(DeviceContext& dc, std::span<const POINT> points, int width, wi
   DeviceContext scratch_dc(scratch);
   scratch_dc.SetOrigin(dc.origin());
   scratch_dc.SelectPen({.colour = colour, .width = width});
-  Polyline(scratch_dc, points);
+  scratch_dc.Polyline(points);
   for (int y = 0; y < target.height(); ++y) {
     const std::uint32_t* mix = scratch.row(y);
     std::uint32_t* out = target.row(y);
@@ -90,11 +92,11 @@ void DrawShape(DeviceContext& dc, const BoardShape& shape) {
       return;
     }
     case kTagPen:
-      Polyline(dc, record.points);
+      dc.Polyline(record.points);
       return;
     case kTagEraser:
       dc.SelectPen({.colour = kWhite, .width = kEraserWidth});
-      Polyline(dc, record.points);
+      dc.Polyline(record.points);
       return;
     case kTagMarker:
       XorPolyline(dc, record.points, kMarkerWidth, kMarkerBlue);

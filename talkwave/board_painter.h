@@ -1,9 +1,9 @@
 // Draws the board's shapes on winport's raster.
 //
 // Every shape draws at its board rectangle minus the view's scroll offset.
-// Outlines use the record's pen and fills its brush, each only when its flag
-// is set (and a null pen or brush style draws nothing either); a pen width
-// below 1 draws 1 pixel wide.  Erasers draw white and 15 wide, markers blue
+// Outlines use the record's pen, its style included, and fills its brush,
+// solid or hatched, each only when its flag is set (and a null pen or brush
+// style draws nothing either); a pen width below 1 draws 1 pixel wide.  Erasers draw white and 15 wide, markers blue
 // and 10 wide mixed by XOR, whatever their pen says; texts draw in the pen's
 // colour, transparently, with word breaks and expanded tabs; a picture
 // draws unscaled at the top-left of the intersection of its two rectangles;
@@ -18,9 +18,9 @@
 #include <utility>
 
 #include "board_shapes.h"
-#include "winport/bitmap.h"
-#include "winport/device_context.h"
-#include "winport/icon.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/gfx/device_context.h"
+#include "winport/gfx/icon.h"
 
 namespace talkwave {
 

@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "winport/bitmap.h"
-#include "winport/bytes.h"
-#include "winport/types.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/base/bytes.h"
+#include "winport/base/types.h"
 
 namespace talkwave {
 

@@ -5,7 +5,7 @@
 
 #include "board_geometry.h"
 #include "jpeg_picture.h"
-#include "winport/rect.h"
+#include "winport/base/rect.h"
 
 namespace talkwave {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "board_record.h"
-#include "winport/bitmap.h"
-#include "winport/types.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/base/types.h"
 
 namespace talkwave {
 

@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace talkwave {
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "board_geometry.h"
-#include "winport/messages.h"
-#include "winport/rect.h"
+#include "winport/base/messages.h"
+#include "winport/base/rect.h"
 
 namespace talkwave {
 

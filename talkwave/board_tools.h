@@ -32,8 +32,8 @@
 #include <string>
 
 #include "board_shapes.h"
-#include "winport/bitmap.h"
-#include "winport/types.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/base/types.h"
 
 namespace talkwave {
 

@@ -3,10 +3,10 @@
 #include "radio_messages.h"
 #include "resources.h"
 #include "talkwave_ctrl.h"
-#include "winport/debug_output.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/base/debug_output.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace talkwave {
 

@@ -1,6 +1,6 @@
 #include "frame_parser.h"
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace talkwave {
 

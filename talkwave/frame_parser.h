@@ -24,6 +24,9 @@ inline constexpr std::size_t kFrameHeaderSize = 26;
 // Lengths outside this range are skipped with their body.
 inline constexpr std::uint32_t kMinFrameLength = 4;
 inline constexpr std::uint32_t kMaxFrameLength = 4104;
+// A length beyond this is no frame of the stream (its payload offset, a
+// 16-bit field, could not reach past it): the stream is broken.
+inline constexpr std::uint32_t kMaxSkippedFrameLength = 0xFFFF;
 
 inline constexpr std::size_t kTypeOffset = 4;
 inline constexpr std::size_t kParameterOffset = 16;

@@ -13,12 +13,13 @@ void FrameReader::Reset() {
   frame_have_ = 0;
   reading_body_ = false;
   skip_left_ = 0;
+  broken_ = false;
 }
 
 bool FrameReader::InFrame() const { return length_have_ > 0 || reading_body_ || skip_left_ > 0; }
 
-void FrameReader::Feed(std::span<const std::uint8_t> bytes, const FrameHandler& on_frame) {
-  while (!bytes.empty()) {
+bool FrameReader::Feed(std::span<const std::uint8_t> bytes, const FrameHandler& on_frame) {
+  while (!bytes.empty() && !broken_) {
     if (skip_left_ > 0) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(skip_left_, bytes.size()));
       skip_left_ -= n;
@@ -30,9 +31,13 @@ void FrameReader::Feed(std::span<const std::uint8_t> bytes, const FrameHandler& 
       std::memcpy(length_bytes_.data() + length_have_, bytes.data(), n);
       length_have_ += n;
       bytes = bytes.subspan(n);
-      if (length_have_ < kFrameLengthSize) return;
+      if (length_have_ < kFrameLengthSize) return true;
       length_have_ = 0;
       const std::uint32_t length = DecodeFrameLength(length_bytes_);
+      if (length > kMaxSkippedFrameLength) {
+        broken_ = true;
+        break;
+      }
       if (!IsAcceptedFrameLength(length)) {
         skip_left_ = length > kFrameLengthSize ? length - kFrameLengthSize : 0;
         continue;
@@ -46,10 +51,11 @@ void FrameReader::Feed(std::span<const std::uint8_t> bytes, const FrameHandler& 
     std::memcpy(frame_.data() + frame_have_, bytes.data(), n);
     frame_have_ += n;
     bytes = bytes.subspan(n);
-    if (frame_have_ < frame_.size()) return;
+    if (frame_have_ < frame_.size()) return true;
     reading_body_ = false;
     on_frame(frame_);
   }
+  return !broken_;
 }
 
 }  // namespace talkwave

@@ -3,7 +3,9 @@
 // Bytes are fed as they arrive, in pieces of any size.  Each frame whose
 // length is accepted is handed over whole (its length bytes included) once
 // its last byte is in; a frame with a length outside 4..4104 is skipped
-// together with its L - 4 bytes (none when L is below 4).  A frame cut short
+// together with its L - 4 bytes (none when L is below 4).  A length beyond
+// the longest frame skipped breaks the stream: nothing more is read from it.
+// A frame cut short
 // by a pause in the stream simply waits for the rest, so the reader never
 // falls out of step with the stream and never parses a frame from its middle.
 //
@@ -30,7 +32,8 @@ class FrameReader {
 
   FrameReader();
 
-  void Feed(std::span<const std::uint8_t> bytes, const FrameHandler& on_frame);
+  // False once the stream is broken.
+  bool Feed(std::span<const std::uint8_t> bytes, const FrameHandler& on_frame);
   void Reset();
 
   // True while a frame (or a skipped frame's body) is only partly in.
@@ -45,6 +48,7 @@ class FrameReader {
   std::size_t frame_have_ = 0;
   bool reading_body_ = false;
   std::uint64_t skip_left_ = 0;
+  bool broken_ = false;
 };
 
 }  // namespace talkwave

@@ -7,8 +7,8 @@
 #ifndef TALKWAVE_JPEG_PICTURE_H_
 #define TALKWAVE_JPEG_PICTURE_H_
 
-#include "winport/bitmap.h"
-#include "winport/bytes.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/base/bytes.h"
 
 namespace talkwave {
 

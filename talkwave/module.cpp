@@ -8,8 +8,8 @@
 #include "talkwave/talkwave_exports.h"
 #include "talkwave/talkwave_identity.h"
 #include "talkwave_ctrl.h"
-#include "winport/com_registration.h"
-#include "winport/export.h"
+#include "winport/com/com_registration.h"
+#include "winport/base/export.h"
 
 namespace talkwave {
 

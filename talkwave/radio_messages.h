@@ -4,7 +4,7 @@
 #ifndef TALKWAVE_RADIO_MESSAGES_H_
 #define TALKWAVE_RADIO_MESSAGES_H_
 
-#include "winport/messages.h"
+#include "winport/base/messages.h"
 
 namespace talkwave {
 

@@ -3,7 +3,7 @@
 #include "frame_parser.h"
 #include "radio_messages.h"
 #include "voice_decoder.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace talkwave {
 
@@ -30,11 +30,18 @@ void RadioStreamClient::OnSocketCreated() { reader_.Reset(); }
 void RadioStreamClient::OnRead(int) {
   const std::size_t n = Receive(receive_buffer_);
   if (n == 0) return;
-  reader_.Feed(std::span(receive_buffer_).first(n), [this](std::span<const std::uint8_t> frame) { HandleFrame(frame); });
+  const bool in_step =
+      reader_.Feed(std::span(receive_buffer_).first(n), [this](std::span<const std::uint8_t> frame) { HandleFrame(frame); });
+  // A broken stream is ended here, as the server ends one.
+  if (!in_step) Lose();
 }
 
 void RadioStreamClient::OnClose(int error) {
   winport::EventSocket::OnClose(error);
+  Lose();
+}
+
+void RadioStreamClient::Lose() {
   // Closed before the control hears of it, so the control never sees a
   // lost connection that still has its socket.
   Close();

@@ -5,7 +5,8 @@
 // announced with UM_RADIO_VOICE; sound on/off, board show/hide and heartbeat
 // frames become the matching UM_RADIO_* messages; board data goes to the
 // board as one fragment; a frame that should never come makes the control
-// reconnect (UM_RADIO_LOST), as does the end of the connection.  Messages go
+// reconnect (UM_RADIO_LOST), as does the end of the connection, or a frame
+// length no frame of the stream has (the client closes the connection then).  Messages go
 // to the control window with SendMessage; the client never sends anything to
 // the server.
 //
@@ -21,7 +22,7 @@
 
 #include "frame_reader.h"
 #include "pcm_chunk_queue.h"
-#include "winport/event_socket.h"
+#include "winport/net/event_socket.h"
 
 namespace talkwave {
 
@@ -41,6 +42,8 @@ class RadioStreamClient final : public winport::EventSocket {
   void OnSocketCreated() override;
 
   void HandleFrame(std::span<const std::uint8_t> frame);
+  // Ends the connection and tells the control, which reconnects.
+  void Lose();
   void Notify(winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam);
 
   PcmChunkQueue* queue_ = nullptr;

@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "winport/device_context.h"
-#include "winport/region.h"
+#include "winport/gfx/device_context.h"
+#include "winport/gfx/region.h"
 
 namespace talkwave {
 

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "winport/icon.h"
-#include "winport/types.h"
+#include "winport/gfx/icon.h"
+#include "winport/base/types.h"
 
 namespace talkwave {
 

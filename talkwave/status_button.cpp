@@ -1,10 +1,10 @@
 #include "status_button.h"
 
 #include "resources.h"
-#include "winport/display.h"
-#include "winport/input_hook.h"
-#include "winport/messages.h"
-#include "winport/paint_messages.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/ui/input.h"
+#include "winport/base/messages.h"
+#include "winport/base/paint_messages.h"
 
 namespace talkwave {
 

@@ -14,11 +14,11 @@
 
 #include <string>
 
-#include "winport/bitmap.h"
-#include "winport/device_context.h"
-#include "winport/icon.h"
-#include "winport/types.h"
-#include "winport/window.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/gfx/device_context.h"
+#include "winport/gfx/icon.h"
+#include "winport/base/types.h"
+#include "winport/ui/window.h"
 
 namespace talkwave {
 

@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "talkwave/talkwave_identity.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace talkwave {
 

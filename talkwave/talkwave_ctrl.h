@@ -29,8 +29,8 @@
 #include "radio_stream_client.h"
 #include "status_button.h"
 #include "wave_out_player.h"
-#include "winport/automation.h"
-#include "winport/window.h"
+#include "winport/com/automation.h"
+#include "winport/ui/window.h"
 
 namespace talkwave {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace talkwave {
 

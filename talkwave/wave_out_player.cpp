@@ -1,7 +1,7 @@
 #include "wave_out_player.h"
 
-#include "winport/debug_output.h"
-#include "winport/message_box.h"
+#include "winport/base/debug_output.h"
+#include "winport/shell/message_box.h"
 
 namespace talkwave {
 

@@ -20,7 +20,7 @@
 #include <mutex>
 
 #include "pcm_chunk_queue.h"
-#include "winport/wave_out.h"
+#include "winport/audio/wave_out.h"
 
 namespace talkwave {
 

@@ -17,8 +17,8 @@
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/util.h"
-#include "winport/message_box.h"
-#include "winport/text.h"
+#include "winport/shell/message_box.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

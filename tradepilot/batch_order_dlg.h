@@ -30,8 +30,8 @@
 #include "order_tr.h"
 #include "terminal/commgate/tr_records.h"
 #include "terminal/controls/vq_grid.h"
-#include "winport/control.h"
-#include "winport/dialog.h"
+#include "winport/shell/activex_control.h"
+#include "winport/shell/dialog.h"
 
 namespace tradepilot {
 

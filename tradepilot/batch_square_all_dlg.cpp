@@ -10,8 +10,8 @@
 #include "terminal/userstore/strategy_data.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/util.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -1,6 +1,6 @@
 #include "cancel_all_dlg.h"
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

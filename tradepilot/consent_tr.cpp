@@ -1,7 +1,7 @@
 #include "consent_tr.h"
 
 #include "tr_request_builder.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace tradepilot {
 

@@ -1,10 +1,10 @@
 #include "group_add_dlg.h"
 
 #include "number_text.h"
-#include "winport/keyboard.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/ui/keyboard.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -20,7 +20,7 @@
 #include "terminal/commgate/tr_records.h"
 #include "terminal/controls/vq_controls.h"
 #include "terminal/controls/vq_grid.h"
-#include "winport/dialog.h"
+#include "winport/shell/dialog.h"
 
 namespace tradepilot {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "winport/clock.h"
-#include "winport/text.h"
+#include "winport/os/clock.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 namespace {

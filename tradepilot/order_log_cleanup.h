@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace tradepilot {
 

@@ -18,8 +18,8 @@
 #include "terminal/utilbox/util.h"
 #include "tradepilot_view.h"
 #include "update_all_dlg.h"
-#include "winport/message_box.h"
-#include "winport/text.h"
+#include "winport/shell/message_box.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -26,7 +26,7 @@
 #include "terminal/controls/vq_controls.h"
 #include "terminal/controls/vq_grid.h"
 #include "terminal/userstore/order_log.h"
-#include "winport/dialog.h"
+#include "winport/shell/dialog.h"
 
 namespace tradepilot {
 

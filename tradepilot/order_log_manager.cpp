@@ -1,7 +1,7 @@
 #include "order_log_manager.h"
 
 #include "terminal/utilbox/window_registry.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

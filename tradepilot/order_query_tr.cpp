@@ -6,7 +6,7 @@
 #include "page_grid.h"
 #include "terminal/utilbox/util.h"
 #include "tr_request_builder.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "order_util.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -11,7 +11,7 @@
 #include "terminal/userstore/ready_order.h"
 #include "tr_request_builder.h"
 #include "tradepilot_view.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace tradepilot {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "terminal/controls/vq_controls.h"
-#include "winport/device_context.h"
+#include "winport/gfx/device_context.h"
 
 namespace tradepilot {
 

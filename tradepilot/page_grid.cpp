@@ -2,7 +2,7 @@
 
 #include "terminal/codepicker/codepicker.h"
 #include "terminal/utilbox/util.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

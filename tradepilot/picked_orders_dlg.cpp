@@ -2,7 +2,7 @@
 
 #include "screen_log.h"
 #include "terminal/userstore/order_list.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -18,8 +18,8 @@
 
 #include "batch_order_dlg.h"
 #include "terminal/controls/vq_controls.h"
-#include "winport/message_box.h"
-#include "winport/text.h"
+#include "winport/shell/message_box.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -1,7 +1,7 @@
 #include "query_round.h"
 
 #include "terminal/messages.h"
-#include "winport/message_loop.h"
+#include "winport/ui/message_loop.h"
 
 namespace tradepilot {
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "terminal/commgate/tr_records.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

@@ -9,8 +9,8 @@
 #include "terminal/utilbox/quick_order.h"
 #include "terminal/utilbox/util.h"
 #include "tradepilot_view.h"
-#include "winport/message_box.h"
-#include "winport/text.h"
+#include "winport/shell/message_box.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

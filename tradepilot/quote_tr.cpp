@@ -6,8 +6,8 @@
 #include "terminal/userstore/sise_data.h"
 #include "terminal/utilbox/util.h"
 #include "tr_request_builder.h"
-#include "winport/bytes.h"
-#include "winport/text.h"
+#include "winport/base/bytes.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

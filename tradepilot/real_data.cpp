@@ -10,7 +10,7 @@
 #include "terminal/userstore/strategy_data.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "tradepilot_view.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "terminal/linkboard/linkboard.h"
-#include "winport/file.h"
-#include "winport/message_box.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/shell/message_box.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

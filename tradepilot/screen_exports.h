@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "winport/export.h"
-#include "winport/types.h"
-#include "winport/window.h"
+#include "winport/base/export.h"
+#include "winport/base/types.h"
+#include "winport/ui/window.h"
 
 // E_FAIL when the host window cannot be made.
 WINPORT_EXPORT winport::HRESULT CreateScreen(winport::Window** host, winport::Window** view, winport::Window* parent,

@@ -8,7 +8,7 @@
 #define TRADEPILOT_SCREEN_HOST_WND_H_
 
 #include "tradepilot_view.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "terminal/logbook/logbook.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

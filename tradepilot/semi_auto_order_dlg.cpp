@@ -1,6 +1,6 @@
 #include "semi_auto_order_dlg.h"
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -15,9 +15,9 @@
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "tradepilot_view.h"
-#include "winport/message_loop.h"
-#include "winport/sound.h"
-#include "winport/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/audio/sound.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -1,7 +1,7 @@
 #include "signal_test_dlg.h"
 
 #include "terminal/userstore/request_order.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

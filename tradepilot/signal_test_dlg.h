@@ -8,8 +8,8 @@
 #include <array>
 #include <string>
 
-#include "winport/control.h"
-#include "winport/dialog.h"
+#include "winport/shell/activex_control.h"
+#include "winport/shell/dialog.h"
 
 namespace tradepilot {
 

@@ -5,7 +5,7 @@
 #include "screen_log.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/sise_data.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -10,9 +10,9 @@
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/window_registry.h"
 #include "tradepilot_view.h"
-#include "winport/message_box.h"
-#include "winport/paint_messages.h"
-#include "winport/text.h"
+#include "winport/shell/message_box.h"
+#include "winport/base/paint_messages.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

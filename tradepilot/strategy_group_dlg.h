@@ -20,7 +20,7 @@
 #include "terminal/controls/vq_controls.h"
 #include "terminal/controls/vq_grid.h"
 #include "terminal/userstore/account_data.h"
-#include "winport/dialog.h"
+#include "winport/shell/dialog.h"
 
 namespace tradepilot {
 

@@ -8,7 +8,7 @@
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/window_registry.h"
 #include "tradepilot_view.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

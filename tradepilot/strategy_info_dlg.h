@@ -10,7 +10,7 @@
 
 #include "terminal/controls/vq_controls.h"
 #include "terminal/controls/vq_grid.h"
-#include "winport/dialog.h"
+#include "winport/shell/dialog.h"
 
 namespace tradepilot {
 

@@ -4,8 +4,8 @@
 
 #include "page_command.h"
 #include "terminal/utilbox/window_registry.h"
-#include "winport/message_box.h"
-#include "winport/text.h"
+#include "winport/shell/message_box.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -1,8 +1,8 @@
 #include "strategy_name_dlg.h"
 
-#include "winport/keyboard.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/ui/keyboard.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

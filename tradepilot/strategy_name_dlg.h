@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "terminal/controls/vq_controls.h"
-#include "winport/control.h"
-#include "winport/dialog.h"
+#include "winport/shell/activex_control.h"
+#include "winport/shell/dialog.h"
 
 namespace tradepilot {
 

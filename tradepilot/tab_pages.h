@@ -8,7 +8,7 @@
 #ifndef TRADEPILOT_TAB_PAGES_H_
 #define TRADEPILOT_TAB_PAGES_H_
 
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

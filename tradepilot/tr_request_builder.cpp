@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "terminal/utilbox/util.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace tradepilot {
 

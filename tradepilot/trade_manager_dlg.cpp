@@ -8,7 +8,7 @@
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/messages.h"
 #include "terminal/userstore/request_order.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -16,7 +16,7 @@
 #include "query_round.h"
 #include "terminal/controls/vq_controls.h"
 #include "terminal/controls/vq_grid.h"
-#include "winport/dialog.h"
+#include "winport/shell/dialog.h"
 
 namespace tradepilot {
 

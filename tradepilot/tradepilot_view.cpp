@@ -14,9 +14,9 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/util.h"
-#include "winport/file.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
+#include "winport/os/file.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
 
 namespace tradepilot {
 

@@ -44,8 +44,8 @@
 #include "terminal/controls/vq_controls.h"
 #include "terminal/userstore/auto_reorder.h"
 #include "terminal/userstore/strategy_data.h"
-#include "winport/control.h"
-#include "winport/window.h"
+#include "winport/shell/activex_control.h"
+#include "winport/ui/window.h"
 
 namespace tradepilot {
 

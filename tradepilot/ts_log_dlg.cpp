@@ -5,7 +5,7 @@
 #include "page_grid.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/userstore/request_order.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "screen_log.h"
-#include "winport/message_box.h"
-#include "winport/text.h"
+#include "winport/shell/message_box.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

@@ -8,8 +8,8 @@
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/userstore/config_data.h"
 #include "tradepilot_view.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
 
 namespace tradepilot {
 

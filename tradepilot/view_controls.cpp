@@ -7,7 +7,7 @@
 #include "terminal/utilbox/window_registry.h"
 #include "tradepilot_view.h"
 #include "ts_matching_dlg.h"
-#include "winport/message_box.h"
+#include "winport/shell/message_box.h"
 
 namespace tradepilot {
 

@@ -11,12 +11,12 @@
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/window_registry.h"
 #include "tradepilot_view.h"
-#include "winport/clock.h"
-#include "winport/ini.h"
-#include "winport/message_box.h"
-#include "winport/path.h"
-#include "winport/process.h"
-#include "winport/registry.h"
+#include "winport/os/clock.h"
+#include "winport/os/ini.h"
+#include "winport/shell/message_box.h"
+#include "winport/os/path.h"
+#include "winport/os/process.h"
+#include "winport/os/registry.h"
 
 namespace tradepilot {
 

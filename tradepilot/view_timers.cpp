@@ -13,8 +13,8 @@
 #include "terminal/userstore/sise_data.h"
 #include "terminal/userstore/strategy_data.h"
 #include "tradepilot_view.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 

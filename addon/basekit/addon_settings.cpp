@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "winport/ini.h"
-#include "winport/registry.h"
-#include "winport/socket.h"
-#include "winport/text.h"
-#include "winport/vcl_exception.h"
+#include "winport/os/ini.h"
+#include "winport/os/registry.h"
+#include "winport/net/socket.h"
+#include "winport/base/text.h"
+#include "winport/base/vcl_exception.h"
 
 namespace basekit {
 

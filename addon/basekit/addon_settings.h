@@ -4,7 +4,7 @@
 // and two utilities (a yyyymmdd date as a day number, the local IPv4
 // address).  Every file function takes the folder, ending in a separator,
 // and appends the file's name; a missing file gives the defaults.  Writes
-// replace the file atomically (winport/ini.h) and fail with VclException.
+// replace the file atomically (winport/os/ini.h) and fail with VclException.
 #ifndef BASEKIT_ADDON_SETTINGS_H_
 #define BASEKIT_ADDON_SETTINGS_H_
 

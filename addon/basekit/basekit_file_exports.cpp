@@ -9,7 +9,7 @@
 #include "export_text.h"
 #include "modified_price.h"
 #include "portfolio.h"
-#include "winport/vcl_exception.h"
+#include "winport/base/vcl_exception.h"
 
 using basekit::CopyOut;
 using basekit::TextOf;

@@ -1,6 +1,6 @@
 #include "chart_request.h"
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace basekit {
 

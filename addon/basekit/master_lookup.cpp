@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace basekit {
 namespace {

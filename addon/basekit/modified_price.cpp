@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "portfolio.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace basekit {
 
@@ -25,6 +25,12 @@ T Clamped(double value) {
 }
 
 }  // namespace
+
+float ModifyRatio(std::int32_t first, std::int32_t second) {
+  // A double holds both values exactly, and a double quotient rounded to
+  // single precision is the quotient rounded once.
+  return static_cast<float>(static_cast<double>(first) / static_cast<double>(second));
+}
 
 std::int32_t AdjustPrice(std::int32_t price, float ratio) {
   return Clamped<std::int32_t>(static_cast<double>(price) * static_cast<double>(ratio));
@@ -50,7 +56,7 @@ void LoadModifyInfo(const LineList& lines, ModifyList& entries, std::int32_t aco
 void ApplyModifiedPrice(CandleList& candles, const ModifyList& entries) {
   for (const ModifyEntry& entry : entries) {
     if (entry.second == 0) continue;
-    const float ratio = static_cast<float>(entry.first) / static_cast<float>(entry.second);
+    const float ratio = ModifyRatio(entry.first, entry.second);
     const bool volume_too = entry.kind == 40 || entry.kind == 50;
     for (std::size_t i = 0; i < candles.size(); ++i) {
       if (candles[i].size() < kCandleFieldsEnd ||

@@ -30,6 +30,9 @@ void ApplyModifiedPrice(CandleList& candles, const ModifyList& entries);
 // Nothing for missing lines or acode <= 0.
 void ProcessModifyJuga(const LineList* lines, std::int32_t acode, CandleList& candles);
 
+// first ÷ second, the quotient rounded once to single precision (operands
+// above 2^24 are not rounded before they are divided).
+float ModifyRatio(std::int32_t first, std::int32_t second);
 // One price or volume through the ratio, as the adjustment computes it.
 std::int32_t AdjustPrice(std::int32_t price, float ratio);
 std::uint32_t AdjustVolume(std::uint32_t volume, float ratio);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "winport/file.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/base/text.h"
 
 namespace basekit {
 
@@ -12,7 +12,9 @@ namespace {
 
 constexpr char kFileName[] = "Portfolio.dat";
 
+// The class library's reading of a decimal: a plus sign may lead.
 std::int32_t NumberOf(std::string_view text) {
+  if (text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9') text.remove_prefix(1);
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() ? value : 0;
@@ -38,13 +40,14 @@ void LoadPortFolioFile(std::string_view folder, LineList& lines, EntryList& entr
   const auto bytes = winport::ReadWholeFile(std::string(folder) + kFileName);
   if (!bytes.ok()) return;
   lines.clear();
+  // CR LF, a lone LF and a lone CR each end a line, as the class library
+  // reads a text file.
   std::string_view text = bytes.value();
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.emplace_back(line);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const std::size_t end = text.find_first_of("\r\n");
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
   }
   if (!lines.empty()) LoadPortFolioInfo(lines, entries);
 }

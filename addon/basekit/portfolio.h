@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "basekit/addon_files.h"
-#include "winport/file_system.h"
+#include "winport/os/file_system.h"
 
 namespace basekit {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace quotehub {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "addon/form_package.h"
-#include "winport/text.h"
-#include "winport/vcl_exception.h"
+#include "winport/base/text.h"
+#include "winport/base/vcl_exception.h"
 
 namespace quotehub {
 

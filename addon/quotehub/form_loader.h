@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "quotehub/form_mgr.h"
-#include "winport/process.h"
+#include "winport/os/process.h"
 
 namespace quotehub {
 

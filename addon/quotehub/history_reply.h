@@ -17,7 +17,7 @@
 
 #include "compact_record.h"
 #include "quotehub/chart_records.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace quotehub {
 

@@ -2,8 +2,8 @@
 
 #include "history_reply.h"
 #include "master_files.h"
-#include "winport/text.h"
-#include "winport/vcl_exception.h"
+#include "winport/base/text.h"
+#include "winport/base/vcl_exception.h"
 
 namespace quotehub {
 namespace {

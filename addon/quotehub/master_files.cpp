@@ -1,7 +1,7 @@
 #include "master_files.h"
 
-#include "winport/file.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/base/text.h"
 
 namespace quotehub {
 namespace {

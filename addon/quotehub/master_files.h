@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "addon/master_code.h"
-#include "winport/file_system.h"
+#include "winport/os/file_system.h"
 
 namespace quotehub {
 

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "winport/bytes.h"
-#include "winport/ini.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
-#include "winport/messages.h"
-#include "winport/window.h"
-#include "winport/socket.h"
-#include "winport/text.h"
+#include "winport/base/bytes.h"
+#include "winport/base/debug_output.h"
+#include "winport/os/ini.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/messages.h"
+#include "winport/ui/window.h"
+#include "winport/net/socket.h"
+#include "winport/base/text.h"
 
 namespace signgate {
 
@@ -223,9 +224,11 @@ bool TLogin::Fail(const std::string& text) {
   return false;
 }
 
+void TLogin::Diagnose() const { winport::OutputDebugString("TLogin: " + link_.error()); }
+
 bool TLogin::ConnectLoginSocket(const std::string& address, std::uint16_t port) {
   if (!link_.Connect(address, port)) {
-    ShowStatus(link_.error());
+    Diagnose();
     return false;
   }
   // What the blocks record is where the connection was made.
@@ -268,13 +271,13 @@ bool TLogin::DoLogin() {
   if (!connected) {
     return Fail(winport::cp949(u8"서버에 접속하지 못했습니다.\n\n네트웍을 점검해주시기 바랍니다."));
   }
-  if (!link_.Send(PatchRequest())) {
+  if (!SendLoginPacket(PatchRequest())) {
     return Fail(winport::cp949(u8"패치요청 패킷을 보내지 못했습니다.\n\n재접속 하시기 바랍니다."));
   }
   if (!ReceiveLoginPacket(PT_PATCH_REPLY)) {
     return Fail(winport::cp949(u8"패치수신 패킷을 받지 못했습니다.\n\n재접속 하시기 바랍니다."));
   }
-  if (!link_.Send(LoginRequest(editID.text, static_cast<std::int16_t>(connect_type_), branch_))) {
+  if (!SendLoginPacket(LoginRequest(editID.text, static_cast<std::int16_t>(connect_type_), branch_))) {
     return Fail(winport::cp949(u8"로그인 요청 패킷을 송신하지 못했습니다.\n\n재접속 하시기 바랍니다."));
   }
   if (!ReceiveLoginPacket(PT_LOGIN_REPLY)) {
@@ -288,10 +291,16 @@ bool TLogin::DoLogin() {
   return true;
 }
 
+bool TLogin::SendLoginPacket(std::string_view packet) {
+  if (link_.Send(packet)) return true;
+  Diagnose();
+  return false;
+}
+
 bool TLogin::ReceiveLoginPacket(std::int16_t code) {
   const auto bytes = link_.Receive(code);
   if (!bytes) {
-    ShowStatus(link_.error());
+    Diagnose();
     return false;
   }
   if (code == PT_PATCH_REPLY) {
@@ -311,7 +320,12 @@ TLogin::Result TLogin::CheckLoginResult(bool after_takeover) {
   switch (login_reply_.result) {
     case 0: FillMainConfig(); return Result::kAccepted;
     case 1000:
-      if (after_takeover) break;
+      // Asked again after a takeover, the server is refusing: its text
+      // goes to the status line as an unknown code's does.
+      if (after_takeover) {
+        ShowStatus(login_reply_.message);
+        break;
+      }
       if (winport::MessageBox(0,
                               winport::cp949(u8"이미 다른 사용자가 동일한 아이디로 접속하였습니다.\r\n끊고 "
                                              u8"접속하시겠습까?"),
@@ -335,17 +349,14 @@ TLogin::Result TLogin::CheckLoginResult(bool after_takeover) {
 }
 
 TLogin::Result TLogin::ForceLogin() {
-  if (!link_.Send(ForceLoginRequest(login_reply_.token, static_cast<std::int16_t>(connect_type_), branch_)) ||
+  if (!SendLoginPacket(ForceLoginRequest(login_reply_.token, static_cast<std::int16_t>(connect_type_), branch_)) ||
       !ReceiveLoginPacket(PT_LOGIN_REPLY)) {
     Fail(winport::cp949(u8"로그인 패킷을 수신하지 못했습니다.[동시접속]"));
     return Result::kTakenOver;
   }
-  link_.Close();
-  if (CheckLoginResult(true) == Result::kAccepted) {
-    LoginSucceeded();
-  } else {
-    Fail(winport::cp949(u8"[1080] 로그인에 실패하였습니다."));
-  }
+  // A refusal here has said what it has to say; the form is ready again.
+  CloseLoginSocket();
+  if (CheckLoginResult(true) == Result::kAccepted) LoginSucceeded();
   return Result::kTakenOver;
 }
 
@@ -364,8 +375,13 @@ void TLogin::FillMainConfig() {
     PutZeroText(block, mc::kPassword, editPW.text);
     PutZeroText(block, mc::kText1096, login_reply_.text1096);
     PutZeroText(block, mc::kText1128, login_reply_.text1128);
-    std::copy_n(login_reply_.bytes.begin() + login_reply::kServers.offset, mc::kServers.size,
-                host_->main_config->bytes.begin() + mc::kServers.offset);
+    for (std::size_t i = 0; i < login_reply_.servers.size(); ++i) {
+      const ServerEntry& entry = login_reply_.servers[i];
+      const std::size_t at = mc::kServers.offset + i * login_reply::kServerEntrySize;
+      PutZeroText(block, {at, 16}, entry.first);
+      PutZeroText(block, {at + 16, 16}, entry.second);
+      PutInt32(block, {at + 32, 4}, entry.number);
+    }
     PutZeroText(block, mc::kPatchText, patch_reply_.text);
     PutInt32(block, mc::kPatchNumber, patch_reply_.number);
     PutInt32(block, mc::kConnectType, connect_type_);

@@ -7,7 +7,7 @@
 // user's actions.  Message boxes go to winport's responder.  The form reads
 // the host's "LOGIN" section and writes back only its one-shot "다중접속";
 // its own settings are LoginSettings.  Host's thread only: the connection
-// holds the thread while it waits, each wait bounded by the time-out.
+// holds the thread while it waits, each reply bounded by the time-out.
 #ifndef SIGNGATE_LOGIN_FORM_H_
 #define SIGNGATE_LOGIN_FORM_H_
 
@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "addon/login_blocks.h"
@@ -104,7 +105,11 @@ class TLogin : public addon::TPloverBaseEx {
   void DisableInputs();
   void EnableInputs();
   void ShowStatus(const std::string& text);
+  bool SendLoginPacket(std::string_view packet);
   bool ReceiveLoginPacket(std::int16_t code);
+  // The connection's last failure, for the debug output only: the status
+  // line shows what the server says, never the socket layer.
+  void Diagnose() const;
   // `after_takeover`: a second takeover is not offered.
   Result CheckLoginResult(bool after_takeover);
   Result ForceLogin();

@@ -2,11 +2,27 @@
 
 #include <utility>
 
-#include "login_packets.h"
-#include "winport/bytes.h"
-#include "winport/text.h"
+#include "reply_receive.h"
+#include "winport/base/text.h"
+#include "winport/os/clock.h"
 
 namespace signgate {
+
+namespace {
+
+class SocketSource final : public ReplySource {
+ public:
+  explicit SocketSource(winport::BlockingSocket& socket) : socket_(socket) {}
+  int Receive(char* data, int size, std::chrono::milliseconds within) override {
+    return socket_.Receive(data, size, within);
+  }
+  int LastError() const override { return socket_.LastError(); }
+
+ private:
+  winport::BlockingSocket& socket_;
+};
+
+}  // namespace
 
 bool LoginLink::Fail(std::string why) {
   error_ = std::move(why);
@@ -16,7 +32,6 @@ bool LoginLink::Fail(std::string why) {
 bool LoginLink::Connect(std::string_view address, std::uint16_t port) {
   if (socket_.is_open()) return true;
   if (address.empty() || port == 0) return Fail("no server address or port");
-  pending_.clear();
   if (!socket_.Connect(address, port)) {
     return Fail(winport::Format("connect to %s:%u failed (error %d)", std::string(address).c_str(),
                                 static_cast<unsigned>(port), socket_.LastError()));
@@ -24,13 +39,16 @@ bool LoginLink::Connect(std::string_view address, std::uint16_t port) {
   return true;
 }
 
-void LoginLink::Close() {
-  socket_.Close();
-  pending_.clear();
+void LoginLink::DropArrived() {
+  char buffer[4096];
+  while (socket_.Receive(buffer, static_cast<int>(sizeof buffer), std::chrono::milliseconds(0)) > 0) {
+  }
 }
 
 bool LoginLink::Send(std::string_view packet) {
   if (!socket_.is_open()) return Fail("not connected");
+  DropArrived();
+  reply_deadline_ms_ = winport::GetClock().NowMs() + timeout_.count();
   if (!socket_.SendAll(packet.data(), packet.size())) {
     return Fail(winport::Format("send failed (error %d)", socket_.LastError()));
   }
@@ -38,34 +56,12 @@ bool LoginLink::Send(std::string_view packet) {
 }
 
 std::optional<std::string> LoginLink::Receive(std::int16_t code) {
-  const std::size_t size = StoredReplySize(code);
-  if (!socket_.is_open() || size == 0) {
+  if (!socket_.is_open()) {
     Fail("not connected");
     return std::nullopt;
   }
-  char buffer[4096];
-  while (pending_.size() < size) {
-    if (pending_.size() >= 2 && static_cast<std::int16_t>(winport::little_endian::Load16(pending_, 0)) != code) break;
-    const int n = socket_.Receive(buffer, static_cast<int>(sizeof buffer));
-    if (n == 0) {
-      Fail(winport::Format("the server closed after %zu of %zu reply bytes", pending_.size(), size));
-      return std::nullopt;
-    }
-    if (n < 0) {
-      Fail(winport::Format("receive failed after %zu of %zu reply bytes (error %d)", pending_.size(), size,
-                           socket_.LastError()));
-      return std::nullopt;
-    }
-    pending_.append(buffer, static_cast<std::size_t>(n));
-  }
-  const auto got = static_cast<std::int16_t>(winport::little_endian::Load16(pending_, 0));
-  if (got != code) {
-    Fail(winport::Format("reply %d where %d was expected", got, code));
-    return std::nullopt;
-  }
-  std::string reply = pending_.substr(0, size);
-  pending_.erase(0, size);
-  return reply;
+  SocketSource source(socket_);
+  return ReceiveReply(source, code, reply_deadline_ms_, error_);
 }
 
 }  // namespace signgate

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace signgate {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "winport/ini.h"
-#include "winport/text.h"
+#include "winport/os/ini.h"
+#include "winport/base/text.h"
 
 namespace signgate {
 

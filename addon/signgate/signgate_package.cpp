@@ -8,7 +8,7 @@
 
 #include "addon/form_package.h"
 #include "login_form.h"
-#include "winport/export.h"
+#include "winport/base/export.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "addon/testing/master_tables.h"
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace addon::testing {
 

@@ -1,8 +1,9 @@
 // The file CRC the resource lists carry, over a 256 MB tree of files (16
 // folders of 16 files of 1 MB and a few bytes, so every file is padded),
-// against bare zlib crc32 over the same bytes already in memory.  The
-// "ratio" counter is the file CRC's time over bare crc32's: what reading
-// each file and padding it costs.
+// against the reference: bare zlib crc32 over the same bytes already in
+// memory.  The "vs_reference" counter is the reference's time over the file
+// CRC's (higher is better): above 1 the launcher reads and checks a tree
+// faster than zlib alone checks it in memory.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "install/resource_list.h"
-#include "winport/file.h"
+#include "winport/os/file.h"
 #include "winport/testing/temp_sandbox.h"
 
 namespace {
@@ -24,6 +25,12 @@ struct Tree {
   std::vector<std::string> paths;
   std::vector<std::string> contents;
 };
+
+// The reference: zlib's crc32 over bytes in memory.
+std::uint32_t BareCrc32(const std::string& bytes) {
+  return static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
 
 Tree MakeTree() {
   Tree tree;
@@ -57,10 +64,7 @@ void BM_FileCrcOfATree(benchmark::State& state) {
       benchmark::DoNotOptimize(bootline::FileCrc(tree.paths[i], tree.contents[i].size()));
     }
     const auto middle = std::chrono::steady_clock::now();
-    for (const std::string& bytes : tree.contents) {
-      benchmark::DoNotOptimize(
-          crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-    }
+    for (const std::string& bytes : tree.contents) benchmark::DoNotOptimize(BareCrc32(bytes));
     const auto end = std::chrono::steady_clock::now();
     file_seconds += std::chrono::duration<double>(middle - start).count();
     bare_seconds += std::chrono::duration<double>(end - middle).count();
@@ -68,7 +72,7 @@ void BM_FileCrcOfATree(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
   state.counters["bare_crc32_ms"] = bare_seconds / static_cast<double>(state.iterations()) * 1e3;
-  state.counters["ratio"] = bare_seconds > 0 ? file_seconds / bare_seconds : 0;
+  state.counters["vs_reference"] = file_seconds > 0 ? bare_seconds / file_seconds : 0;
 }
 BENCHMARK(BM_FileCrcOfATree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

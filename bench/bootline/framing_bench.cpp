@@ -1,7 +1,8 @@
 // The gateway socket's receive path on compressed 64 KB bodies: framing the
-// stream, inflating each body and walking its TR block, against bare zlib
-// inflate of the same compressed bytes.  The "ratio" counter is the receive
-// path's time over bare inflate's.
+// stream, inflating each body and walking its TR block, against the
+// reference: bare zlib inflate of the same compressed bytes into a buffer of
+// its own.  The "vs_reference" counter is the reference's time over the
+// receive path's (higher is better; 1 would be framing for free).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -47,6 +48,13 @@ Bytes CompressedPacket(const Bytes& body) {
   return packet;
 }
 
+// The reference: zlib's uncompress of a packet's body into `out`.
+void BareInflate(const Bytes& packet, Bytes& out) {
+  uLongf size = static_cast<uLongf>(out.size());
+  uncompress(out.data(), &size, packet.data() + bootline::kGwHeaderSize,
+             static_cast<uLong>(packet.size() - bootline::kGwHeaderSize));
+}
+
 void BM_FramingAndInflate(benchmark::State& state) {
   const Bytes packet = CompressedPacket(InflatedBody());
   const std::size_t chunk = static_cast<std::size_t>(state.range(0));
@@ -70,9 +78,7 @@ void BM_FramingAndInflate(benchmark::State& state) {
     for (Bytes& listed : packets) processor.Process(std::move(listed));
     packets.clear();
     const auto middle = std::chrono::steady_clock::now();
-    uLongf size = static_cast<uLongf>(out.size());
-    uncompress(out.data(), &size, packet.data() + bootline::kGwHeaderSize,
-               static_cast<uLong>(packet.size() - bootline::kGwHeaderSize));
+    BareInflate(packet, out);
     benchmark::DoNotOptimize(out.data());
     const auto end = std::chrono::steady_clock::now();
     path_seconds += std::chrono::duration<double>(middle - start).count();
@@ -81,7 +87,7 @@ void BM_FramingAndInflate(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 65536);
   state.counters["bare_inflate_us"] = bare_seconds / static_cast<double>(state.iterations()) * 1e6;
-  state.counters["ratio"] = bare_seconds > 0 ? path_seconds / bare_seconds : 0;
+  state.counters["vs_reference"] = path_seconds > 0 ? bare_seconds / path_seconds : 0;
 }
 BENCHMARK(BM_FramingAndInflate)->Arg(1460)->Arg(65536)->UseManualTime();
 

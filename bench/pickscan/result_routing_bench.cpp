@@ -9,9 +9,9 @@
 #include "pickscan/search_common.h"
 #include "result_router.h"
 #include "search_protocol.h"
-#include "winport/bytes.h"
-#include "winport/message_loop.h"
-#include "winport/window.h"
+#include "winport/base/bytes.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/logbook/logbook.h"
 #include "terminal/userstore/ready_order.h"
-#include "winport/message_loop.h"
-#include "winport/path.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/ui/message_loop.h"
+#include "winport/os/path.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace {
 

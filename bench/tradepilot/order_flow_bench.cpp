@@ -25,8 +25,8 @@
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/strategy_data.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace {
 

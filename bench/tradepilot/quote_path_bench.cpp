@@ -12,8 +12,8 @@
 #include "quote_tr.h"
 #include "screen_sandbox.h"
 #include "terminal/userstore/sise_data.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace {
 

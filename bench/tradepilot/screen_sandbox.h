@@ -17,9 +17,9 @@
 #include "terminal/userstore/user_data_mng.h"
 #include "tradepilot_view.h"
 #include "trading_server.h"
-#include "winport/path.h"
-#include "winport/process.h"
-#include "winport/registry.h"
+#include "winport/os/path.h"
+#include "winport/os/process.h"
+#include "winport/os/registry.h"
 
 namespace tradepilot_bench {
 

@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "winport/clock.h"
-#include "winport/path.h"
-#include "winport/process.h"
-#include "winport/window.h"
+#include "winport/os/clock.h"
+#include "winport/os/path.h"
+#include "winport/os/process.h"
+#include "winport/ui/window.h"
 
 namespace {
 

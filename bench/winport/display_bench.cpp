@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "winport/process.h"
-#include "winport/rect.h"
+#include "winport/os/process.h"
+#include "winport/base/rect.h"
 #include "winport/testing/screen.h"
 #include "winport/ui/display_driver.h"
 

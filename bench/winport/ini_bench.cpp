@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "winport/ini.h"
-#include "winport/path.h"
-#include "winport/text.h"
+#include "winport/os/ini.h"
+#include "winport/os/path.h"
+#include "winport/base/text.h"
 
 namespace {
 

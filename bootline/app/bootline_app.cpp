@@ -2,11 +2,11 @@
 
 #include "app/login_dlg.h"
 #include "app/res_text.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
-#include "winport/socket.h"
-#include "winport/window.h"
-#include "winport/window_class.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
+#include "winport/net/socket.h"
+#include "winport/ui/window.h"
+#include "winport/ui/window_class.h"
 
 namespace bootline {
 

@@ -13,7 +13,7 @@
 
 #include "bootline/login_record.h"
 #include "bootline/share_mem.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 

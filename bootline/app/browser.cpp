@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "app/skin/balloon_help.h"
-#include "winport/debug_output.h"
-#include "winport/text.h"
+#include "winport/base/debug_output.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

@@ -2,10 +2,10 @@
 
 #include "app/login_form.h"
 #include "app/skin/balloon_help.h"
-#include "winport/icon.h"
-#include "winport/keyboard.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/gfx/icon.h"
+#include "winport/ui/keyboard.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 

@@ -1,8 +1,8 @@
 #include "app/comms_debug_link.h"
 
 #include "app/registered_messages.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "gateway/gateway_packet.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 

@@ -5,8 +5,8 @@
 
 #include "app/scramble.h"
 #include "app/server_list.h"
-#include "winport/file.h"
-#include "winport/ini.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
 
 namespace bootline {
 

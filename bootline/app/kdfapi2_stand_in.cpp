@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "winport/export.h"
-#include "winport/text.h"
+#include "winport/base/export.h"
+#include "winport/base/text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/keyboard_protection.h"
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

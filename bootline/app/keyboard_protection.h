@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "winport/process.h"
+#include "winport/os/process.h"
 
 namespace bootline {
 

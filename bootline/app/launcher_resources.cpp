@@ -1,6 +1,6 @@
 #include "app/launcher_resources.h"
 
-#include "winport/region.h"
+#include "winport/gfx/region.h"
 
 namespace bootline {
 

@@ -6,8 +6,8 @@
 #ifndef BOOTLINE_APP_LAUNCHER_RESOURCES_H_
 #define BOOTLINE_APP_LAUNCHER_RESOURCES_H_
 
-#include "winport/icon.h"
-#include "winport/types.h"
+#include "winport/gfx/icon.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 

@@ -2,11 +2,11 @@
 
 #include "app/comms_settings.h"
 #include "app/launcher_resources.h"
-#include "winport/ini.h"
-#include "winport/input_hook.h"
-#include "winport/paint_messages.h"
-#include "winport/rect.h"
-#include "winport/window.h"
+#include "winport/os/ini.h"
+#include "winport/ui/input.h"
+#include "winport/base/paint_messages.h"
+#include "winport/base/rect.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

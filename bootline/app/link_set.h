@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "app/browser.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 
@@ -58,7 +58,6 @@ class CLinkSet {
   void LoadHtmlIni(std::string_view app_folder);
 
   const std::string& path() const { return path_; }
-  const std::string& default_url() const { return default_url_; }
   const std::string& url(Link link) const { return urls_[Index(link)]; }
   const WindowFlags& flags(Link link) const { return flags_[Index(link)]; }
 

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "app/netbios_mac.h"
-#include "winport/process.h"
-#include "winport/socket.h"
+#include "winport/os/process.h"
+#include "winport/net/socket.h"
 
 namespace bootline {
 

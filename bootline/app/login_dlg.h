@@ -38,7 +38,6 @@ namespace bootline {
 inline constexpr winport::UINT IDD_LOGIN = 100;
 inline constexpr const char* kLoginCaption = "Quillon Login";
 inline constexpr winport::UINT UM_INITFOCUS = 30001;
-inline constexpr winport::UINT UM_STATUSTEXT = 30004;
 inline constexpr int IDC_SETTINGS = 157;
 inline constexpr int IDC_STATUS = 158;
 
@@ -103,7 +102,7 @@ class CLoginDlg : public CSkinDialog, public InstallHost {
   void SetOverallPos(int percent) override { progress_.SetOverallPos(percent); }
   void SetProgressText(int index, const std::string& text) override { progress_.SetProgressText(index, text); }
   void SetDownloadCounters(int done, int total) override;
-  bool RequestFile(const std::string& name, int kind, int progress) override;
+  bool RequestFile(const std::string& name, int kind, int progress, std::optional<ListEntry> listed) override;
   void ClearZipError() override { gateway_.ClearZipError(); }
   bool ProgramRunning(std::string_view name) const override;
   void EndProgram(std::string_view name, int wait_ms) override;
@@ -145,6 +144,11 @@ class CLoginDlg : public CSkinDialog, public InstallHost {
   bool UpdateUserFiles(class ListSteps& steps);
   void StartMainProgram();
   void SetInputEnabled(bool enabled);
+  // Gives the user the inputs back when a flow stops with the window open:
+  // after a connection that failed or after a cancel of a running flow.  The two differ in the certificate inputs and in
+  // whether the passwords are kept (login_flow.cpp).
+  enum class InputsBack { kAfterFailedConnection, kAfterCancel };
+  void GiveInputsBack(InputsBack after);
   void WriteLoginRecord(bool for_main_program);
   void EndProgress();
 
@@ -167,6 +171,9 @@ class CLoginDlg : public CSkinDialog, public InstallHost {
   std::atomic<bool> main_program_closed_{false};
   std::atomic<bool> main_program_started_{false};
   bool busy_ = false;
+  // The files of the master and launcher lists arrived as the lists name
+  // them; else those lists are kept for the next run.
+  bool launcher_files_match_ = true;
   bool tradestation_installed_ = false;
   std::string local_ip_, local_mac_;
   std::optional<VersionLog> version_log_;

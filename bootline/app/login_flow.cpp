@@ -17,13 +17,13 @@
 #include "install/file_helpers.h"
 #include "install/installer.h"
 #include "install/list_steps.h"
-#include "winport/file.h"
-#include "winport/ini.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
-#include "winport/process.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
+#include "winport/os/process.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 
@@ -74,10 +74,12 @@ void CLoginDlg::StartProgress() {
 
 void CLoginDlg::SetDownloadCounters(int done, int total) { gateway_.SetDownloadCounters(done, total); }
 
-bool CLoginDlg::RequestFile(const std::string& name, int kind, int progress) {
+bool CLoginDlg::RequestFile(const std::string& name, int kind, int progress, std::optional<ListEntry> listed) {
   gateway_.TakeFilesReceived();
+  gateway_.ExpectFile(std::move(listed));
   const auto flags = static_cast<std::uintptr_t>(MAKELONG(static_cast<WORD>(kind), static_cast<WORD>(progress)));
   SendMessage(hwnd(), UM_FILEDOWN, reinterpret_cast<WPARAM>(name.c_str()), static_cast<LPARAM>(flags));
+  gateway_.ExpectFile(std::nullopt);
   return gateway_.TakeFilesReceived() && !DownloadsCancelled();
 }
 
@@ -92,6 +94,30 @@ void CLoginDlg::EndProgram(std::string_view name, int wait_ms) {
 void CLoginDlg::SetInputEnabled(bool enabled) {
   for (int id : {IDC_USER_ID, IDC_PASSWORD, IDC_CERT_PASSWORD}) form_->SetEnabled(id, enabled);
   for (int id : {IDOK, IDC_SETTINGS}) EnableWindow(GetDlgItem(hwnd(), id), enabled);
+}
+
+void CLoginDlg::GiveInputsBack(InputsBack after) {
+  LoginForm& form = *form_;
+  EnableWindow(GetDlgItem(hwnd(), IDOK), TRUE);
+  EnableWindow(GetDlgItem(hwnd(), IDCANCEL), TRUE);
+  form.SetEnabled(IDC_USER_ID, true);
+  if (form.visitor()) {
+    form.SetFocus(IDC_USER_ID);
+    return;
+  }
+  const bool customer = form.settings().user_type == 0;
+  const bool cancelled = after == InputsBack::kAfterCancel;
+  form.SetEnabled(IDC_PASSWORD, true);
+  // A cancel gives back the order-certificate toggle too, and the
+  // certificate edit only to a customer who may order; a failed connection
+  // gives that edit to every customer.
+  if (cancelled) EnableWindow(GetDlgItem(hwnd(), IDC_ORDER_CERT), customer);
+  form.SetEnabled(IDC_CERT_PASSWORD, customer && !(cancelled && form.settings().only_inquiry));
+  EnableWindow(GetDlgItem(hwnd(), IDC_SETTINGS), TRUE);
+  form.SetFocus(form.user_id().empty() ? IDC_USER_ID : IDC_PASSWORD);
+  // The passwords are typed again, except when a cancel only makes way for
+  // the retry with the next server, which logs in with them.
+  if (!cancelled || !gateway_.retry_next_server()) form.ClearPasswords();
 }
 
 void CLoginDlg::EndProgress() {
@@ -168,7 +194,6 @@ bool CLoginDlg::CheckInput() {
 }
 
 bool CLoginDlg::Connect() {
-  LoginForm& form = *form_;
   gateway_.HostDisconnect();
   if (gateway_.LoadConnectSettings() == 0 && gateway_.settings().server_type == 3 && gateway_.settings().imitation) {
     MessageBox(hwnd(), cp949(u8"모의투자 서버IP 가져오기 실패(ip.dat)"), GetAppTitle(), MB_OK);
@@ -185,18 +210,7 @@ bool CLoginDlg::Connect() {
   }
   if (!gateway_.ready_to_send()) {
     ShowWarning(LoadResText(IDS_CONNECT_FAILED));
-    EnableWindow(GetDlgItem(hwnd(), IDOK), TRUE);
-    EnableWindow(GetDlgItem(hwnd(), IDCANCEL), TRUE);
-    form.SetEnabled(IDC_USER_ID, true);
-    if (form.visitor()) {
-      form.SetFocus(IDC_USER_ID);
-    } else {
-      form.SetEnabled(IDC_PASSWORD, true);
-      form.SetEnabled(IDC_CERT_PASSWORD, form.settings().user_type == 0);
-      form.SetFocus(form.user_id().empty() ? IDC_USER_ID : IDC_PASSWORD);
-      form.ClearPasswords();
-      EnableWindow(GetDlgItem(hwnd(), IDC_SETTINGS), TRUE);
-    }
+    GiveInputsBack(InputsBack::kAfterFailedConnection);
     status_text_ = LoadResText(IDS_ENTER_ID_AND_PASSWORD);
     busy_ = false;
     return false;
@@ -231,6 +245,7 @@ bool CLoginDlg::RefusedUpdate() {
 
 bool CLoginDlg::UpdateLauncher(ListSteps& steps) {
   const ConnectSettings& s = gateway_.settings();
+  bool checked = false;
   if (s.download) {
     WriteVersionLog("********************** Start **********************");
     steps.queue().RemoveAllFiles();
@@ -238,11 +253,16 @@ bool CLoginDlg::UpdateLauncher(ListSteps& steps) {
     steps.StepMasterList();
     steps.StepInitList();
     if (!steps.CheckInUse1()) return RefusedUpdate();
+    checked = true;
   } else {
     if (s.dat_download) steps.StepMasterList();
     if (s.module_download) steps.StepInitList();
     if ((s.dat_download || s.module_download) && !steps.CheckInUse1()) return RefusedUpdate();
+    checked = s.dat_download || s.module_download;
   }
+  // As every batch: the master and launcher lists are replaced only when
+  // what they named arrived as they name it.
+  launcher_files_match_ = !checked || steps.VerifyDownloads();
   if (DownloadsCancelled()) {
     status_text_ = cp949(u8"연결이 취소되었습니다.");
     OnCancel();
@@ -251,7 +271,7 @@ bool CLoginDlg::UpdateLauncher(ListSteps& steps) {
 
   MoveCheckFolder(folders_);
   WriteVersionLog(cp949(u8"Master파일 및 initrsc.lst파일 zip 풀기"));
-  if (gateway_.zip_error()) {
+  if (gateway_.zip_error() || !launcher_files_match_) {
     MessageBox(hwnd(), cp949(u8"종목 파일 버젼 처리에 실패 하였습니다.\n\n") + CloseAndReconnectNotice(), GetAppTitle(),
                MB_OK);
     WriteVersionLog(cp949(u8"Master파일 및 initrsc.lst파일 zip 풀기error 0"));
@@ -292,8 +312,8 @@ bool CLoginDlg::SelfUpdateArrived(ListSteps& steps) {
   const auto present = [&](const char* name) { return IsFile(copy_path(name)); };
   if (std::none_of(std::begin(kUpdaterFiles), std::end(kUpdaterFiles), present)) return false;
   // The updater starts what it puts in place: only copies that arrived in
-  // this run and match their list lines are handed over.
-  steps.VerifyDownloads();
+  // this run and match their list lines are handed over (a copy that did not
+  // match is gone since the check of the launcher's files).
   bool any = false;
   for (const char* name : kUpdaterFiles) {
     if (!present(name)) continue;
@@ -327,7 +347,7 @@ bool CLoginDlg::UpdateUserFiles(ListSteps& steps) {
   bool checked = false;
   bool in_use_ok = true;
   if (s.download) {
-    RequestFile(gateway_.menu_file(), 0, kNoProgress);
+    RequestFile(gateway_.menu_file(), 0, kNoProgress, std::nullopt);
     steps.queue().RemoveAllFiles();
     status_text_ = cp949(u8"다운로드 파일을 분석중입니다.");
     if (gateway_.per_user_lists()) steps.StepUserList(form_->user_id());
@@ -369,7 +389,7 @@ bool CLoginDlg::UpdateUserFiles(ListSteps& steps) {
   if (gateway_.zip_error()) {
     MessageBox(hwnd(),
                cp949(u8"버젼 처리에 실패 하였습니다.\n\nQuillon이 실행중인 상태에서 \n\n버전처리를 받을 수 없습니다.\n\n"
-                     u8"버전처리를 받으시려면 현재 실행 중인\nQuillon을 모두 종료하신 후 \n\n재접속하여 주시기 바랍니다."),
+                     u8"버전처리를 받으시려면 현재 실행 중인\nQuillon을 모두 종료하신 후 \n재접속하여 주시기 바랍니다."),
                GetAppTitle(), MB_OK);
   } else if (files_match) {
     steps.ReplaceListFile("$allrsc.lst", "allrsc.lst", false);
@@ -429,7 +449,7 @@ void CLoginDlg::OnOK() {
     HandOverToUpdater();
     return;
   }
-  if (gateway_.zip_error()) {
+  if (gateway_.zip_error() || !launcher_files_match_) {
     WriteVersionLog(cp949(u8"Master파일 및 initrsc.lst파일 zip 풀기error 1"));
   } else {
     steps.ReplaceListFile("$initrsc.lst", "initrsc.lst", false);
@@ -459,21 +479,7 @@ void CLoginDlg::OnCancel() {
     EndDialog(IDCANCEL);
     return;
   }
-  LoginForm& form = *form_;
-  EnableWindow(GetDlgItem(hwnd(), IDOK), TRUE);
-  EnableWindow(GetDlgItem(hwnd(), IDCANCEL), TRUE);
-  form.SetEnabled(IDC_USER_ID, true);
-  if (form.visitor()) {
-    form.SetFocus(IDC_USER_ID);
-  } else {
-    form.SetEnabled(IDC_PASSWORD, true);
-    const bool customer = form.settings().user_type == 0;
-    EnableWindow(GetDlgItem(hwnd(), IDC_ORDER_CERT), customer);
-    form.SetEnabled(IDC_CERT_PASSWORD, customer && !form.settings().only_inquiry);
-    EnableWindow(GetDlgItem(hwnd(), IDC_SETTINGS), TRUE);
-    form.SetFocus(form.user_id().empty() ? IDC_USER_ID : IDC_PASSWORD);
-    if (!gateway_.retry_next_server()) form.ClearPasswords();
-  }
+  GiveInputsBack(InputsBack::kAfterCancel);
   if (!gateway_.exchange_complete()) status_text_ = LoadResText(IDS_EXCHANGE_FAILED);
   gateway_.HostDisconnect();
   gateway_.Cancel();

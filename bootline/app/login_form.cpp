@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "winport/ini.h"
-#include "winport/text.h"
+#include "winport/os/ini.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

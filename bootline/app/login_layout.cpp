@@ -7,8 +7,8 @@
 #include "app/login_dlg.h"
 #include "app/skin/control_places.h"
 #include "app/skin/skin_loader.h"
-#include "winport/display.h"
-#include "winport/paint_messages.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/base/paint_messages.h"
 
 namespace bootline {
 

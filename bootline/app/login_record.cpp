@@ -1,6 +1,6 @@
 #include "bootline/login_record.h"
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace bootline {
 

@@ -6,7 +6,7 @@
 #include "app/bootline_app.h"
 #include "app/registered_messages.h"
 #include "app/typed_login.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "winport/file_system.h"
+#include "winport/os/file_system.h"
 
 namespace bootline {
 

@@ -7,8 +7,8 @@
 
 #include "app/local_address.h"
 #include "app/netbios_mac.h"
-#include "winport/export.h"
-#include "winport/socket.h"
+#include "winport/base/export.h"
+#include "winport/net/socket.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

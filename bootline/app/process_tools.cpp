@@ -1,7 +1,7 @@
 #include "app/process_tools.h"
 
-#include "winport/clock.h"
-#include "winport/process_end.h"
+#include "winport/os/clock.h"
+#include "winport/os/process_end.h"
 
 namespace bootline {
 

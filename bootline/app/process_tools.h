@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "winport/os_version.h"
-#include "winport/process.h"
+#include "winport/os/os_version.h"
+#include "winport/os/process.h"
 
 namespace bootline {
 

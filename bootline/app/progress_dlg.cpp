@@ -6,9 +6,9 @@
 #include "app/registered_messages.h"
 #include "app/skin/control_places.h"
 #include "app/skin/skin_loader.h"
-#include "winport/display.h"
-#include "winport/message_loop.h"
-#include "winport/paint_messages.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/paint_messages.h"
 
 namespace bootline {
 

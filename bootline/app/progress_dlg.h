@@ -24,7 +24,7 @@
 #include "app/progress_share.h"
 #include "app/skin/skin_button.h"
 #include "app/skin/skin_dialog.h"
-#include "winport/control.h"
+#include "winport/shell/activex_control.h"
 
 namespace bootline {
 

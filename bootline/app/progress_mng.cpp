@@ -2,9 +2,9 @@
 
 #include "app/progress_dlg.h"
 #include "app/registered_messages.h"
-#include "winport/clock.h"
-#include "winport/message_loop.h"
-#include "winport/window.h"
+#include "winport/os/clock.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

@@ -23,8 +23,8 @@
 #include <thread>
 
 #include "app/progress_share.h"
-#include "winport/thread.h"
-#include "winport/types.h"
+#include "winport/loop/thread.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 

@@ -1,6 +1,6 @@
 #include "app/registered_messages.h"
 
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

@@ -9,7 +9,7 @@
 #ifndef BOOTLINE_APP_REGISTERED_MESSAGES_H_
 #define BOOTLINE_APP_REGISTERED_MESSAGES_H_
 
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 

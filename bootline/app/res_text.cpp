@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

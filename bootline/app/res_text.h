@@ -7,7 +7,7 @@
 #ifndef BOOTLINE_APP_RES_TEXT_H_
 #define BOOTLINE_APP_RES_TEXT_H_
 
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "winport/ini.h"
+#include "winport/os/ini.h"
 
 namespace bootline {
 

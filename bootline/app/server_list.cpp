@@ -4,9 +4,9 @@
 #include <random>
 #include <string_view>
 
-#include "winport/clock.h"
-#include "winport/ini.h"
-#include "winport/text.h"
+#include "winport/os/clock.h"
+#include "winport/os/ini.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

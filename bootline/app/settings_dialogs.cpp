@@ -3,10 +3,10 @@
 #include "app/comms_settings.h"
 #include "app/server_list.h"
 #include "app/skin/skin_loader.h"
-#include "winport/ini.h"
-#include "winport/message_box.h"
-#include "winport/process.h"
-#include "winport/text.h"
+#include "winport/os/ini.h"
+#include "winport/shell/message_box.h"
+#include "winport/os/process.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

@@ -16,7 +16,7 @@
 #include "app/link_set.h"
 #include "app/skin/skin_button.h"
 #include "app/skin/skin_dialog.h"
-#include "winport/dialog.h"
+#include "winport/shell/dialog.h"
 
 namespace bootline {
 

@@ -1,10 +1,10 @@
 #include "app/staff_config_dlg.h"
 
-#include "winport/file.h"
-#include "winport/ini.h"
-#include "winport/message_box.h"
-#include "winport/paint_messages.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/shell/message_box.h"
+#include "winport/base/paint_messages.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

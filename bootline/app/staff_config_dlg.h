@@ -19,9 +19,9 @@
 #include "app/link_set.h"
 #include "app/server_list.h"
 #include "app/skin/dib_helper.h"
-#include "winport/bitmap.h"
-#include "winport/control.h"
-#include "winport/dialog.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/shell/activex_control.h"
+#include "winport/shell/dialog.h"
 
 namespace bootline {
 

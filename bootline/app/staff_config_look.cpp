@@ -11,7 +11,7 @@
 #include "app/skin/control_places.h"
 #include "app/skin/skin_loader.h"
 #include "app/staff_config_dlg.h"
-#include "winport/paint_messages.h"
+#include "winport/base/paint_messages.h"
 
 namespace bootline {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "winport/message_box.h"
+#include "winport/shell/message_box.h"
 
 namespace bootline {
 

@@ -3,11 +3,11 @@
 #include "app/registered_messages.h"
 #include "install/file_request.h"
 #include "install/resource_list.h"
-#include "winport/file.h"
-#include "winport/ini.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 
@@ -147,7 +147,7 @@ int GatewayClient::ConnectHost() {
     debug_.Log(cp949(u8"Comms::CreateTCPSocket함수 Error..."));
     return 0;
   }
-  if (settings_.imitation && settings_.server_type == 3) status_text_ = cp949(u8"모의투자 서버에 접속중입니다.");
+  if (settings_.imitation && settings_.server_type == 3) ShowStatus(cp949(u8"모의투자 서버에 접속중입니다."));
   if (tcp_->ConnectServer() != 1) return 0;
   connecting_ = true;
   router_.SetReadyToSend(true);
@@ -218,7 +218,7 @@ bool GatewayClient::OnKeyReply(const TrHeader& header, ByteView data) {
 }
 
 int GatewayClient::Logon(const LogonFields& fields) {
-  status_text_ = cp949(u8"서버에 연결 중입니다.");
+  ShowStatus(cp949(u8"서버에 연결 중입니다."));
   accepted_ = false;
   refused_ = false;
   logon_state_ = 1;
@@ -251,7 +251,7 @@ void GatewayClient::OnGetData(WPARAM wParam, const TrReplyInfo& info) {
     accepted_ = true;
     return;
   }
-  status_text_ = reply->refusal_text;
+  ShowStatus(reply->refusal_text);
   refused_ = true;
   MessageBox(window_, reply->result == 4 ? FixedRefusalNotice() : reply->refusal_text, GetAppTitle(),
              MB_OK | MB_ICONWARNING);
@@ -269,10 +269,11 @@ void GatewayClient::OnTrMsg(const TrMsgInfo& info) {
 
 void GatewayClient::OnFileDown(const char* name, LPARAM lParam) {
   if (!settings_.download && !settings_.screen_download && !settings_.module_download && !settings_.dat_download) {
-    status_text_ = cp949(u8"데이타 파일 다운이 완료되었습니다.");
+    ShowStatus(cp949(u8"데이타 파일 다운이 완료되었습니다."));
     return;
   }
   const std::string file_name = name != nullptr ? name : "";
+  WriteVersionLog(Format(u8"서버에 FileDown요구 [%s]", file_name.c_str()));
   const int kind = LOWORD(static_cast<std::uintptr_t>(lParam));
   const int progress = static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(lParam)));
   std::optional<std::uint32_t> crc;
@@ -315,6 +316,21 @@ bool GatewayClient::RequestFile(const Bytes& data, int progress_flag, const std:
   if (!download_signalled_.exchange(false)) ExpireAllRequests();
   timeout_armed_ = false;
   return true;
+}
+
+void GatewayClient::ExpectFile(std::optional<ListEntry> listed) {
+  std::lock_guard lock(expected_mutex_);
+  expected_ = std::move(listed);
+}
+
+std::optional<ListEntry> GatewayClient::ListedFile(std::string_view zip_name) const {
+  std::lock_guard lock(expected_mutex_);
+  if (!expected_ || !EqualsNoCase(ZipNameOf(expected_->path), zip_name)) return std::nullopt;
+  return expected_;
+}
+
+void GatewayClient::ShowStatus(const std::string& text) {
+  SendMessage(window_, UM_STATUSTEXT, reinterpret_cast<WPARAM>(text.c_str()));
 }
 
 void GatewayClient::ExpireAllRequests() {

@@ -30,7 +30,7 @@
 #include "gateway/session_cipher.h"
 #include "gateway/tr_router.h"
 #include "install/version_log.h"
-#include "winport/message_loop.h"
+#include "winport/ui/message_loop.h"
 
 namespace bootline {
 
@@ -40,6 +40,9 @@ inline constexpr winport::UINT UM_WORKERBOXES = 0x7F2;
 // Sent to the login window by the socket's worker: start the progress
 // display on the window's thread.
 inline constexpr winport::UINT UM_STARTPROGRESS = 0x7F3;
+// Sent to the login window: its status line shows the text wParam points to
+// (valid during the call).
+inline constexpr winport::UINT UM_STATUSTEXT = 30004;
 inline constexpr int kDefaultServerPort = 15311;
 inline constexpr char kDefaultServerAddress[] = "127.0.0.1";
 inline constexpr char kDefaultServerName[] = "Quillon";
@@ -77,6 +80,10 @@ class GatewayClient : public GatewayOwner {
   bool WaitForKeyExchange(winport::DWORD ms = 60000);
   // 1 when the logon was accepted, 0 otherwise.
   int Logon(const LogonFields& fields);
+  // The list line the next requested file must match before it is put in
+  // place (nothing: no line describes it).  Set by the window's thread
+  // before each request; the worker reads it when the file is complete.
+  void ExpectFile(std::optional<ListEntry> listed);
   // UM_FILEDOWN's work: sends the download request and waits.
   bool RequestFile(const Bytes& data, int progress_flag, const std::string& request_text);
   // SendKeyExchange step 0 (HELL0); 1 when the packet went to the socket.
@@ -110,7 +117,6 @@ class GatewayClient : public GatewayOwner {
   const std::string& server_name() const { return server_.name; }
   int server_port() const { return port_; }
   const ConnectSettings& settings() const { return settings_; }
-  const std::string& status_text() const { return status_text_; }
   const std::string& menu_file() const { return menu_file_; }
   bool per_user_lists() const { return per_user_lists_; }
   bool retry_next_server() const { return retry_; }
@@ -139,6 +145,7 @@ class GatewayClient : public GatewayOwner {
   int CountExtraction() override { return ++extractions_; }
   void SetZipError() override { zip_error_ = true; }
   void WriteVersionLog(std::string_view text) override;
+  std::optional<ListEntry> ListedFile(std::string_view zip_name) const override;
   void SetFilesReceived() override { files_received_ = true; }
   void SignalDownloadComplete() override;
 
@@ -148,6 +155,8 @@ class GatewayClient : public GatewayOwner {
   void OnTrMsg(const TrMsgInfo& info);
   void OnFileDown(const char* name, winport::LPARAM lParam);
   void ExpireAllRequests();
+  // The login window's status line shows `text`.
+  void ShowStatus(const std::string& text);
   void ShowWorkerBoxes();
 
   InstallFolders folders_;
@@ -162,7 +171,6 @@ class GatewayClient : public GatewayOwner {
   ServerEntry server_{kDefaultServerAddress, kDefaultServerName};
   int port_ = kDefaultServerPort;
   ConnectSettings settings_;
-  std::string status_text_;
 
   bool connecting_ = false;  // connected, not yet ready to send
   int logon_state_ = 0;  // 1 waiting for the reply, 2 reply taken
@@ -181,6 +189,8 @@ class GatewayClient : public GatewayOwner {
   std::atomic<int> extractions_{0};
   CProgressMng* progress_ = nullptr;
   VersionLog* version_log_ = nullptr;
+  mutable std::mutex expected_mutex_;
+  std::optional<ListEntry> expected_;
   std::mutex boxes_mutex_;
   std::deque<std::string> worker_boxes_;
 };

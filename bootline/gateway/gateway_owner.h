@@ -12,6 +12,7 @@
 #ifndef BOOTLINE_GATEWAY_GATEWAY_OWNER_H_
 #define BOOTLINE_GATEWAY_GATEWAY_OWNER_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@
 #include "app/comms_debug_link.h"
 #include "gateway/gateway_packet.h"
 #include "gateway/request_table.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 
@@ -32,6 +33,13 @@ struct InstallFolders {
 
   // The launcher's settings file.
   std::string CommsIni() const { return application + "\\System\\Comms.ini"; }
+};
+
+// A file as a list line names it.
+struct ListEntry {
+  std::string path;  // trimmed and lower-cased
+  std::string crc;   // the 8 characters of the CRC column, as written
+  std::uint64_t size = 0;
 };
 
 class GatewayOwner {
@@ -74,6 +82,9 @@ class GatewayOwner {
   virtual void SetZipError() = 0;
   // A line for the version log (written only when the log is switched on).
   virtual void WriteVersionLog(std::string_view text) = 0;
+  // The list line the file requested as `zip_name` must match to be put in
+  // place; nothing for a file that no list line describes.
+  virtual std::optional<ListEntry> ListedFile(std::string_view zip_name) const = 0;
   virtual void SetFilesReceived() = 0;
   virtual void SignalDownloadComplete() = 0;
 };

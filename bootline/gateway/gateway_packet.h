@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace bootline {
 

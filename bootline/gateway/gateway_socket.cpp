@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "winport/clock.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/os/clock.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

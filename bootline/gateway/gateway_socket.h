@@ -31,8 +31,8 @@
 #include "gateway/gateway_owner.h"
 #include "gateway/packet_framer.h"
 #include "gateway/packet_processor.h"
-#include "winport/socket.h"
-#include "winport/thread.h"
+#include "winport/net/socket.h"
+#include "winport/loop/thread.h"
 
 namespace bootline {
 
@@ -70,8 +70,6 @@ class CTcp : private PacketProcessor::Link {
   // Counts of the current download run, for the progress display.
   void SetFilesToDownload(int count) { processor_.SetFilesToDownload(count); }
   void SetFilesDone(int count) { processor_.SetFilesDone(count); }
-
-  int last_error() const { return last_error_; }
 
  private:
   class NotifyWindow;

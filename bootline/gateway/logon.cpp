@@ -1,7 +1,7 @@
 #include "gateway/logon.h"
 
-#include "winport/bytes.h"
-#include "winport/text.h"
+#include "winport/base/bytes.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

@@ -2,13 +2,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/picture_format.h"
 #include "install/file_download.h"
-#include "winport/messages.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/base/messages.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 
@@ -41,7 +42,7 @@ std::string HeaderFaultLine(GwHeaderFault fault, int announced_length) {
 }
 
 PacketProcessor::PacketProcessor(GatewayOwner& owner, Link& link)
-    : owner_(owner), link_(link), work_buffer_(kWorkBufferSize) {}
+    : owner_(owner), link_(link) {}
 
 void PacketProcessor::Reset() {
   frame_buf_.clear();
@@ -65,21 +66,51 @@ void PacketProcessor::LogBytes(DWORD kind, ByteView bytes) const {
   owner_.DebugLink().SendData(kind, bytes);
 }
 
+// One packet, as a list of steps: read its header, answer what the gateway
+// asks of it, inflate its body, join it to the parts before it, and once the
+// last part is in, handle the whole.
 bool PacketProcessor::Process(Bytes packet) {
+  const std::optional<GwHeader> header = ReadHeader(packet);
+  if (!header) return false;
+  if (!AnswerControl(*header, packet)) return false;
+  if ((header->flags & kGwCompressed) && !InflateBody(*header, packet)) return false;
+  if (header->flags & kGwSessionStop) {
+    return EndConnection(cp949(u8"<<<++++++ Gateway 세션 종료 수신 ++++!!!>>>"));
+  }
+  const bool file_data = header->sub_type == kSubTypeFileData;
+  if (!Join(std::move(packet), file_data)) return false;
+  if (file_data) CountFileBytes();
+  bool alive = true;
+  if (!(header->flags & kGwMoreParts)) {
+    Bytes joined;
+    joined.swap(frame_buf_);
+    if (file_data) file_bytes_done_ = file_received_;
+    alive = HandleJoined(joined);
+    spare_buffer_ = std::move(joined);
+  }
+  if (file_data && alive) ShowFileProgress();
+  return alive;
+}
+
+std::optional<GwHeader> PacketProcessor::ReadHeader(const Bytes& packet) {
   GwHeaderFault fault = GwHeaderFault::kNone;
   std::optional<GwHeader> header = DecodeGwHeader(packet, &fault);
   if (!header || packet.size() != kGwHeaderSize + static_cast<std::size_t>(header->body_length)) {
     const auto announced = static_cast<int>(ReadDigitField(packet, kGwLenField).value_or(-1));
-    return EndConnection(HeaderFaultLine(header ? GwHeaderFault::kLength : fault, announced));
+    EndConnection(HeaderFaultLine(header ? GwHeaderFault::kLength : fault, announced));
+    return std::nullopt;
   }
-  auto body = [&packet] { return ByteView(packet).subspan(kGwHeaderSize); };
+  return header;
+}
 
-  switch (header->type) {
+bool PacketProcessor::AnswerControl(const GwHeader& header, const Bytes& packet) {
+  const ByteView body = ByteView(packet).subspan(kGwHeaderSize);
+  switch (header.type) {
     case kTypeAck:
       owner_.DebugLink().Log(cp949(u8"<<<++++++ Socket ACK Data 수신 ++++!!!>>>"));
       break;
     case kTypeErrorText:
-      owner_.DebugLink().Log(AsText(body()));
+      owner_.DebugLink().Log(AsText(body));
       break;
     case kTypeNak:
       return EndConnection(cp949(u8"<<<++++++ Socket NAK Data 수신 ++++!!!>>>"));
@@ -89,26 +120,32 @@ bool PacketProcessor::Process(Bytes packet) {
     default:
       break;
   }
-  if (header->flags & kGwAckWanted) link_.Send(Acknowledgement(packet));
+  if (header.flags & kGwAckWanted) link_.Send(Acknowledgement(packet));
+  return true;
+}
 
-  if (header->flags & kGwCompressed) {
-    uLongf inflated = static_cast<uLongf>(work_buffer_.size());
-    const int rc = uncompress(work_buffer_.data(), &inflated, body().data(), static_cast<uLong>(body().size()));
-    if (rc != Z_OK) {
-      return EndConnection(Format("<<<====VQComms uncompress error rc=[%d], GWLen=[%d]>>>", rc,
-                                  header->body_length));
-    }
-    packet.resize(kGwHeaderSize);
-    packet.insert(packet.end(), work_buffer_.begin(), work_buffer_.begin() + static_cast<std::ptrdiff_t>(inflated));
-    PutDigits(packet, kGwLenField, static_cast<std::int64_t>(inflated));
+bool PacketProcessor::InflateBody(const GwHeader& header, Bytes& packet) {
+  // Inflated straight behind a copy of the header, into the buffer of a
+  // packet handled before: no copy of the body and, once the buffer has its
+  // full size, no clearing of it.
+  Bytes inflated_packet = std::move(spare_buffer_);
+  inflated_packet.resize(kGwHeaderSize + kWorkBufferSize);
+  const ByteView body = ByteView(packet).subspan(kGwHeaderSize);
+  uLongf inflated = static_cast<uLongf>(kWorkBufferSize);
+  const int rc =
+      uncompress(inflated_packet.data() + kGwHeaderSize, &inflated, body.data(), static_cast<uLong>(body.size()));
+  if (rc != Z_OK) {
+    return EndConnection(Format("<<<====VQComms uncompress error rc=[%d], GWLen=[%d]>>>", rc, header.body_length));
   }
+  std::copy_n(packet.begin(), kGwHeaderSize, inflated_packet.begin());
+  inflated_packet.resize(kGwHeaderSize + inflated);
+  PutDigits(inflated_packet, kGwLenField, static_cast<std::int64_t>(inflated));
+  packet.swap(inflated_packet);
+  return true;
+}
 
-  if (header->flags & kGwSessionStop) {
-    return EndConnection(cp949(u8"<<<++++++ Gateway 세션 종료 수신 ++++!!!>>>"));
-  }
-
-  const bool file_data = header->sub_type == kSubTypeFileData;
-  // Joining: the first part is kept whole, later parts add their bodies.
+bool PacketProcessor::Join(Bytes packet, bool file_data) {
+  // The first part is kept whole, later parts add their bodies.
   if (frame_buf_.empty()) {
     frame_buf_ = std::move(packet);
     // Only a block's first part can start a file: later parts carry body
@@ -127,29 +164,22 @@ bool PacketProcessor::Process(Bytes packet) {
     frame_buf_.clear();
     return EndConnection(Format("<<<====VQComms joined packet too long [%zu]>>>", joined));
   }
-  if (file_data) {
-    // The size may come cut over several parts: it is read once the joined
-    // block holds it.
-    if (block_starts_file_ && !file_size_known_ && frame_buf_.size() >= kFileSizeField.end()) {
-      file_size_ = big_endian::Load32(frame_buf_, kFileSizeField.offset);
-      file_size_known_ = true;
-      if (file_size_ > 0 && owner_.ProgressEnabled() && !owner_.ProgressRunning()) owner_.StartProgress();
-    }
-    const std::size_t headers = kFirstTrDataOffset + (block_starts_file_ ? 4 : 0);
-    file_received_ = file_bytes_done_ + (frame_buf_.size() > headers ? frame_buf_.size() - headers : 0);
-  }
-  bool alive = true;
-  if (!(header->flags & kGwMoreParts)) {
-    Bytes joined;
-    joined.swap(frame_buf_);
-    if (file_data) file_bytes_done_ = file_received_;
-    alive = HandleJoined(std::move(joined));
-  }
-  if (file_data && alive) ShowFileProgress();
-  return alive;
+  return true;
 }
 
-bool PacketProcessor::HandleJoined(Bytes packet) {
+void PacketProcessor::CountFileBytes() {
+  // The size may come cut over several parts: it is read once the joined
+  // block holds it.
+  if (block_starts_file_ && !file_size_known_ && frame_buf_.size() >= kFileSizeField.end()) {
+    file_size_ = big_endian::Load32(frame_buf_, kFileSizeField.offset);
+    file_size_known_ = true;
+    if (file_size_ > 0 && owner_.ProgressEnabled() && !owner_.ProgressRunning()) owner_.StartProgress();
+  }
+  const std::size_t headers = kFirstTrDataOffset + (block_starts_file_ ? 4 : 0);
+  file_received_ = file_bytes_done_ + (frame_buf_.size() > headers ? frame_buf_.size() - headers : 0);
+}
+
+bool PacketProcessor::HandleJoined(const Bytes& packet) {
   const ByteView body = ByteView(packet).subspan(kGwHeaderSize);
   switch (static_cast<char>(packet[3])) {
     case kSubTypeNotice:

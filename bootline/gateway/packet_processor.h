@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "gateway/gateway_owner.h"
@@ -42,7 +43,7 @@ class PacketProcessor {
     virtual void ReportClosed() = 0;
   };
 
-  // The largest inflated or joined body: the work buffer's size.
+  // The largest inflated or joined body.
   static constexpr std::size_t kWorkBufferSize = 65536;
 
   PacketProcessor(GatewayOwner& owner, Link& link);
@@ -61,7 +62,16 @@ class PacketProcessor {
   void SetFilesDone(int count) { files_done_ = count; }
 
  private:
-  bool HandleJoined(Bytes packet);
+  // The steps of Process.  Each that returns false has ended the connection.
+  std::optional<GwHeader> ReadHeader(const Bytes& packet);
+  // Answers polls and acknowledgement requests; a NAK ends the connection.
+  bool AnswerControl(const GwHeader& header, const Bytes& packet);
+  bool InflateBody(const GwHeader& header, Bytes& packet);
+  bool Join(Bytes packet, bool file_data);
+  // Reads a file's size once its joined block holds it and counts the bytes
+  // received for the progress display.
+  void CountFileBytes();
+  bool HandleJoined(const Bytes& packet);
   bool WalkTrBlocks(const Bytes& packet);
   bool HandleFileData(const Bytes& packet);
   void ShowFileProgress();
@@ -80,7 +90,8 @@ class PacketProcessor {
   std::uint64_t file_received_ = 0;    // the same with the block being joined
   std::atomic<int> files_to_download_{0};
   std::atomic<int> files_done_{0};
-  Bytes work_buffer_;
+  // The buffer of the last whole packet, taken up again by the next inflate.
+  Bytes spare_buffer_;
 };
 
 }  // namespace bootline

@@ -4,10 +4,10 @@
 
 #include "gateway/tr_request.h"
 
-#include "winport/bytes.h"
-#include "winport/messages.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/base/bytes.h"
+#include "winport/base/messages.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "gateway/gateway_packet.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

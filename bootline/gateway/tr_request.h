@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "gateway/gateway_packet.h"
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 

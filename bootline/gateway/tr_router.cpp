@@ -5,9 +5,9 @@
 
 #include "gateway/logon.h"
 #include "gateway/reply_splitter.h"
-#include "winport/bytes.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/base/bytes.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

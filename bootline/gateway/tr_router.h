@@ -22,7 +22,7 @@
 #include "gateway/request_table.h"
 #include "gateway/session_cipher.h"
 #include "gateway/tr_request.h"
-#include "winport/messages.h"
+#include "winport/base/messages.h"
 
 namespace bootline {
 

@@ -26,7 +26,11 @@ std::optional<std::string> TargetFolderFor(std::string_view file_name, const Ins
 
 // Writes `zip` to the temporary zip and unpacks it into the file's folder
 // (creating that folder, one level, when missing), then deletes the temporary
-// zip and tells the owner that files arrived.  A name that is refused or a
+// zip and tells the owner that files arrived.  A file that a list line
+// describes (GatewayOwner::ListedFile) is unpacked into a folder beside the
+// files first and put in place, under its name or as its "_" copy, only when
+// its size and CRC match the line: a damaged download leaves the installed
+// copy as it was.  A name that is refused or a
 // temporary zip that cannot be written (a full disk, say) marks a zip error
 // on the owner, logs why and installs nothing; no part of the temporary zip
 // is left behind.  True when the zip was unpacked.

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "winport/clock.h"
-#include "winport/file.h"
-#include "winport/path.h"
-#include "winport/text.h"
+#include "winport/os/clock.h"
+#include "winport/os/file.h"
+#include "winport/os/path.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

@@ -3,7 +3,8 @@
 // Files being replaced may still be held open for a moment by the program
 // that used them, so deleting and renaming retry on winport's clock.  The
 // recursive delete and the folder listing go through the mapped host folder;
-// the removals themselves through winport's file system.  Window thread.
+// the removals themselves through winport's file system.  Window thread;
+// DeleteFolderTree, which waits for nothing, also on the socket's worker.
 #ifndef BOOTLINE_INSTALL_FILE_HELPERS_H_
 #define BOOTLINE_INSTALL_FILE_HELPERS_H_
 

@@ -1,6 +1,6 @@
 #include "install/file_request.h"
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 
@@ -17,9 +17,11 @@ std::string ZipNameOf(std::string_view file_name) {
   return winport::ToLowerAscii(zip);
 }
 
+bool FitsFileRequest(std::string_view file_name) { return ZipNameOf(file_name).size() + 1 <= kZipNameField; }
+
 std::optional<Bytes> EncodeFileDownData(int kind, std::optional<std::uint32_t> crc, std::string_view file_name) {
+  if (!FitsFileRequest(file_name) || kind < 0 || kind > 9) return std::nullopt;
   const std::string zip = ZipNameOf(file_name);
-  if (zip.size() + 1 > kZipNameField || kind < 0 || kind > 9) return std::nullopt;
   std::string text(1, static_cast<char>('0' + kind));
   text += crc ? winport::Format("%08X", static_cast<unsigned>(*crc)) : std::string(8, ' ');
   text += zip;

@@ -22,6 +22,9 @@ inline constexpr std::size_t kFileDownDataSize = 74;
 // The zip name of a list path ("mst.lst" -> "mst.zip").
 std::string ZipNameOf(std::string_view file_name);
 
+// Whether the zip name of `file_name` fits its field with its terminator.
+bool FitsFileRequest(std::string_view file_name);
+
 // Nothing when the zip name does not fit its field with its terminator: such
 // a name is never requested, neither overflowing nor cut to a wrong name.
 std::optional<Bytes> EncodeFileDownData(int kind, std::optional<std::uint32_t> crc, std::string_view file_name);

@@ -8,6 +8,7 @@
 #ifndef BOOTLINE_INSTALL_INSTALL_HOST_H_
 #define BOOTLINE_INSTALL_INSTALL_HOST_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,9 @@ class InstallHost {
 
   // Asks the gateway for one file (kind and progress word as the request
   // carries them) and waits until it arrived or the wait ended.  True when
-  // the file arrived.
-  virtual bool RequestFile(const std::string& name, int kind, int progress) = 0;
+  // the file arrived.  A file that `listed` describes is put in place only
+  // when it matches that line; nothing for the lists and the menu file.
+  virtual bool RequestFile(const std::string& name, int kind, int progress, std::optional<ListEntry> listed) = 0;
   // Cleared before the user's files are fetched; set by a failed unzip.
   virtual void ClearZipError() = 0;
 

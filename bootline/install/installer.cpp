@@ -5,11 +5,11 @@
 
 #include "install/file_helpers.h"
 #include "install/resource_list.h"
-#include "winport/clock.h"
-#include "winport/file.h"
-#include "winport/com_registration.h"
-#include "winport/registry.h"
-#include "winport/text.h"
+#include "winport/os/clock.h"
+#include "winport/os/file.h"
+#include "winport/com/com_registration.h"
+#include "winport/os/registry.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

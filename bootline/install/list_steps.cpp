@@ -5,9 +5,10 @@
 
 #include "app/picture_format.h"
 #include "install/file_helpers.h"
-#include "winport/clock.h"
-#include "winport/file.h"
-#include "winport/text.h"
+#include "install/file_request.h"
+#include "winport/base/text.h"
+#include "winport/os/clock.h"
+#include "winport/os/file.h"
 
 namespace bootline {
 
@@ -176,11 +177,11 @@ bool ListSteps::DiffLists(std::string_view old_name, std::string_view new_name, 
 
 void ListSteps::StepMasterList() {
   module_update_ = false;
-  if (host_.RequestFile("mst.lst", 0, kNoProgress) && ListPresent("_mst.lst")) AnalyseList("_mst.lst");
+  if (host_.RequestFile("mst.lst", 0, kNoProgress, std::nullopt) && ListPresent("_mst.lst")) AnalyseList("_mst.lst");
 }
 
 bool ListSteps::StepInitList() {
-  host_.RequestFile("initrsc.lst", 0, kNoProgress);
+  host_.RequestFile("initrsc.lst", 0, kNoProgress, std::nullopt);
   return AnalyseList("$initrsc.lst");
 }
 
@@ -195,7 +196,7 @@ void ListSteps::StepUserList(std::string_view user_id) {
     host_.WriteVersionLog(Format("Refused user list id [%s]", std::string(user_id).c_str()));
     return;
   }
-  if (host_.RequestFile(names->first, 3, kNoProgress) && ListPresent(names->second)) {
+  if (host_.RequestFile(names->first, 3, kNoProgress, std::nullopt) && ListPresent(names->second)) {
     AnalyseOrDiff(names->second, names->first);
     user_list_arrival_ = names->second;
     user_list_old_ = names->first;
@@ -204,18 +205,18 @@ void ListSteps::StepUserList(std::string_view user_id) {
 
 void ListSteps::StepAllList() {
   module_update_ = false;
-  host_.RequestFile("allrsc.lst", 1, kNoProgress);
+  host_.RequestFile("allrsc.lst", 1, kNoProgress, std::nullopt);
   if (ListPresent("$allrsc.lst")) AnalyseOrDiff("$allrsc.lst", "allrsc.lst");
 }
 
 void ListSteps::StepImgList() {
   module_update_ = false;
-  host_.RequestFile("imgrsc.lst", 1, kNoProgress);
+  host_.RequestFile("imgrsc.lst", 1, kNoProgress, std::nullopt);
   if (ListPresent("$imgrsc.lst")) AnalyseOrDiff("$imgrsc.lst", "imgrsc.lst");
 }
 
 void ListSteps::StepCommList() {
-  host_.RequestFile("commrsc.lst", 0, kNoProgress);
+  host_.RequestFile("commrsc.lst", 0, kNoProgress, std::nullopt);
   if (!ListPresent("$commrsc.lst")) return;
   StartProgressOnce();
   AnalyseList("$commrsc.lst");
@@ -234,7 +235,13 @@ void ListSteps::DownloadQueuedFiles(int mode) {
     }
     const int kind = path.find("only4u/") != std::string::npos ? 2 : 0;
     const bool last = i + 1 == files.size();
-    host_.RequestFile(path, kind, mode >= 0 && last ? 1 : mode);
+    if (!FitsFileRequest(path)) {
+      // Never asked for, so never checked: the lists that name it go on.
+      host_.WriteVersionLog(Format("File name too long for a request [%s]", path.c_str()));
+      unrequested_.insert(path);
+      continue;
+    }
+    host_.RequestFile(path, kind, mode >= 0 && last ? 1 : mode, ListEntry{path, files[i].listed_crc, files[i].listed_size});
     if (EndsWithAny(path, {"ocx", "dll", "exe", "tlb"})) {
       registrations_.push_back(path);
     } else if (path.ends_with("vqs")) {
@@ -248,15 +255,18 @@ bool ListSteps::VerifyDownloads() {
   bool all_match = true;
   for (const CLocalFileInfo& file : queue_.files()) {
     const std::optional<ListPlace> place = ResolveListPath(file.path, folders);
-    if (!place) continue;
+    if (!place || unrequested_.contains(file.path)) continue;
     // The launcher's own files arrive as "_" copies and are put in place
     // later: the copy is what arrived.
     const std::string copy = OwnFileCopyPath(place->full);
-    const std::string& arrived = winport::IsFile(copy) ? copy : place->full;
+    const bool copy_arrived = winport::IsFile(copy);
+    const std::string& arrived = copy_arrived ? copy : place->full;
     if (FileMatchesListing(arrived, file.listed_size, file.listed_crc)) continue;
     all_match = false;
     host_.WriteVersionLog(Format("File check failed [%s] CRC[%s]", file.path.c_str(), file.listed_crc.c_str()));
-    DeleteIfFile(arrived);
+    // A copy that does not match is never handed over; the installed file
+    // stays as it was (a damaged download never reached it).
+    if (copy_arrived) DeleteIfFile(copy);
     std::erase(registrations_, file.path);
     std::erase(user_screens_, file.path);
   }

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "install/install_host.h"
@@ -58,9 +59,12 @@ class ListSteps {
   // Mode -1: the status line shows the file; 0 or more: the progress display.
   void DownloadQueuedFiles(int mode);
   // Checks every queued file that a list line describes against its size and
-  // CRC.  A file that does not match is removed (so the next run fetches it
-  // again), logged, and dropped from the registration and user-screen lists.
-  // False when any did not match: the lists must then not be replaced.
+  // CRC.  A file that does not match is logged and dropped from the
+  // registration and user-screen lists; a "_" copy that does not match is
+  // removed, an installed file is left as it was (the download put nothing
+  // in its place).  False when any did not match: the lists must then not be
+  // replaced, so the next run fetches it again.  A path too long to be asked
+  // for is not checked.
   bool VerifyDownloads();
   // Moves a received list over the one it replaces, with the retries of a
   // file that may still be open.
@@ -97,6 +101,8 @@ class ListSteps {
   std::string user_list_old_;
   std::vector<std::string> registrations_;
   std::vector<std::string> user_screens_;
+  // Queued paths too long to be asked for: logged once, never checked.
+  std::unordered_set<std::string> unrequested_;
 };
 
 // The end of every notice of an update that could not be applied: close the

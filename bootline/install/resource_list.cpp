@@ -1,13 +1,13 @@
 #include "install/resource_list.h"
 
-#include <zlib.h>
+#include <isa-l/crc.h>
 
 #include <array>
 #include <charconv>
 
 #include "install/relative_path.h"
-#include "winport/file.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 
@@ -42,15 +42,10 @@ bool IsInside(std::string_view path, std::string_view folder) {
   return p == f || (p.starts_with(f) && p[f.size()] == '\\');
 }
 
+// CRC-32 of the reflected polynomial 0xEDB88320, as zlib's crc32 (isa-l's
+// carry-less-multiply version, several times faster on the update tree).
 std::uint32_t Crc32(std::uint32_t crc, const char* bytes, std::size_t size) {
-  // zlib takes at most 4 GB per call.
-  while (size > 0) {
-    const auto part = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-    crc = static_cast<std::uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(bytes), part));
-    bytes += part;
-    size -= part;
-  }
-  return crc;
+  return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(bytes), size);
 }
 
 }  // namespace

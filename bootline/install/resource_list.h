@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "gateway/gateway_owner.h"
-#include "winport/file_system.h"
+#include "winport/os/file_system.h"
 
 namespace bootline {
 
@@ -28,12 +28,6 @@ namespace bootline {
 // line goes on as the next one.
 inline constexpr std::size_t kListLineLimit = 255;
 inline constexpr std::size_t kListEntryMinLength = 84;
-
-struct ListEntry {
-  std::string path;  // trimmed and lower-cased
-  std::string crc;   // the 8 characters of the CRC column, as written
-  std::uint64_t size = 0;
-};
 
 // The lines of a list file's text, each without its line end.
 std::vector<std::string_view> SplitListLines(std::string_view text);

@@ -1,6 +1,6 @@
 #include "bootline/tradestation_check.h"
 
-#include "winport/registry.h"
+#include "winport/os/registry.h"
 
 namespace bootline {
 

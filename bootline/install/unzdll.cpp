@@ -21,10 +21,10 @@
 #include "install/relative_path.h"
 #include "install/unzip_command_block.h"
 #include "install/zip_in_memory.h"
-#include "winport/export.h"
-#include "winport/file.h"
-#include "winport/path.h"
-#include "winport/text.h"
+#include "winport/base/export.h"
+#include "winport/os/file.h"
+#include "winport/os/path.h"
+#include "winport/base/text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "install/version_log.h"
 
 #include "install/file_helpers.h"
-#include "winport/clock.h"
-#include "winport/file.h"
-#include "winport/text.h"
+#include "winport/os/clock.h"
+#include "winport/os/file.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 

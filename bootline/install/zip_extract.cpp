@@ -1,10 +1,11 @@
 #include "install/zip_extract.h"
 
+#include <algorithm>
 #include <array>
 
-#include "winport/file.h"
-#include "winport/ini.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 
@@ -95,7 +96,15 @@ int ZipExtract(const std::string& zip_path, const std::string& folder, GatewayOw
     return 0;
   }
   unzip.Extract(zip_path, folder, UnzipEntryLimit(owner.Folders()));
-  for (const std::string& box : unzip.error_boxes()) owner.PostMessageBox(box);
+  for (const std::string& box : unzip.error_boxes()) {
+    // What the library refused (an entry outside the folder, too long a
+    // name, past the size bound) is logged as refused list paths are.
+    std::string line = box;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    owner.DebugLink().Log(line);
+    owner.WriteVersionLog(line);
+    owner.PostMessageBox(box);
+  }
   if (zip_size > 0 && unzip.last_result() == 0) {
     owner.SetZipError();
     owner.WriteVersionLog(Format("ZipExtract Error [%d]", counter));

@@ -19,7 +19,7 @@
 
 #include "gateway/gateway_owner.h"
 #include "install/unzip_command_block.h"
-#include "winport/process.h"
+#include "winport/os/process.h"
 
 namespace bootline {
 

@@ -33,6 +33,7 @@ class NullOwner : public GatewayOwner {
   int CountExtraction() override { return 0; }
   void SetZipError() override {}
   void WriteVersionLog(std::string_view) override {}
+  std::optional<ListEntry> ListedFile(std::string_view) const override { return std::nullopt; }
   void SetFilesReceived() override {}
   void SignalDownloadComplete() override {}
 

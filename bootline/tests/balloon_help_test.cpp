@@ -8,12 +8,12 @@
 
 #include "app/skin/balloon_help.h"
 #include "sandbox.h"
-#include "winport/display.h"
-#include "winport/message_loop.h"
-#include "winport/paint_messages.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/paint_messages.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_clock.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 namespace {

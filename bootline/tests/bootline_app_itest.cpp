@@ -11,14 +11,14 @@
 #include "app/registered_messages.h"
 #include "app/res_text.h"
 #include "sandbox.h"
-#include "winport/clock.h"
-#include "winport/message_box.h"
-#include "winport/process.h"
+#include "winport/os/clock.h"
+#include "winport/shell/message_box.h"
+#include "winport/os/process.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
-#include "winport/text.h"
-#include "winport/window.h"
-#include "winport/window_class.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
+#include "winport/ui/window_class.h"
 
 namespace bootline {
 namespace {

@@ -7,8 +7,8 @@
 #include "app/registered_messages.h"
 #include "bytes.h"
 #include "test_owner.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "app/scramble.h"
 #include "sandbox.h"
-#include "winport/file.h"
-#include "winport/ini.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 namespace {

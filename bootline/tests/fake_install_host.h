@@ -12,7 +12,7 @@
 
 #include "install/install_host.h"
 #include "install/resource_list.h"
-#include "winport/file.h"
+#include "winport/os/file.h"
 
 namespace bootline::testing {
 
@@ -41,14 +41,17 @@ class FakeInstallHost : public InstallHost {
   void SetDownloadCounters(int done, int total) override { counters.emplace_back(done, total); }
   void ClearZipError() override { zip_error = false; }
 
-  // Serves `served[name]`: each (list path, bytes) is written in place.  A
-  // file that a running program holds is not replaced: the request fails.
-  bool RequestFile(const std::string& name, int kind, int progress) override {
+  // Serves `served[name]`: each (list path, bytes) is written in place,
+  // unless the request's list line describes other bytes (as the real
+  // installation, it then leaves the old file).  A file that a running
+  // program holds is not replaced: the request fails.
+  bool RequestFile(const std::string& name, int kind, int progress, std::optional<ListEntry> listed) override {
     requests.push_back({name, kind, progress});
     const auto found = served.find(name);
     if (found == served.end()) return false;
     for (const auto& [path, bytes] : found->second) {
       if (holders.contains(path) && running.contains(holders.at(path))) return false;
+      if (listed && (bytes.size() != listed->size || CrcText(PaddedCrc32(bytes)) != listed->crc)) continue;
       const std::optional<ListPlace> place = ResolveListPath(path, folders);
       if (!place || !winport::WriteFileAtomically(place->full, bytes, winport::FileMode::kShared).ok()) return false;
     }

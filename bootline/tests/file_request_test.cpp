@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bytes.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 namespace {

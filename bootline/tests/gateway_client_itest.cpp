@@ -12,14 +12,14 @@
 #include "install/file_request.h"
 #include "sandbox.h"
 #include "sim_gateway.h"
-#include "winport/clock.h"
-#include "winport/ini.h"
-#include "winport/message_box.h"
-#include "winport/path.h"
+#include "winport/os/clock.h"
+#include "winport/os/ini.h"
+#include "winport/shell/message_box.h"
+#include "winport/os/path.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 #include "zip_maker.h"
 
 namespace bootline {
@@ -36,6 +36,7 @@ class GatewayClientTest : public testing::SandboxTest {
     SandboxTest::SetUp();
     window_.CreateTopLevel("LoginWnd");
     window_.handler = [this](winport::UINT message, winport::WPARAM wParam, winport::LPARAM lParam) {
+      if (message == UM_STATUSTEXT) status_line_ = reinterpret_cast<const char*>(wParam);
       return client_.HandleMessage(message, wParam, lParam);
     };
     client_.SetWindow(window_.hwnd());
@@ -62,6 +63,7 @@ class GatewayClientTest : public testing::SandboxTest {
   winport::testing::ScopedResponder responder_;
   GatewayClient client_{InstallFolders{kApplication, "C:\\Quillon", "C:\\Program Files\\VelcorCommon"}};
   RecordingWindow window_;
+  std::string status_line_;  // what the window's status line was told last
 };
 
 TEST_F(GatewayClientTest, APlainLogonIsAccepted) {
@@ -80,7 +82,7 @@ TEST_F(GatewayClientTest, ARefusedLogonShowsTheServersText) {
   Connect(gateway, false);
   EXPECT_EQ(client_.Logon(LogonFields{"hong01", "wrong", 0, false, "", ""}), 0);
   const std::string text = winport::cp949(u8"비밀번호가 틀렸습니다.");
-  EXPECT_EQ(client_.status_text(), text);
+  EXPECT_EQ(status_line_, text);
   ASSERT_EQ(responder_->boxes().size(), 1u);
   EXPECT_EQ(responder_->boxes()[0].text, text);
 }

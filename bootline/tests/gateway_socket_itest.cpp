@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,11 +12,12 @@
 
 #include "bytes.h"
 #include "gateway_wire.h"
+#include "install/resource_list.h"
 #include "sandbox.h"
 #include "sim_gateway.h"
 #include "test_owner.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
 #include "winport/testing/scoped_responder.h"
 #include "zip_maker.h"
 
@@ -313,6 +315,7 @@ TEST_F(FileDownloadSocketTest, AFileArrivesAndIsUnpackedIntoItsFolder) {
 
 TEST_F(FileDownloadSocketTest, AZipEntryOutsideItsFolderIsRefused) {
   testing::MakeZip(ServerFolder() / "data/evil.zip", {{"../../x", "evil"}, {"good.txt", "fine"}});
+  owner_.LinkViewer();
   SimGateway gateway(ServerFolder());
   Connect(gateway);
   Requester(kDownloadId, "data/evil.zip");
@@ -325,6 +328,11 @@ TEST_F(FileDownloadSocketTest, AZipEntryOutsideItsFolderIsRefused) {
   }
   EXPECT_TRUE(responder_->boxes().empty());
   EXPECT_EQ(owner_.PostedBoxes(), std::vector<std::string>{"Zip error 2:\nrefused entry ../../x"});
+  // Logged as a refused list path is: the version log and the debug copy.
+  const std::string line = "Zip error 2: refused entry ../../x";
+  EXPECT_NE(std::find(owner_.version_log.begin(), owner_.version_log.end(), line), owner_.version_log.end());
+  const std::vector<std::string> viewer = owner_.ViewerLines();
+  EXPECT_NE(std::find(viewer.begin(), viewer.end(), line), viewer.end());
 }
 
 // Incompressible bytes, so a zip of them is about as long as they are.
@@ -338,6 +346,41 @@ std::string Noise(std::size_t size) {
     out += static_cast<char>(x);
   }
   return out;
+}
+
+// A file that a list line describes replaces the installed copy only when it
+// matches the line; a damaged one leaves that copy as it was.
+TEST_F(FileDownloadSocketTest, AListedFileReplacesTheInstalledCopyOnlyWhenItMatches) {
+  struct Case {
+    const char* name;
+    std::string served;
+    const char* entry;  // the name the zip holds it under
+    std::string installed_after;
+    std::string copy_after;  // the "_" copy beside it, "" when none
+  };
+  const Case cases[] = {
+      {"a matching file", "master v2", "master.dat", "master v2", ""},
+      {"a damaged file", "master v2 damaged", "master.dat", "master v1", ""},
+      {"a matching launcher's file", "master v2", "_master.dat", "master v1", "master v2"},
+      {"a damaged launcher's file", "master v3", "_master.dat", "master v1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TestOwner owner;
+    owner.listed["data/master.zip"] = ListEntry{"data/master.dat", CrcText(PaddedCrc32("master v2")), 9};
+    WriteHostFile("C/Program Files/Quillon/Bin/data/master.dat", "master v1");
+    fs::remove(root() / "C/Program Files/Quillon/Bin/data/_master.dat");
+    testing::MakeZip(ServerFolder() / "data/master.zip", {{c.entry, c.served}});
+    RecordingWindow window;
+    window.CreateTopLevel("Requester");
+    Download(owner, {}, "data/master.zip", window);
+
+    EXPECT_EQ(ReadHostFile("C/Program Files/Quillon/Bin/data/master.dat"), c.installed_after);
+    const fs::path copy = root() / "C/Program Files/Quillon/Bin/data/_master.dat";
+    EXPECT_EQ(fs::exists(copy) ? ReadHostFile("C/Program Files/Quillon/Bin/data/_master.dat") : "", c.copy_after);
+    EXPECT_FALSE(fs::exists(root() / "C/Program Files/Quillon/Bin/data/~download")) << "nothing staged is left";
+    EXPECT_TRUE(owner.files_received);
+  }
 }
 
 TEST_F(FileDownloadSocketTest, BlocksCutAnywhereAreJoinedAndTheFileUnpacked) {

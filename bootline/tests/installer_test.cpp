@@ -6,12 +6,12 @@
 
 #include "fake_install_host.h"
 #include "sandbox.h"
-#include "winport/clock.h"
-#include "winport/com_registration.h"
-#include "winport/path.h"
-#include "winport/registry.h"
+#include "winport/os/clock.h"
+#include "winport/com/com_registration.h"
+#include "winport/os/path.h"
+#include "winport/os/registry.h"
 #include "winport/testing/faulty_file_system.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "winport/process.h"
+#include "winport/os/process.h"
 
 namespace bootline {
 namespace {

@@ -5,7 +5,7 @@
 #include "app/comms_settings.h"
 #include "app/skin/balloon_help.h"
 #include "sandbox.h"
-#include "winport/ini.h"
+#include "winport/os/ini.h"
 
 namespace bootline {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "fake_install_host.h"
 #include "sandbox.h"
-#include "winport/clock.h"
-#include "winport/path.h"
+#include "winport/os/clock.h"
+#include "winport/os/path.h"
 #include "winport/testing/faulty_file_system.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 namespace {
@@ -171,6 +171,7 @@ TEST_F(ListStepsTest, AMismatchingFileIsRefusedAndFetchedAgain) {
                            Line("tool.exe", "new tool");
   Put("$initrsc.lst", list);
   Put("tool.exe", "old tool");
+  Put("bin/a.ocx", "old ctrl");
   host_.served["bin/a.ocx"] = {{"bin/a.ocx", "tampered"}};
   host_.served["vq.dat"] = {{"vq.dat", "data"}};
   // The launcher's own files arrive as "_" copies beside the old ones.
@@ -179,7 +180,7 @@ TEST_F(ListStepsTest, AMismatchingFileIsRefusedAndFetchedAgain) {
   steps_.DownloadQueuedFiles(-1);
 
   EXPECT_FALSE(steps_.VerifyDownloads());
-  EXPECT_EQ(Get("bin/a.ocx"), std::nullopt);
+  EXPECT_EQ(Get("bin/a.ocx"), "old ctrl") << "the installed copy stays";
   EXPECT_EQ(Get("vq.dat"), "data");
   EXPECT_EQ(Get("tool.exe"), "old tool");
   EXPECT_EQ(Get("_tool.exe"), "new tool");
@@ -192,6 +193,18 @@ TEST_F(ListStepsTest, AMismatchingFileIsRefusedAndFetchedAgain) {
   ListSteps next(host_);
   ASSERT_TRUE(next.AnalyseList("$initrsc.lst"));
   EXPECT_EQ(next.queue().files().size(), 3u);
+}
+
+TEST_F(ListStepsTest, APathTooLongToRequestIsLoggedOnceAndDoesNotHoldTheListsBack) {
+  const std::string long_path = std::string(61, 'l') + ".dt";  // its zip name passes the request's field
+  Put("$initrsc.lst", Line(long_path, "x") + Line("vq.dat", "data"));
+  host_.served["vq.dat"] = {{"vq.dat", "data"}};
+  ASSERT_TRUE(steps_.AnalyseList("$initrsc.lst"));
+  steps_.DownloadQueuedFiles(-1);
+
+  EXPECT_TRUE(steps_.VerifyDownloads()) << "the lists are replaced";
+  EXPECT_EQ(host_.requests, (std::vector<Request>{{"vq.dat", 0, -1}}));
+  EXPECT_EQ(host_.log, std::vector<std::string>{"File name too long for a request [" + long_path + "]"});
 }
 
 TEST_F(ListStepsTest, ProgressModeNumbersTheFilesAndEndsWithTheLast) {

@@ -15,15 +15,15 @@
 #include "app/skin/balloon_help.h"
 #include "app/staff_config_dlg.h"
 #include "sandbox.h"
-#include "winport/file.h"
-#include "winport/ini.h"
-#include "winport/message_loop.h"
-#include "winport/keyboard.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/keyboard.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_key_state.h"
 #include "winport/testing/scoped_responder.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 namespace {

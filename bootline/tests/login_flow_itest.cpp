@@ -14,18 +14,19 @@
 #include "app/comms_settings.h"
 #include "app/login_dlg.h"
 #include "app/registered_messages.h"
+#include "install/list_steps.h"
 #include "install/resource_list.h"
 #include "sandbox.h"
 #include "sim_gateway.h"
-#include "winport/file.h"
-#include "winport/ini.h"
-#include "winport/message_loop.h"
-#include "winport/path.h"
-#include "winport/process.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/ui/message_loop.h"
+#include "winport/os/path.h"
+#include "winport/os/process.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 #include "zip_maker.h"
 
 namespace bootline {
@@ -192,6 +193,12 @@ TEST_F(LoginFlowTest, TheWholeFlowUpdatesLogsOnAndStartsTheMainProgram) {
     EXPECT_NE(at, std::string::npos);
   }
 
+  // Every file request is logged with the name asked for.
+  for (const char* name : {"mst.lst", "initrsc.lst", "data/master.dat", "screen/0101.vqs"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(log.find(Format(u8"]:서버에 FileDown요구 [%s]\r\n", name)), std::string::npos);
+  }
+
   // What the main program read: the record the launcher wrote for it.
   EXPECT_EQ(Read("C:\\main_program.txt"),
             Format("1\n1\n0\n%s\n%s\n\n%u\n0\n0\n", kUser, kPassword, login_window));
@@ -227,6 +234,7 @@ TEST_F(LoginFlowTest, ARefusedLogonLeavesTheWindowOpenAndStartsNothing) {
   });
   EXPECT_EQ(exit_code, 1);
   EXPECT_FALSE(busy);
+  EXPECT_EQ(status, cp949(u8"비밀번호가 틀렸습니다.")) << "the gateway's refusal reaches the status line";
   ASSERT_EQ(responder_->boxes().size(), 1u);
   EXPECT_EQ(responder_->boxes()[0].text, cp949(u8"비밀번호가 틀렸습니다."));
   EXPECT_FALSE(IsFile("C:\\main_program.txt"));
@@ -301,6 +309,23 @@ TEST_F(LoginFlowTest, ACopyThatDoesNotMatchItsListOrIsNotListedIsNeverHandedOver
   EXPECT_NE(log.find("File check failed [_kdfapi2.dll] not listed"), std::string::npos);
 }
 
+TEST_F(LoginFlowTest, AMasterFileThatDoesNotMatchItsListKeepsTheOldFileAndTheLists) {
+  // What an earlier run left.
+  for (auto [name, content] : {std::pair{"data\\master.dat", "master v1"}, {"mst.lst", "old master list"},
+                               {"initrsc.lst", "old launcher list"}}) {
+    ASSERT_TRUE(WriteFileAtomically(App(name), content, FileMode::kShared).ok());
+  }
+  Serve("data/master.zip", {{"master.dat", "master v2, damaged"}});
+
+  EXPECT_EQ(RunLauncher(kPassword), 0) << "the flow goes on to the main program";
+  ASSERT_EQ(responder_->boxes().size(), 1u);
+  EXPECT_EQ(responder_->boxes()[0].text, cp949(u8"종목 파일 버젼 처리에 실패 하였습니다.\n\n") + CloseAndReconnectNotice());
+  EXPECT_EQ(Read(App("data\\master.dat")), "master v1");
+  EXPECT_EQ(Read(App("mst.lst")), "old master list") << "asked for again at the next start";
+  EXPECT_EQ(Read(App("initrsc.lst")), "old launcher list");
+  EXPECT_NE(Read(App("log\\VerLog.20260105")).find("File check failed [data/master.dat]"), std::string::npos);
+}
+
 TEST_F(LoginFlowTest, AnUpdateThatARunningProgramRefusesEndsTheLauncher) {
   // The strategy builder runs and holds the launcher's modules.
   fs::create_symlink(fs::path(GetModuleFileName()).parent_path() / "bootline_record_reader",
@@ -320,6 +345,16 @@ TEST_F(LoginFlowTest, AnUpdateThatARunningProgramRefusesEndsTheLauncher) {
   EXPECT_FALSE(IsFile(App("$initrsc.lst"))) << "asked for again at the next start";
   EXPECT_FALSE(IsFile(App("tool.exe")));
   EXPECT_FALSE(IsFile("C:\\main_program.txt"));
+}
+
+TEST_F(LoginFlowTest, AUserFileThatDoesNotUnpackIsReportedAndTheListsAreKept) {
+  WriteHostFile("server/screen/0101.zip", "not a zip");
+  EXPECT_EQ(RunLauncher(kPassword), 0) << "the flow still starts the main program";
+  ASSERT_FALSE(responder_->boxes().empty());
+  EXPECT_EQ(responder_->boxes().back().text,
+            cp949(u8"버젼 처리에 실패 하였습니다.\n\nQuillon이 실행중인 상태에서 \n\n버전처리를 받을 수 없습니다.\n\n"
+                  u8"버전처리를 받으시려면 현재 실행 중인\nQuillon을 모두 종료하신 후 \n재접속하여 주시기 바랍니다."));
+  EXPECT_FALSE(IsFile(App("allrsc.lst"))) << "asked for again at the next start";
 }
 
 TEST_F(LoginFlowTest, AMainProgramThatCannotStartIsReportedAndTheLauncherEndsAfterItsWait) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sandbox.h"
-#include "winport/ini.h"
+#include "winport/os/ini.h"
 
 namespace bootline {
 namespace {

@@ -7,9 +7,9 @@
 #include "gateway_wire.h"
 #include "sandbox.h"
 #include "test_owner.h"
-#include "winport/message_box.h"
+#include "winport/shell/message_box.h"
 #include "winport/testing/scoped_responder.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "sandbox.h"
-#include "winport/clock.h"
-#include "winport/process_end.h"
+#include "winport/os/clock.h"
+#include "winport/os/process_end.h"
 
 namespace bootline {
 namespace {

@@ -3,9 +3,9 @@
 #include "app/progress_dlg.h"
 #include "app/progress_mng.h"
 #include "app/registered_messages.h"
-#include "winport/message_loop.h"
+#include "winport/ui/message_loop.h"
 #include "winport/testing/pump.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 namespace {

@@ -4,7 +4,7 @@
 #include <zlib.h>
 
 #include "sandbox.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 namespace {

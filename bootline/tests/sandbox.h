@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "winport/process.h"
+#include "winport/os/process.h"
 #include "winport/testing/temp_sandbox.h"
 
 namespace bootline::testing {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bytes.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 namespace {

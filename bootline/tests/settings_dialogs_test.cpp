@@ -4,10 +4,10 @@
 
 #include "app/comms_settings.h"
 #include "sandbox.h"
-#include "winport/file.h"
-#include "winport/ini.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
 #include "winport/testing/scoped_responder.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "sandbox.h"
-#include "winport/process.h"
+#include "winport/os/process.h"
 
 namespace bootline {
 namespace {

@@ -7,9 +7,9 @@
 #include "app/skin/skin_button.h"
 #include "app/skin/skin_dialog.h"
 #include "sandbox.h"
-#include "winport/display.h"
-#include "winport/file.h"
-#include "winport/paint_messages.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/os/file.h"
+#include "winport/base/paint_messages.h"
 #include "winport/testing/bmp_maker.h"
 
 namespace bootline {

@@ -10,10 +10,10 @@
 #include "app/skin/skin_dialog.h"
 #include "app/skin/skin_loader.h"
 #include "sandbox.h"
-#include "winport/display.h"
-#include "winport/file.h"
-#include "winport/message_loop.h"
-#include "winport/paint_messages.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/os/file.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/paint_messages.h"
 #include "winport/testing/bmp_maker.h"
 
 using namespace std::string_literals;

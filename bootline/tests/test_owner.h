@@ -7,15 +7,16 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "gateway/gateway_owner.h"
-#include "winport/message_loop.h"
+#include "winport/ui/message_loop.h"
 #include "winport/testing/recording_window.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace bootline::testing {
 
@@ -105,6 +106,11 @@ class TestOwner : public GatewayOwner {
     std::lock_guard lock(mutex);
     version_log.emplace_back(text);
   }
+  std::optional<ListEntry> ListedFile(std::string_view zip_name) const override {
+    const auto found = listed.find(std::string(zip_name));
+    if (found == listed.end()) return std::nullopt;
+    return found->second;
+  }
   void SetFilesReceived() override { files_received = true; }
   void SignalDownloadComplete() override { ++downloads_completed; }
 
@@ -128,6 +134,7 @@ class TestOwner : public GatewayOwner {
   std::atomic<int> extractions{0};
   std::atomic<bool> zip_error{false};
   std::vector<std::string> version_log;
+  std::map<std::string, ListEntry> listed;  // zip name -> the list line its file must match
   std::atomic<bool> files_received{false};
   std::atomic<int> downloads_completed{0};
   mutable std::mutex mutex;

@@ -8,7 +8,7 @@
 #include "bytes.h"
 #include "gateway/logon.h"
 #include "winport/testing/recording_window.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace bootline {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "winport/registry.h"
+#include "winport/os/registry.h"
 #include "winport/testing/temp_sandbox.h"
 
 namespace bootline {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "sandbox.h"
-#include "winport/clock.h"
+#include "winport/os/clock.h"
 
 namespace bootline {
 namespace {

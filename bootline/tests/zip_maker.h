@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "winport/file_system.h"
+#include "winport/os/file_system.h"
 
 namespace bootline::testing {
 

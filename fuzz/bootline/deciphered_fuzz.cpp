@@ -23,8 +23,8 @@
 #include "gateway/session_cipher.h"
 #include "testing/null_owner.h"
 #include "fuzz_sandbox.h"
-#include "winport/message_loop.h"
-#include "winport/window.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace {
 

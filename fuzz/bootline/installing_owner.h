@@ -19,7 +19,7 @@
 #include "testing/null_owner.h"
 #include "install/zip_extract.h"
 #include "fuzz_sandbox.h"
-#include "winport/path.h"
+#include "winport/os/path.h"
 
 namespace fuzzing {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "install/resource_list.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "install/resource_list.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "install/zip_extract.h"
 #include "installing_owner.h"
-#include "winport/path.h"
+#include "winport/os/path.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "fuzz_sandbox.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal_host.h"
-#include "winport/ini.h"
-#include "winport/path.h"
-#include "winport/shared_memory.h"
-#include "winport/text.h"
+#include "winport/os/ini.h"
+#include "winport/os/path.h"
+#include "winport/os/shared_memory.h"
+#include "winport/base/text.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "fuzz_sandbox.h"
 #include "pickscan/search_common.h"
 #include "search_client.h"
-#include "winport/message_loop.h"
-#include "winport/window.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "record_check.h"
 #include "request_sender.h"
 #include "subscription_table.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "winport/path.h"
+#include "winport/os/path.h"
 
 namespace fuzzing {
 

@@ -12,8 +12,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "winport/dialog.h"
-#include "winport/message_box.h"
+#include "winport/shell/dialog.h"
+#include "winport/shell/message_box.h"
 
 namespace fuzzing {
 

@@ -13,7 +13,7 @@
 #include "board_record.h"
 #include "board_shapes.h"
 #include "board_stream.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "fuzz_sandbox.h"
 #include "terminal/codepicker/codepicker.h"
 #include "terminal/linkboard/linkboard.h"
-#include "winport/path.h"
-#include "winport/text.h"
+#include "winport/os/path.h"
+#include "winport/base/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::UseFuzzSandbox();

@@ -16,7 +16,7 @@
 
 #include "fuzz_sandbox.h"
 #include "terminal/linkboard/linkboard.h"
-#include "winport/path.h"
+#include "winport/os/path.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "terminal/messages.h"
 #include "terminal/utilbox/quick_order.h"
 #include "terminal/utilbox/quick_order_dialog.h"
-#include "winport/message_loop.h"
+#include "winport/ui/message_loop.h"
 
 namespace {
 

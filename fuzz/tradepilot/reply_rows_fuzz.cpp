@@ -17,7 +17,7 @@
 #include "order_query_tr.h"
 #include "page_grid.h"
 #include "terminal/commgate/trading_frame.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace {
 

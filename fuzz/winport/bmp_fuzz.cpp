@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "winport/bmp_file.h"
+#include "winport/gfx/bmp_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const winport::ByteView bytes(data, size);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "hive.h"
+#include "os/hive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using winport::internal::ParseHive;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "winport/ini.h"
+#include "winport/os/ini.h"
 
 namespace {
 

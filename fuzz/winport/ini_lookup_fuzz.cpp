@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "fuzz_sandbox.h"
-#include "winport/ini.h"
-#include "winport/path.h"
-#include "winport/text.h"
+#include "winport/os/ini.h"
+#include "winport/os/path.h"
+#include "winport/base/text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "quotehub/quotehub.h"
-#include "winport/bytes.h"
-#include "winport/text.h"
+#include "winport/base/bytes.h"
+#include "winport/base/text.h"
 
 namespace addon_host {
 

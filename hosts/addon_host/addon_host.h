@@ -27,7 +27,7 @@
 #include "quotehub/form_mgr.h"
 #include "quotehub/sise_hmgr.h"
 #include "quotehub/sise_rmgr.h"
-#include "winport/process.h"
+#include "winport/os/process.h"
 
 namespace addon_host {
 

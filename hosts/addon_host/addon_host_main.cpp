@@ -9,9 +9,9 @@
 #include "addon/testing/master_tables.h"
 #include "addon/testing/reply_bytes.h"
 #include "addon_login_server.h"
-#include "winport/file.h"
-#include "winport/ini.h"
-#include "winport/message_loop.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/ui/message_loop.h"
 
 using addon::testing::Int32s;
 using addon::testing::MasterRecord;

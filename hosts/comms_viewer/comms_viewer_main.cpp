@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "winport/message_loop.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "launcher_flow.h"
-#include "winport/file_system.h"
-#include "winport/path.h"
-#include "winport/process.h"
+#include "winport/os/file_system.h"
+#include "winport/os/path.h"
+#include "winport/os/process.h"
 
 namespace {
 

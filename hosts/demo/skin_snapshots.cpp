@@ -19,13 +19,13 @@
 #include "app/scramble.h"
 #include "app/skin/balloon_help.h"
 #include "app/skin/skin_loader.h"
-#include "winport/bmp_file.h"
-#include "winport/display.h"
-#include "winport/file.h"
-#include "winport/file_system.h"
-#include "winport/icon.h"
-#include "winport/ini.h"
-#include "winport/text.h"
+#include "winport/gfx/bmp_file.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/os/file.h"
+#include "winport/os/file_system.h"
+#include "winport/gfx/icon.h"
+#include "winport/os/ini.h"
+#include "winport/base/text.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void Label(DeviceContext& dc, const char8_t* text, RECT rect, COLORREF colour, w
            int weight = winport::FW_NORMAL) {
   dc.SetBkMode(winport::TRANSPARENT);
   dc.SetTextColor(colour);
-  dc.SelectFont({"NanumGothic", height, weight});
+  dc.SelectFont({"NanumGothic", -height, weight});
   dc.DrawText(winport::cp949(text), rect, format);
 }
 

@@ -1,8 +1,8 @@
 #include "patchwell.h"
 
 #include "bootline/install_place.h"
-#include "winport/file.h"
-#include "winport/process.h"
+#include "winport/os/file.h"
+#include "winport/os/process.h"
 
 namespace patchwell {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "winport/file.h"
-#include "winport/path.h"
-#include "winport/registry.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/os/path.h"
+#include "winport/os/registry.h"
+#include "winport/base/text.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "winport/automation.h"
-#include "winport/com_registration.h"
-#include "winport/file_system.h"
-#include "winport/message_loop.h"
-#include "winport/path.h"
-#include "winport/process.h"
-#include "winport/wave_out.h"
-#include "winport/window.h"
+#include "winport/com/automation.h"
+#include "winport/com/com_registration.h"
+#include "winport/os/file_system.h"
+#include "winport/ui/message_loop.h"
+#include "winport/os/path.h"
+#include "winport/os/process.h"
+#include "winport/audio/wave_out.h"
+#include "winport/ui/window.h"
 
 namespace {
 

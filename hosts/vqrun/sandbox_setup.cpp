@@ -7,12 +7,12 @@
 #include "bootline/login_record.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal_host.h"
-#include "winport/file.h"
-#include "winport/process.h"
-#include "winport/registry.h"
-#include "winport/shared_memory.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/os/file.h"
+#include "winport/os/process.h"
+#include "winport/os/registry.h"
+#include "winport/os/shared_memory.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace vqrun {
 namespace {

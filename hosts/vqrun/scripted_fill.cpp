@@ -15,12 +15,12 @@
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/strategy_data.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/clock.h"
-#include "winport/file.h"
-#include "winport/ini.h"
-#include "winport/message_loop.h"
-#include "winport/path.h"
-#include "winport/text.h"
+#include "winport/os/clock.h"
+#include "winport/os/file.h"
+#include "winport/os/ini.h"
+#include "winport/ui/message_loop.h"
+#include "winport/os/path.h"
+#include "winport/base/text.h"
 
 namespace vqrun {
 

@@ -5,10 +5,10 @@
 #include "terminal/commgate/commgate.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/messages.h"
-#include "winport/clock.h"
-#include "winport/file.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/os/clock.h"
+#include "winport/os/file.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace vqrun {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "terminal/hostshare/screen_exports.h"
-#include "winport/process.h"
-#include "winport/window.h"
+#include "winport/os/process.h"
+#include "winport/ui/window.h"
 
 namespace vqrun {
 

@@ -15,8 +15,8 @@
 #include "terminal/linkboard/linkboard.h"
 #include "scripted_fill.h"
 #include "terminal_host.h"
-#include "winport/ini.h"
-#include "winport/window.h"
+#include "winport/os/ini.h"
+#include "winport/ui/window.h"
 
 int main(int argc, char** argv) {
   std::string screen;

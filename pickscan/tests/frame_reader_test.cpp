@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "search_protocol.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace pickscan {
 namespace {

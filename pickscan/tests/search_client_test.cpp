@@ -7,7 +7,7 @@
 #include "search_fixture.h"
 #include "search_gateway_sim.h"
 #include "search_server_sim.h"
-#include "winport/socket.h"
+#include "winport/net/socket.h"
 
 namespace pickscan {
 namespace {
@@ -453,9 +453,11 @@ TEST_F(GatewayAlternationTest, AnUnreachableFirstHostFallsBackToTheSecond) {
   EXPECT_EQ(second_gateway_.logins().size(), 1u);
 }
 
-TEST_F(GatewayAlternationTest, DebugSettingPicksTheDebugVariantOfHostOne) {
-  SetSetting("Host1", "127.0.0.3");
-  SetSetting("Host1Debug", "127.0.0.1");
+// Only "Debug" beside the host program picks host 1's debug variant
+// (search_settings_test.cpp); a setting of that name does not.
+TEST_F(GatewayAlternationTest, ASettingDoesNotPickTheDebugVariantOfHostOne) {
+  SetSetting("Host1", "127.0.0.1");
+  SetSetting("Host1Debug", "127.0.0.3");
   SetSetting("Debug", "1");
   gateway_.set_redirect("127.0.0.1", server_port_);
   ListWindows({&status_});

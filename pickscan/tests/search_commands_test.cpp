@@ -10,8 +10,8 @@
 #include "failing_allocation.h"
 #include "search_client.h"
 #include "search_fixture.h"
-#include "winport/text.h"
-#include "winport/vcl_exception.h"
+#include "winport/base/text.h"
+#include "winport/base/vcl_exception.h"
 
 namespace pickscan {
 namespace {

@@ -7,7 +7,7 @@
 #include "search_fixture.h"
 #include "search_gateway_sim.h"
 #include "search_server_sim.h"
-#include "winport/process.h"
+#include "winport/os/process.h"
 
 namespace pickscan {
 namespace {

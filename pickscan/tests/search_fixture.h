@@ -16,14 +16,14 @@
 
 #include "pickscan/search_common.h"
 #include "search_settings.h"
-#include "winport/bytes.h"
-#include "winport/clock.h"
-#include "winport/ini.h"
-#include "winport/message_loop.h"
-#include "winport/path.h"
+#include "winport/base/bytes.h"
+#include "winport/os/clock.h"
+#include "winport/os/ini.h"
+#include "winport/ui/message_loop.h"
+#include "winport/os/path.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace pickscan::testing {
 

@@ -8,7 +8,7 @@
 #include "delivery_block.h"
 #include "feed_fixture.h"
 #include "pulo/pulo.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace pulo {
 namespace {

@@ -13,9 +13,9 @@
 #include "winport/testing/temp_sandbox.h"
 #include "realtime_app.h"
 #include "terminal_host.h"
-#include "winport/clock.h"
-#include "winport/message_box.h"
-#include "winport/system_time.h"
+#include "winport/os/clock.h"
+#include "winport/shell/message_box.h"
+#include "winport/os/system_time.h"
 
 namespace pulo::testing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "winport/path.h"
+#include "winport/os/path.h"
 #include "winport/testing/faulty_file_system.h"
 #include "winport/testing/temp_sandbox.h"
 

@@ -7,10 +7,10 @@
 #include "feed_fixture.h"
 #include "option_dialog.h"
 #include "pulo/pulo.h"
-#include "winport/ini.h"
-#include "winport/message_loop.h"
-#include "winport/popup_menu.h"
-#include "winport/text.h"
+#include "winport/os/ini.h"
+#include "winport/ui/message_loop.h"
+#include "winport/shell/popup_menu.h"
+#include "winport/base/text.h"
 
 namespace pulo {
 namespace {

@@ -8,8 +8,8 @@
 #include "feed_fixture.h"
 #include "pulo/pulo.h"
 #include "subscription_table.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace pulo {
 namespace {

@@ -1,7 +1,7 @@
 #include "terminal_host.h"
 
 #include "pulo/pulo.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace pulo::testing {
 

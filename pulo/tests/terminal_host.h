@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "delivery_block.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace pulo::testing {
 

@@ -5,9 +5,9 @@
 
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/clock.h"
-#include "winport/system_time.h"
-#include "winport/text.h"
+#include "winport/os/clock.h"
+#include "winport/os/system_time.h"
+#include "winport/base/text.h"
 
 namespace pulo {
 namespace {

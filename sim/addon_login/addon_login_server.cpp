@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace addon_login_sim {
 
@@ -74,7 +74,11 @@ std::string AddonLoginServer::LoginReply(const ServerOptions& options, std::int3
     const std::size_t at = 1204 + i * 36;
     const bool udp = i == 4;
     winport::PutText(bytes, {at, 15}, udp ? options.udp_server : "10.0.0." + std::to_string(i + 1), '\0');
-    winport::PutText(bytes, {at + 16, 15}, "server-" + std::to_string(i + 1), '\0');
+    if (options.raw_server_text) {
+      winport::PutBytes(bytes, {at + 16, 16}, *options.raw_server_text);
+    } else {
+      winport::PutText(bytes, {at + 16, 15}, "server-" + std::to_string(i + 1), '\0');
+    }
     PutInt(bytes, at + 32, udp ? options.udp_port : 20000 + static_cast<std::int32_t>(i));
   }
   return bytes;
@@ -117,13 +121,23 @@ void AddonLoginServer::OnReceive(int connection, std::span<const std::uint8_t> b
       const std::lock_guard lock(mutex_);
       requests_.push_back(std::move(request));
     }
-    peer_.Send(connection, reply, options_.piece);
+    reply += options_.reply_trailer;
+    if (options_.trickle_ms > 0) {
+      Trickle(connection, std::make_shared<const std::string>(std::move(reply)), 0);
+    } else {
+      peer_.Send(connection, reply, options_.piece);
+    }
     if (code == kLoginRequest && options_.login_reply_cut > 0 && options_.close_after_cut) {
       pending_.erase(connection);
       peer_.Close(connection);
       return;
     }
   }
+}
+
+void AddonLoginServer::Trickle(int connection, std::shared_ptr<const std::string> reply, std::size_t at) {
+  if (at >= reply->size() || !peer_.Send(connection, std::string_view(*reply).substr(at, 1))) return;
+  peer_.After(options_.trickle_ms, [this, connection, reply, at] { Trickle(connection, reply, at + 1); });
 }
 
 }  // namespace addon_login_sim

@@ -6,15 +6,18 @@
 // last one repeats); a forced login gets `force_result`.  Replies go out in
 // writes of `piece` bytes (0: whole).  Requests may arrive split or several
 // at once; an unknown request code ends the connection.  A login reply may
-// be cut short (login_reply_cut) to play a server that fails halfway.  What was asked is
-// kept for the test to read.
+// be cut short (login_reply_cut) to play a server that fails halfway, be
+// followed by a trailer in the same write, or trickle out one byte at a time.
+// What was asked is kept for the test to read.
 #ifndef SIM_ADDON_LOGIN_SERVER_H_
 #define SIM_ADDON_LOGIN_SERVER_H_
 
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,14 @@ struct ServerOptions {
   // connection is closed when `close_after_cut`, else left open.
   std::size_t login_reply_cut = 0;
   bool close_after_cut = false;
+  // Bytes sent right behind every reply, in the same write.
+  std::string reply_trailer;
+  // When above 0, each reply goes out one byte every this many ms of
+  // winport's clock, the first at once.
+  std::int64_t trickle_ms = 0;
+  // When set, the 16 bytes of each server entry's second text, as they are
+  // (no terminator is added).
+  std::optional<std::string> raw_server_text;
   std::string message = "login message";
   std::string token = "SESSION-0001";
   std::string patch_text = "PATCH-2026";
@@ -69,6 +80,8 @@ class AddonLoginServer {
 
  private:
   void OnReceive(int connection, std::span<const std::uint8_t> bytes);
+  // Sends byte `at` of `reply` and the rest after it, one per trickle_ms.
+  void Trickle(int connection, std::shared_ptr<const std::string> reply, std::size_t at);
 
   const ServerOptions options_;
   mutable std::mutex mutex_;

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace broadcast_sim {
 
@@ -27,9 +27,9 @@ std::string EncodeBoardShape(const BoardShape& shape) {
   for (std::int32_t v : {shape.pen_style, shape.pen_width, shape.pen_width}) PutInt(out, v);
   out.U32LE(shape.pen_colour);
   out.U16LE(shape.brush ? 1 : 0);
-  PutInt(out, 0);
+  PutInt(out, shape.brush_style);
   out.U32LE(shape.brush_colour);
-  PutInt(out, 0);
+  PutInt(out, shape.brush_hatch);
   const auto second = [&] {
     for (std::int32_t v : {shape.second_left, shape.second_top, shape.second_right, shape.second_bottom}) {
       PutInt(out, v);

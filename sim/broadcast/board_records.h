@@ -26,6 +26,7 @@ struct BoardShape {
   std::uint32_t pen_colour = 0;  // 0x00BBGGRR
   bool brush = false;
   std::uint32_t brush_colour = 0x00FFFFFF;
+  std::int32_t brush_style = 0, brush_hatch = 0;
   // Rectangles and lines.
   std::int32_t corner_width = 16, corner_height = 16;
   // Polylines.

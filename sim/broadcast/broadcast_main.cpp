@@ -24,7 +24,7 @@
 #include "broadcast_frames.h"
 #include "broadcast_server.h"
 #include "voice_source.h"
-#include "winport/clock.h"
+#include "winport/os/clock.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "winport/message_loop.h"
-#include "winport/sync.h"
+#include "winport/ui/message_loop.h"
+#include "winport/os/sync.h"
 
 namespace sim_common {
 

@@ -38,7 +38,7 @@
 
 #include "gateway_wire.h"
 #include "sim_common/loopback_peer.h"
-#include "winport/file_system.h"
+#include "winport/os/file_system.h"
 
 namespace gateway_sim {
 

@@ -9,7 +9,7 @@
 
 #include "search_gateway_sim.h"
 #include "search_server_sim.h"
-#include "winport/message_loop.h"
+#include "winport/ui/message_loop.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "balance_desk.h"
 
 #include "desk_text.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace sim {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "desk_text.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace sim {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "desk_text.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace sim {
 

@@ -4,7 +4,7 @@
 
 #include "desk_text.h"
 #include "terminal/commgate/tr_records.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace sim {
 

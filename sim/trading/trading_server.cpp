@@ -10,7 +10,7 @@
 #include "order_reply.h"
 #include "quote_desk.h"
 #include "terminal/utilbox/quick_order.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace sim {
 

@@ -8,11 +8,11 @@
 
 #include "board_dialog.h"
 #include "board_records.h"
-#include "winport/display.h"
-#include "winport/input_hook.h"
-#include "winport/messages.h"
-#include "winport/paint_messages.h"
-#include "winport/window.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/ui/input.h"
+#include "winport/base/messages.h"
+#include "winport/base/paint_messages.h"
+#include "winport/ui/window.h"
 
 namespace talkwave {
 namespace {

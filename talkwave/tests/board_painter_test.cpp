@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "board_painter.h"
 #include "board_records.h"
@@ -118,6 +119,57 @@ TEST(BoardPainterTest, PolylinesPenEraserAndMarker) {
       Render({{.tag = 7, .pen_colour = kRed, .points = {{5, 15}, {30, 15}, {10, 15}}}});
   EXPECT_EQ(marker.GetPixel(20, 15), RGB(255, 255, 0));
   EXPECT_EQ(marker.GetPixel(20, 25), kWhite);
+}
+
+TEST(BoardPainterTest, HatchesAndPenStylesDrawAsTheRecordsCarryThem) {
+  // Brush style 2 with a cross hatch: lines every 8 pixels, the rest left
+  // in the background colour (white); a hatch the board does not know fills.
+  const winport::Bitmap hatched =
+      Render({{.tag = 1, .left = 0, .top = 0, .right = 20, .bottom = 20, .pen = false, .brush = true,
+               .brush_colour = kGreen, .brush_style = 2, .brush_hatch = 4}});
+  EXPECT_EQ(hatched.GetPixel(0, 5), kGreen);
+  EXPECT_EQ(hatched.GetPixel(8, 5), kGreen);
+  EXPECT_EQ(hatched.GetPixel(5, 16), kGreen);
+  EXPECT_EQ(hatched.GetPixel(5, 5), kWhite);
+  EXPECT_EQ(hatched.GetPixel(3, 12), kWhite);
+  const winport::Bitmap unknown_hatch =
+      Render({{.tag = 1, .left = 0, .top = 0, .right = 20, .bottom = 20, .pen = false, .brush = true,
+               .brush_colour = kGreen, .brush_style = 2, .brush_hatch = 9}});
+  EXPECT_EQ(unknown_hatch.GetPixel(5, 5), kGreen);
+
+  // A dotted line (pen style 2): three pixels on, three off, from its
+  // pulled-in start.
+  const winport::Bitmap dotted = Render(
+      {{.tag = 4, .left = 0, .top = 10, .right = 40, .bottom = 10, .pen_style = 2, .pen_colour = kRed}});
+  std::string drawn;
+  for (int x = 0; x < 14; ++x) drawn += dotted.GetPixel(x, 10) == kRed ? 'x' : '.';
+  EXPECT_EQ(drawn, ".xxx...xxx...x");
+  // A dashed outline: not every pixel of the top edge is the pen's.
+  const winport::Bitmap dashed = Render({{.tag = 1, .left = 0, .top = 0, .right = 40, .bottom = 30, .pen_style = 1,
+                                          .pen_colour = kRed}});
+  int red = 0;
+  for (int x = 0; x < 40; ++x) red += dashed.GetPixel(x, 0) == kRed;
+  EXPECT_GT(red, 20);
+  EXPECT_LT(red, 40);
+}
+
+TEST(BoardPainterTest, TextLinesFollowEachOtherAtTheFontsHeight) {
+  ShapeList list;
+  list.Add(Shape({.tag = 8, .left = 10, .top = 0, .right = 90, .bottom = 99, .pen_colour = kRed,
+                  .text = "I\nI\nI"}));
+  const winport::Bitmap drawn = RenderBoard(list, {100, 100}, {}, LoadIcon(IDI_BOARD_POINTER));
+  // The first row of each line's ink.
+  std::vector<int> tops;
+  bool inked_before = false;
+  for (int y = 0; y < drawn.height(); ++y) {
+    bool inked = false;
+    for (int x = 0; x < drawn.width(); ++x) inked = inked || drawn.GetPixel(x, y) == kRed;
+    if (inked && !inked_before) tops.push_back(y);
+    inked_before = inked;
+  }
+  ASSERT_EQ(tops.size(), 3u);
+  EXPECT_EQ(tops[1] - tops[0], 18);
+  EXPECT_EQ(tops[2] - tops[1], 18);
 }
 
 TEST(BoardPainterTest, TextBoxIsMadeFromTheRecordsRectangle) {

@@ -12,13 +12,13 @@
 #include "board_records.h"
 #include "board_tools.h"
 #include "resources.h"
-#include "winport/file.h"
-#include "winport/input_hook.h"
-#include "winport/message_loop.h"
-#include "winport/messages.h"
-#include "winport/paint_messages.h"
-#include "winport/rect.h"
-#include "winport/window.h"
+#include "winport/os/file.h"
+#include "winport/ui/input.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/messages.h"
+#include "winport/base/paint_messages.h"
+#include "winport/base/rect.h"
+#include "winport/ui/window.h"
 
 namespace talkwave {
 namespace {

@@ -8,7 +8,7 @@
 #include "talkwave/talkwave_exports.h"
 #include "talkwave/talkwave_identity.h"
 #include "talkwave_ctrl.h"
-#include "winport/automation.h"
+#include "winport/com/automation.h"
 
 namespace talkwave::testing {
 

@@ -191,6 +191,37 @@ TEST(FrameReaderTest, BadLengthsSkipTheirBodyAndTheStreamGoesOn) {
   }
 }
 
+TEST(FrameReaderTest, ALengthNoFrameHasBreaksTheStreamUntilReset) {
+  const Bytes heartbeat = broadcast_sim::HeartbeatFrame();
+  const Bytes longest_skipped = Concat({Bytes{0, 0, 0xFF, 0xFF}, Bytes(0xFFFF - 4, 0xEE)});
+  struct Case {
+    std::string name;
+    Bytes before;  // what comes before the heartbeat
+    bool in_step;
+  };
+  const Case cases[] = {
+      {"the longest length skipped", longest_skipped, true},
+      {"one byte longer", Bytes{0, 1, 0, 0}, false},
+      {"a length near 2^32", Bytes{0xFF, 0xFF, 0xFF, 0xF0}, false},
+      {"a heartbeat, then a length near 2^32", Concat({heartbeat, Bytes{0xFF, 0xFF, 0xFF, 0xF0}}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameReader reader;
+    std::size_t heartbeats = 0;
+    const auto count = [&](std::span<const std::uint8_t>) { ++heartbeats; };
+    EXPECT_EQ(reader.Feed(Concat({c.before, heartbeat}), count), c.in_step);
+    EXPECT_EQ(reader.Feed(heartbeat, count), c.in_step) << "a broken stream stays broken";
+    if (c.in_step) {
+      EXPECT_EQ(heartbeats, 2u);
+    }
+    reader.Reset();
+    heartbeats = 0;
+    EXPECT_TRUE(reader.Feed(heartbeat, count)) << "a new connection starts over";
+    EXPECT_EQ(heartbeats, 1u);
+  }
+}
+
 TEST(FrameReaderTest, AFrameCutShortWaitsForItsRestAndResetDropsIt) {
   const Bytes voice = broadcast_sim::VoiceFrame(Pattern(950, 2));
   const Bytes heartbeat = broadcast_sim::HeartbeatFrame();

@@ -8,9 +8,9 @@
 
 #include "pcm_chunk_queue.h"
 #include "wave_out_player.h"
-#include "winport/clock.h"
-#include "winport/debug_output.h"
-#include "winport/message_box.h"
+#include "winport/os/clock.h"
+#include "winport/base/debug_output.h"
+#include "winport/shell/message_box.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
 

@@ -4,10 +4,10 @@
 
 #include "resources.h"
 #include "status_button.h"
-#include "winport/display.h"
-#include "winport/input_hook.h"
-#include "winport/messages.h"
-#include "winport/paint_messages.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/ui/input.h"
+#include "winport/base/messages.h"
+#include "winport/base/paint_messages.h"
 #include "winport/testing/recording_window.h"
 
 namespace talkwave {

@@ -18,15 +18,15 @@
 #include "broadcast_server.h"
 #include "voice_source.h"
 #include "speex_reference.h"
-#include "winport/clock.h"
-#include "winport/debug_output.h"
-#include "winport/message_box.h"
-#include "winport/message_loop.h"
+#include "winport/os/clock.h"
+#include "winport/base/debug_output.h"
+#include "winport/shell/message_box.h"
+#include "winport/ui/message_loop.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
-#include "winport/wave_out.h"
+#include "winport/audio/wave_out.h"
 
 namespace talkwave {
 namespace {

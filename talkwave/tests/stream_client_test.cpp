@@ -13,8 +13,8 @@
 #include "broadcast_server.h"
 #include "voice_source.h"
 #include "speex_reference.h"
-#include "winport/message_loop.h"
-#include "winport/socket.h"
+#include "winport/ui/message_loop.h"
+#include "winport/net/socket.h"
 #include "winport/testing/recording_window.h"
 
 namespace talkwave {
@@ -157,6 +157,24 @@ TEST_F(StreamClientTest, AServerThatClosesIsReportedAndTheNetworkThreadEnds) {
   // A new socket connects again.
   Connect();
   EXPECT_TRUE(client_.connected());
+}
+
+TEST_F(StreamClientTest, ALengthNoFrameHasClosesTheConnectionAsTheServerWould) {
+  Connect();
+  Bytes broken = {0xFF, 0xFF, 0xFF, 0xF0};
+  const Bytes heartbeat = broadcast_sim::HeartbeatFrame();
+  broken.insert(broken.end(), heartbeat.begin(), heartbeat.end());
+  Send(broken);
+  ASSERT_TRUE(WaitFor(UM_RADIO_LOST, 1));
+  EXPECT_FALSE(client_.connected());
+  EXPECT_FALSE(client_.has_socket());
+  EXPECT_EQ(Sent(), (std::vector<Message>{{UM_RADIO_LOST, 0, 0}})) << "nothing after the broken length is read";
+  EXPECT_EQ(client_.Close(), -1) << "the connection closed itself; this only joins its thread";
+  ASSERT_TRUE(server_.WaitForNoClients(kPatience));
+  // A new socket connects again and reads the stream from its start.
+  Connect();
+  Send(heartbeat);
+  ASSERT_TRUE(WaitFor(UM_RADIO_HEARTBEAT, 1));
 }
 
 TEST_F(StreamClientTest, CloseWaitsForANetworkThreadThatIsSendingToTheOwner) {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "control_helpers.h"
-#include "winport/com_registration.h"
-#include "winport/process.h"
-#include "winport/registry.h"
+#include "winport/com/com_registration.h"
+#include "winport/os/process.h"
+#include "winport/os/registry.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace talkwave {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "board_dialog.h"
 #include "board_records.h"
-#include "winport/file_system.h"
+#include "winport/os/file_system.h"
 
 int main(int argc, char** argv) {
   const std::filesystem::path file = argc > 1 ? argv[1] : "board.png";

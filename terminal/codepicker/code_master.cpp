@@ -4,8 +4,8 @@
 
 #include "terminal/codepicker/codepicker.h"
 #include "terminal/linkboard/linkboard.h"
-#include "winport/file.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

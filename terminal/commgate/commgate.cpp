@@ -3,7 +3,7 @@
 #include <span>
 
 #include "trading_link.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace terminal {
 

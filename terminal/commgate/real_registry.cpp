@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace terminal {
 namespace {

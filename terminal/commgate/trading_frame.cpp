@@ -1,6 +1,6 @@
 #include "terminal/commgate/trading_frame.h"
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace terminal {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/messages.h"
-#include "winport/ini.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/os/ini.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

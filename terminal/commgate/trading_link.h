@@ -20,8 +20,8 @@
 #include "real_registry.h"
 #include "terminal/commgate/tr_records.h"
 #include "terminal/commgate/trading_frame.h"
-#include "winport/socket.h"
-#include "winport/window.h"
+#include "winport/net/socket.h"
+#include "winport/ui/window.h"
 
 namespace terminal {
 

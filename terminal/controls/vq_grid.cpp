@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "terminal/logbook/logbook.h"
-#include "winport/file.h"
+#include "winport/os/file.h"
 
 namespace terminal {
 

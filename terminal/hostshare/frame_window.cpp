@@ -1,6 +1,6 @@
 #include "terminal/hostshare/hostshare.h"
 
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace terminal {
 

@@ -2,8 +2,8 @@
 // number, the holder name and the saved password separated by tabs (CP949).
 #include "link_snapshot.h"
 #include "terminal/linkboard/linkboard.h"
-#include "winport/file.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <utility>
 
-#include "winport/file_system.h"
-#include "winport/path.h"
+#include "winport/os/file_system.h"
+#include "winport/os/path.h"
 
 namespace terminal {
 

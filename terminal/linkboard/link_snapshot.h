@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "terminal/linkboard/linkboard.h"
-#include "winport/ini.h"
+#include "winport/os/ini.h"
 
 namespace terminal {
 

@@ -2,7 +2,7 @@
 
 #include "link_snapshot.h"
 #include "terminal/linkboard/linkboard.h"
-#include "winport/ini.h"
+#include "winport/os/ini.h"
 
 namespace terminal {
 namespace {

@@ -2,7 +2,7 @@
 #include <mutex>
 
 #include "terminal/linkboard/linkboard.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace terminal {
 

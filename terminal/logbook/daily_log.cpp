@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "terminal/logbook/logbook.h"
-#include "winport/clock.h"
-#include "winport/debug_output.h"
-#include "winport/file_system.h"
-#include "winport/path.h"
-#include "winport/text.h"
+#include "winport/os/clock.h"
+#include "winport/base/debug_output.h"
+#include "winport/os/file_system.h"
+#include "winport/os/path.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 

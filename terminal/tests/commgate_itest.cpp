@@ -7,7 +7,7 @@
 #include "test_support.h"
 #include "terminal/messages.h"
 #include "trading_server.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

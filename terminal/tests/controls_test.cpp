@@ -11,7 +11,7 @@
 #include "test_support.h"
 #include "winport/testing/faulty_file_system.h"
 #include "xlsx_reader.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

@@ -3,7 +3,7 @@
 #include "terminal/codepicker/codepicker.h"
 #include "terminal/hostshare/hostshare.h"
 #include "test_support.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

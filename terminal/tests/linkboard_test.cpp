@@ -10,7 +10,7 @@
 #include "test_support.h"
 #include "winport/testing/faulty_file_system.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

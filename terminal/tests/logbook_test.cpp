@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "test_support.h"
-#include "winport/debug_output.h"
+#include "winport/base/debug_output.h"
 #include "winport/testing/faulty_file_system.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

@@ -8,8 +8,8 @@
 #include "terminal/utilbox/quick_order_dialog.h"
 #include "test_support.h"
 #include "trading_server.h"
-#include "winport/message_box.h"
-#include "winport/text.h"
+#include "winport/shell/message_box.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

@@ -8,7 +8,7 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

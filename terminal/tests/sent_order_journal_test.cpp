@@ -31,34 +31,47 @@ TEST(SentOrderJournalTest, RecordsAreWrittenAsLaidOut) {
   EXPECT_EQ(out, "before" + Record(kPayload));
 }
 
-TEST(SentOrderJournalTest, ReadingStopsAtTheFirstRecordThatIsNotWhole) {
+TEST(SentOrderJournalTest, RecordsThatCheckAreReadAroundThoseThatDoNot) {
   const std::string good = Record(kPayload);
   std::string damaged = good;
   damaged[10] ^= 1;  // a byte of the payload: its CRC no longer matches
+  std::string long_head = good;
+  long_head[1] ^= 1;  // its length now passes what follows
   const std::string trailing_byte = Record(kPayload + "x");  // the CRC matches but an entry does not end there
+  const std::string no_tag = Record(U32(1) + std::string(1, '\1') + std::string(1, '\2') + U32(0) + U32(0));
+  // Twelve bytes whose record checks but counts 2^32 - 1 entries.
+  const std::string endless = Record(U32(0xFFFFFFFF));
   struct Case {
     const char* name;
     std::string bytes;
     std::size_t entries;
+    std::string skipped;
   };
   const Case cases[] = {
-      {"two whole records", good + good, 2},
-      {"nothing", "", 0},
-      {"the second cut short", good + good.substr(0, good.size() - 1), 1},
-      {"only part of a head", good + good.substr(0, 5), 1},
-      {"a damaged first record hides the next", damaged + good, 0},
-      {"a payload longer than its entries", trailing_byte + good, 0},
-      {"a count of entries larger than the bytes", Record(U32(1000) + "\1"), 0},
+      {"two whole records", good + good, 2, ""},
+      {"nothing", "", 0, ""},
+      {"the second cut short", good + good.substr(0, good.size() - 1), 1, good.substr(0, good.size() - 1)},
+      {"only part of a head", good + good.substr(0, 5), 1, good.substr(0, 5)},
+      {"a damaged first record", damaged + good, 1, damaged},
+      {"a damaged record between two whole ones", good + damaged + good, 2, damaged},
+      {"a length that passes the next record", long_head + good + good, 2, long_head},
+      {"a record cut short before whole ones", good.substr(0, 20) + good + good, 2, good.substr(0, 20)},
+      {"a payload longer than its entries", trailing_byte + good, 1, trailing_byte},
+      {"a value of no known kind", no_tag + good, 1, no_tag},
+      {"a count of entries larger than the bytes", Record(U32(1000) + "\1"), 0, Record(U32(1000) + "\1")},
+      {"a count no journal can hold", endless, 0, endless},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<JournalEntry> entries = DecodeJournalRecords(c.bytes);
+    std::string skipped;
+    const std::vector<JournalEntry> entries = DecodeJournalRecords(c.bytes, &skipped);
     ASSERT_EQ(entries.size(), c.entries);
     for (const JournalEntry& entry : entries) {
       ASSERT_EQ(entry.size(), 2u);
       EXPECT_EQ(std::get<std::string>(entry[0]), "\xB0\xA1" "1");
       EXPECT_EQ(std::get<std::int64_t>(entry[1]), -2);
     }
+    EXPECT_EQ(skipped, c.skipped);
   }
 }
 

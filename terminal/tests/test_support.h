@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "terminal/linkboard/linkboard.h"
-#include "winport/message_loop.h"
-#include "winport/path.h"
+#include "winport/ui/message_loop.h"
+#include "winport/os/path.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace terminal::testing {
 

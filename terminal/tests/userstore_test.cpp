@@ -15,11 +15,11 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/sise_data.h"
-#include "winport/debug_output.h"
-#include "winport/file_system.h"
-#include "winport/message_loop.h"
+#include "winport/base/debug_output.h"
+#include "winport/os/file_system.h"
+#include "winport/ui/message_loop.h"
 #include "winport/testing/faulty_file_system.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {
@@ -510,6 +510,8 @@ class SentOrdersTest : public UserstoreTest {
  protected:
   std::filesystem::path journal() const { return StoreFile(root()).string() + "-sent"; }
   std::string JournalBytes() const { return ReadHostFile(journal().lexically_relative(root())); }
+  std::filesystem::path kept_aside() const { return journal().string() + ".corrupt"; }
+  std::string KeptAsideBytes() const { return ReadHostFile(kept_aside().lexically_relative(root())); }
   void PutJournal(const std::string& bytes) const {
     ASSERT_TRUE(winport::GetFileSystem()
                     .WriteFileAtomically(journal(), bytes, winport::FileMode::kOwnerOnly)
@@ -619,6 +621,68 @@ TEST_F(SentOrdersTest, AJournalLeftByAKilledProcessIsCopiedInOnceOnTheNextOpen) 
     EXPECT_EQ(Log().size(), c.expected);
     EXPECT_TRUE(JournalBytes().empty());
   }
+}
+
+TEST_F(SentOrdersTest, AJournalLeftDamagedGivesUpOnlyItsDamagedBytesAndKeepsThemAside) {
+  ASSERT_NO_FATAL_FAILURE(SendSignal(2));
+  ASSERT_NO_FATAL_FAILURE(SendSignal(1, 3));
+  const std::string left = JournalBytes();
+  const std::size_t first_size = 8 + (static_cast<unsigned char>(left[0]) | static_cast<unsigned char>(left[1]) << 8);
+  ASSERT_LT(first_size, left.size());
+  std::string flipped = left;
+  flipped[20] ^= 0x10;  // inside the first record's payload
+  const std::string endless = {4, 0, 0, 0, '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF'};
+
+  struct Case {
+    const char* name;
+    std::string journal;
+    std::size_t entries;  // in the log after the open
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"a flipped byte in the first record", flipped, 1, flipped.substr(0, first_size)},
+      {"twelve bytes counting 2^32 - 1 entries", endless, 0, endless},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CUserDataMng::DestroyInstance();
+    ASSERT_TRUE(OtherConnection(StoreFile(root())).Run("DELETE FROM order_log"));
+    std::filesystem::remove(kept_aside());
+    ASSERT_NO_FATAL_FAILURE(PutJournal(c.journal));
+    winport::DebugOutputCapture debug;
+    ASSERT_NO_FATAL_FAILURE(Open());  // the screen opens
+    EXPECT_EQ(Log().size(), c.entries);
+    EXPECT_EQ(KeptAsideBytes(), c.kept);
+    EXPECT_TRUE(JournalBytes().empty());
+    const std::vector<std::string> lines = debug.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(std::to_string(c.kept.size()) + " bytes that are no whole record are kept in " +
+                            kept_aside().string()),
+              std::string::npos)
+        << lines[0];
+  }
+}
+
+TEST_F(SentOrdersTest, AJournalIsNotEmptiedWhileItsDamagedBytesCannotBeKeptAside) {
+  ASSERT_NO_FATAL_FAILURE(SendSignal(1));
+  ASSERT_NO_FATAL_FAILURE(SendSignal(1, 2));
+  const std::string journal_bytes = "damaged" + JournalBytes();
+  CUserDataMng::DestroyInstance();
+  ASSERT_TRUE(OtherConnection(StoreFile(root())).Run("DELETE FROM order_log"));
+  ASSERT_NO_FATAL_FAILURE(PutJournal(journal_bytes));
+
+  const auto files = std::make_shared<winport::testing::FaultyFileSystem>();
+  const winport::testing::ScopedFileSystem installed(files);
+  files->MakeUnwritable(kept_aside());
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(Log().size(), 2u) << "whole records reach the log";
+  EXPECT_EQ(JournalBytes(), journal_bytes) << "the journal stays for the next open";
+
+  files->Clear();
+  ASSERT_NO_FATAL_FAILURE(Restart());
+  EXPECT_EQ(Log().size(), 2u) << "nothing is taken twice";
+  EXPECT_EQ(KeptAsideBytes(), "damaged");
+  EXPECT_TRUE(JournalBytes().empty());
 }
 
 TEST_F(SentOrdersTest, WhileAnotherProgramHoldsTheJournalEntriesGoInDirectly) {

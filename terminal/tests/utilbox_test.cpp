@@ -4,8 +4,8 @@
 #include "terminal/utilbox/util.h"
 #include "terminal/utilbox/window_registry.h"
 #include "test_support.h"
-#include "winport/control.h"
-#include "winport/text.h"
+#include "winport/shell/activex_control.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "terminal/linkboard/linkboard.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 

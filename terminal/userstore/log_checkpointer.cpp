@@ -5,8 +5,8 @@
 #include <mutex>
 #include <utility>
 
-#include "winport/debug_output.h"
-#include "winport/text.h"
+#include "winport/base/debug_output.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 

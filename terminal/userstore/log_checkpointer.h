@@ -21,8 +21,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "winport/clock.h"
-#include "winport/thread.h"
+#include "winport/os/clock.h"
+#include "winport/loop/thread.h"
 
 struct sqlite3;
 

@@ -1,7 +1,7 @@
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/account_data.h"
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

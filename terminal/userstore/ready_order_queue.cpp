@@ -5,8 +5,8 @@
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/message_loop.h"
-#include "winport/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

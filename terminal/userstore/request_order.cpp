@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "winport/clock.h"
-#include "winport/text.h"
+#include "winport/os/clock.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 

@@ -5,8 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "winport/bytes.h"
-#include "winport/debug_output.h"
+#include "winport/base/bytes.h"
+#include "winport/base/debug_output.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {
@@ -81,33 +82,61 @@ void EncodeJournalRecord(const std::vector<std::vector<SqlValue>>& entries, std:
   winport::little_endian::Store32(record, 4, Crc32(payload));
 }
 
-std::vector<JournalEntry> DecodeJournalRecords(std::string_view bytes) {
-  std::vector<JournalEntry> entries;
-  winport::ByteReader records(bytes);
-  while (records.left() >= kRecordHead) {
-    const std::uint32_t size = records.U32LE();
-    const std::uint32_t crc = records.U32LE();
-    if (size > records.left()) break;
-    const std::string_view payload_bytes = records.Bytes(size);
-    if (Crc32(payload_bytes) != crc) break;
-    winport::ByteReader payload(payload_bytes);
-    std::vector<JournalEntry> record(payload.U32LE());
-    if (record.size() > payload.left()) break;  // each entry takes a byte at least
-    for (JournalEntry& entry : record) {
-      entry.resize(payload.U8());
-      for (JournalValue& value : entry) {
-        if (payload.U8() == kText) {
-          const std::uint32_t length = payload.U32LE();
-          value = std::string(payload.Bytes(length));
-        } else {
-          const std::uint64_t low = payload.U32LE();
-          const std::uint64_t high = payload.U32LE();
-          value = static_cast<std::int64_t>(low | high << 32);
-        }
+namespace {
+
+// The size of the record at the front of `bytes` when it is whole and checks,
+// its entries appended to `entries`; 0 (and nothing appended) otherwise.
+std::size_t TakeRecord(std::string_view bytes, std::vector<JournalEntry>* entries) {
+  winport::ByteReader head(bytes);
+  const std::uint32_t size = head.U32LE();
+  const std::uint32_t crc = head.U32LE();
+  if (!head.ok() || size < 4 || size > head.left()) return 0;
+  const std::string_view payload_bytes = head.Bytes(size);
+  winport::ByteReader payload(payload_bytes);
+  // Each entry takes a byte at least: a count beyond the bytes is damage, and
+  // is found before anything is made for it (or the CRC is worked out).
+  const std::uint32_t count = payload.U32LE();
+  if (count > payload.left() || Crc32(payload_bytes) != crc) return 0;
+  std::vector<JournalEntry> record(count);
+  for (JournalEntry& entry : record) {
+    entry.resize(payload.U8());
+    for (JournalValue& value : entry) {
+      const std::uint8_t tag = payload.U8();
+      if (tag == kText) {
+        const std::uint32_t length = payload.U32LE();
+        value = std::string(payload.Bytes(length));
+      } else if (tag == kNumber) {
+        const std::uint64_t low = payload.U32LE();
+        const std::uint64_t high = payload.U32LE();
+        value = static_cast<std::int64_t>(low | high << 32);
+      } else {
+        payload.Fail();
       }
+      if (!payload.ok()) return 0;
     }
-    if (!payload.AtEnd()) break;
-    entries.insert(entries.end(), std::make_move_iterator(record.begin()), std::make_move_iterator(record.end()));
+  }
+  if (!payload.AtEnd()) return 0;
+  entries->insert(entries->end(), std::make_move_iterator(record.begin()), std::make_move_iterator(record.end()));
+  return kRecordHead + size;
+}
+
+}  // namespace
+
+std::vector<JournalEntry> DecodeJournalRecords(std::string_view bytes, std::string* skipped) {
+  std::vector<JournalEntry> entries;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t taken = TakeRecord(bytes.substr(at), &entries);
+    if (taken == 0) {
+      // A damaged record hides where the next one starts: every later offset
+      // is tried until a record checks there.
+      const std::size_t damaged = at;
+      do {
+        ++at;
+      } while (at < bytes.size() && (taken = TakeRecord(bytes.substr(at), &entries)) == 0);
+      if (skipped) skipped->append(bytes.substr(damaged, at - damaged));
+    }
+    at += taken;
   }
   return entries;
 }
@@ -132,13 +161,29 @@ std::unique_ptr<SentOrderJournal> SentOrderJournal::Open(const std::filesystem::
     return nullptr;
   }
   return std::unique_ptr<SentOrderJournal>(
-      new SentOrderJournal(std::move(*lock), std::move(*out), std::move(*left_over)));
+      new SentOrderJournal(file, std::move(*lock), std::move(*out), std::move(*left_over)));
 }
 
 bool SentOrderJournal::Append(std::string_view records) {
   const winport::FileStatus status = out_->Append(records);
   if (!status.ok()) Complain(status);
   return status.ok();
+}
+
+bool SentOrderJournal::KeepAside(std::string_view bytes) {
+  if (bytes.empty()) return true;
+  std::filesystem::path kept = file_;
+  kept += ".corrupt";
+  const winport::FileStatus status =
+      winport::GetFileSystem().AppendToFile(kept, bytes, winport::FileMode::kOwnerOnly);
+  if (!status.ok()) {
+    Complain(status);
+    return false;
+  }
+  winport::OutputDebugString(winport::Format("Userstore: sent-order journal: %zu bytes that are no whole record "
+                                             "are kept in %s",
+                                             bytes.size(), kept.c_str()));
+  return true;
 }
 
 bool SentOrderJournal::Clear() {

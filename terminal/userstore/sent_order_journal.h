@@ -12,10 +12,11 @@
 // store finds what a killed process left and copies it in.
 //
 // A record is its payload's length and CRC-32 (little-endian) and the
-// payload; a record cut short or damaged ends what is read (a kill during
-// an append loses that record only).  The payload is a list of entries, each
-// a list of values: a tag byte, then a text's length and bytes or a
-// number's eight bytes.
+// payload.  A record cut short (a kill during an append) or damaged is
+// skipped: reading goes on at the next offset where a whole record checks,
+// and the bytes skipped are kept in "<store>.db-sent.corrupt".  The payload
+// is a list of entries, each a list of values: a tag byte, then a text's
+// length and bytes or a number's eight bytes.
 //
 // One connection journals at a time: it holds the file's lock while it
 // lives; another that cannot have the lock writes to the order log directly.
@@ -32,7 +33,7 @@
 #include <vector>
 
 #include "store_database.h"
-#include "winport/file_system.h"
+#include "winport/os/file_system.h"
 
 namespace terminal {
 
@@ -46,9 +47,10 @@ std::vector<SqlValue> EntryValues(const JournalEntry& entry);
 // Appends a record of `entries` (views of the values, as the store binds
 // them) to `out`.
 void EncodeJournalRecord(const std::vector<std::vector<SqlValue>>& entries, std::string* out);
-// The entries of the whole records at the front of `bytes`; reading stops at
-// the first record that is cut short or damaged.
-std::vector<JournalEntry> DecodeJournalRecords(std::string_view bytes);
+// The entries of the whole records in `bytes`, in order.  Bytes that are
+// not part of a whole record are skipped and appended to `skipped` (may be
+// null).
+std::vector<JournalEntry> DecodeJournalRecords(std::string_view bytes, std::string* skipped = nullptr);
 
 class SentOrderJournal {
  public:
@@ -58,16 +60,20 @@ class SentOrderJournal {
   static std::unique_ptr<SentOrderJournal> Open(const std::filesystem::path& store_file);
 
   const std::string& left_over() const { return left_over_; }
+  // Appends `bytes` that are no whole record to the file kept aside for them
+  // and says so on the debug output; false when they could not be kept.
+  bool KeepAside(std::string_view bytes);
   // Appends whole records; false when the file did not take all of them.
   bool Append(std::string_view records);
   // Empties the file once what it held is in the order log.
   bool Clear();
 
  private:
-  SentOrderJournal(std::unique_ptr<winport::FileLock> lock, std::unique_ptr<winport::WritableFile> out,
-                   std::string left_over)
-      : lock_(std::move(lock)), out_(std::move(out)), left_over_(std::move(left_over)) {}
+  SentOrderJournal(std::filesystem::path file, std::unique_ptr<winport::FileLock> lock,
+                   std::unique_ptr<winport::WritableFile> out, std::string left_over)
+      : file_(std::move(file)), lock_(std::move(lock)), out_(std::move(out)), left_over_(std::move(left_over)) {}
 
+  std::filesystem::path file_;
   std::unique_ptr<winport::FileLock> lock_;
   std::unique_ptr<winport::WritableFile> out_;
   std::string left_over_;

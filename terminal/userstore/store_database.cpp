@@ -4,9 +4,9 @@
 
 #include "log_checkpointer.h"
 #include "strategy_columns.h"
-#include "winport/debug_output.h"
-#include "winport/file_system.h"
-#include "winport/text.h"
+#include "winport/base/debug_output.h"
+#include "winport/os/file_system.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

@@ -13,9 +13,9 @@
 #include "terminal/userstore/order_list.h"
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/sise_data.h"
-#include "winport/message_loop.h"
-#include "winport/path.h"
-#include "winport/text.h"
+#include "winport/ui/message_loop.h"
+#include "winport/os/path.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {
@@ -112,10 +112,13 @@ int CUserDataMng::Init(std::string_view store_name) {
   if (!db_) return 0;
   journal_ = SentOrderJournal::Open(file);
   // What a process killed before its entries were copied in left behind.
-  // When the log cannot take it now, the file stays for the next open and
+  // The file is emptied only once its entries are in the log and what was no
+  // whole record is kept aside; until then it stays for the next open and
   // this one writes its entries directly.
   if (journal_ && !journal_->left_over().empty()) {
-    if (InsertJournalEntries(DecodeJournalRecords(journal_->left_over()), true)) {
+    std::string damaged;
+    const std::vector<JournalEntry> entries = DecodeJournalRecords(journal_->left_over(), &damaged);
+    if (InsertJournalEntries(entries, true) && journal_->KeepAside(damaged)) {
       journal_->Clear();
     } else {
       journal_.reset();

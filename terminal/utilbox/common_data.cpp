@@ -1,6 +1,6 @@
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/utilbox/util.h"
-#include "winport/ini.h"
+#include "winport/os/ini.h"
 
 namespace terminal {
 namespace {

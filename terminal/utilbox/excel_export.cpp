@@ -11,9 +11,9 @@
 #include "terminal/controls/vq_grid.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal/utilbox/util.h"
-#include "winport/file.h"
-#include "winport/path.h"
-#include "winport/text.h"
+#include "winport/os/file.h"
+#include "winport/os/path.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

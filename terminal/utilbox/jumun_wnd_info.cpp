@@ -1,7 +1,7 @@
 #include <bit>
 
 #include "terminal/utilbox/quick_order.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace terminal {
 namespace {

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "terminal/utilbox/util.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 namespace {

@@ -6,7 +6,7 @@
 #include "balance_desk.h"
 #include "balance_tr.h"
 #include "tr_query_fixture.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 namespace {

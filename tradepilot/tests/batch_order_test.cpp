@@ -6,7 +6,7 @@
 #include "order_sender.h"
 #include "square_all_dlg.h"
 #include "update_all_dlg.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 namespace {

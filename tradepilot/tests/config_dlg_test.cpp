@@ -12,8 +12,8 @@
 #include "terminal/userstore/request_order.h"
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal/utilbox/window_registry.h"
-#include "winport/file_dialog.h"
-#include "winport/text.h"
+#include "winport/shell/file_dialog.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 namespace {

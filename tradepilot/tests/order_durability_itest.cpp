@@ -10,7 +10,7 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/order_log.h"
 #include "terminal/userstore/strategy_data.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot::testing {
 namespace {

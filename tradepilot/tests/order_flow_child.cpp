@@ -10,7 +10,7 @@
 #include "terminal/commgate/commgate.h"
 #include "terminal/linkboard/linkboard.h"
 #include "tradepilot_view.h"
-#include "winport/message_loop.h"
+#include "winport/ui/message_loop.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

@@ -18,7 +18,7 @@
 #include "terminal/userstore/order_log.h"
 #include "terminal/userstore/ready_order.h"
 #include "terminal/userstore/strategy_data.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot::testing {
 

@@ -20,7 +20,7 @@
 #include "trading_server.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/scoped_clock.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 #include "xlsx_reader.h"
 
 namespace tradepilot::testing {

@@ -6,7 +6,7 @@
 #include "order_query_desk.h"
 #include "order_query_tr.h"
 #include "tr_query_fixture.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 namespace {

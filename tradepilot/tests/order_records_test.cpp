@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "page_command.h"
-#include "winport/clock.h"
+#include "winport/os/clock.h"
 #include "winport/testing/scoped_clock.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 namespace {

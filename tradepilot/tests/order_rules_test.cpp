@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "order_rules.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "order_tr.h"
 #include "order_util.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 namespace {

@@ -4,7 +4,7 @@
 #include "order_flow_fixture.h"
 #include "terminal/utilbox/quick_order.h"
 #include "terminal/messages.h"
-#include "winport/dialog.h"
+#include "winport/shell/dialog.h"
 
 namespace tradepilot::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <sqlite3.h>
 
 #include "realtime_fixture.h"
-#include "winport/path.h"
+#include "winport/os/path.h"
 
 namespace tradepilot::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include "order_flow_fixture.h"
 #include "semi_auto_order_dlg.h"
 #include "signal_test_dlg.h"
-#include "winport/sound.h"
+#include "winport/audio/sound.h"
 
 namespace tradepilot::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "terminal/logbook/logbook.h"
 #include "terminal/userstore/config_data.h"
 #include "winport/testing/faulty_file_system.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot::testing {
 namespace {

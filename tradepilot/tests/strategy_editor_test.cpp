@@ -14,13 +14,13 @@
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/sise_data.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/device_context.h"
-#include "winport/keyboard.h"
-#include "winport/paint_messages.h"
-#include "winport/message_loop.h"
+#include "winport/gfx/device_context.h"
+#include "winport/ui/keyboard.h"
+#include "winport/base/paint_messages.h"
+#include "winport/ui/message_loop.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_key_state.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "terminal/userstore/request_order.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot::testing {
 

@@ -7,7 +7,7 @@
 #include "page_fixture.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot {
 namespace {

@@ -8,7 +8,7 @@
 #include "terminal/utilbox/util.h"
 #include "terminal/utilbox/window_registry.h"
 #include "ts_matching_dlg.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot::testing {
 namespace {

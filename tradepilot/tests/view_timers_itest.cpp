@@ -3,7 +3,7 @@
 // the replay of a waiting signal.
 #include "realtime_fixture.h"
 #include "semi_auto_order_dlg.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "screen_fixture.h"
 #include "terminal_host.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace tradepilot::testing {
 namespace {

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "basekit/basekit.h"
-#include "winport/ini.h"
-#include "winport/registry.h"
+#include "winport/os/ini.h"
+#include "winport/os/registry.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/text.h"
-#include "winport/vcl_exception.h"
+#include "winport/base/text.h"
+#include "winport/base/vcl_exception.h"
 
 namespace basekit {
 namespace {

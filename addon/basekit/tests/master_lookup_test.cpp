@@ -4,7 +4,7 @@
 
 #include "addon/testing/master_tables.h"
 #include "basekit/basekit.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace basekit {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "basekit/basekit.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace basekit {
 namespace {
@@ -84,11 +84,21 @@ TEST(ModifiedPrice, TheRatioIsSinglePrecisionAndTheProductDouble) {
                                          {-7, 1, 2, -3},
                                          {std::numeric_limits<std::int32_t>::max(), 3, 1,
                                           std::numeric_limits<std::int32_t>::max()}}) {
-    EXPECT_EQ(AdjustPrice(c.price, static_cast<float>(c.first) / static_cast<float>(c.second)), c.expected)
+    EXPECT_EQ(AdjustPrice(c.price, ModifyRatio(c.first, c.second)), c.expected)
         << c.price << " * " << c.first << "/" << c.second;
   }
   EXPECT_EQ(AdjustVolume(4000000000u, 0.5f), std::numeric_limits<std::uint32_t>::max()) << "clamped to 32 bits";
   EXPECT_EQ(AdjustVolume(3000000000u, 2.0f), 1500000000u) << "taken as unsigned";
+}
+
+TEST(ModifiedPrice, TheRatioOfValuesAbove2To24IsTheirQuotientRoundedOnce) {
+  // 16777217 / 16777219 rounds to 1 - 2^-23; rounding each value to single
+  // precision first (16777216 / 16777220) would give 1 - 2^-22.
+  EXPECT_EQ(ModifyRatio(16777217, 16777219), 1.0f - 0x1p-23f);
+  const LineList lines{"10005930|30|20040219|16777217|16777219|"};
+  CandleList candles{Candle(20040219, 100000000, 10), Candle(20040101, 100000000, 10)};
+  ::ProcessModifyJuga(&lines, 10005930, &candles);
+  EXPECT_EQ(Price(candles[1]), 99999988);  // 100000000 * (1 - 2^-23) = 99999988.08
 }
 
 TEST(ModifiedPrice, ParsingModifyDataStoresTheFieldsInEntryOrder) {

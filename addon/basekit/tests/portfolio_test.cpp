@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "basekit/basekit.h"
-#include "winport/file.h"
-#include "winport/path.h"
+#include "winport/os/file.h"
+#include "winport/os/path.h"
 #include "winport/testing/faulty_file_system.h"
 #include "winport/testing/temp_sandbox.h"
 
@@ -25,7 +25,8 @@ TEST(SplitFields, TakesFiveBarEndedFields) {
                                          {"7|8|", {7, 8, 0, 0, 0}},
                                          {"-3|x|\n|9|10|11|", {-3, 0, 0, 9, 10}},
                                          {"12", {0, 0, 0, 0, 0}},
-                                         {"99999999999|4|", {0, 4, 0, 0, 0}}}) {
+                                         {"99999999999|4|", {0, 4, 0, 0, 0}},
+                                         {"+5|+0|+-1|-2|+|", {5, 0, 0, -2, 0}}}) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(SplitFields(c.line), c.fields);
     std::int32_t f[5] = {-1, -1, -1, -1, -1};
@@ -97,6 +98,21 @@ TEST_F(PortfolioFileTest, SavingAndLoadingKeepsTheEntryOrder) {
   ASSERT_EQ(loaded.size(), 2u);
   EXPECT_EQ(*loaded[0], *saved[0]);
   EXPECT_EQ(*loaded[1], *saved[1]);
+}
+
+TEST_F(PortfolioFileTest, CrLfALoneLfAndALoneCrEachEndALine) {
+  ASSERT_TRUE(winport::CreateFolders(kFolder).ok());
+  ASSERT_TRUE(winport::WriteFileAtomically("C:\\addon\\data\\Portfolio.dat",
+                                           "1|2|3|4|5|\r6|7|8|9|10|\r\n+11|1|1|1|1|\n\r\n12|",
+                                           winport::FileMode::kShared)
+                  .ok());
+  Entries entries;
+  LineList lines;
+  EntryList loaded;
+  ::LoadPortFolioFile(kFolder, &lines, &loaded);
+  entries.Adopt(loaded);
+  EXPECT_EQ(lines, (LineList{"1|2|3|4|5|", "6|7|8|9|10|", "+11|1|1|1|1|", "", "12|"}));
+  EXPECT_EQ(Keys(loaded), (std::vector<std::int32_t>{12, 11, 6, 1}));
 }
 
 TEST_F(PortfolioFileTest, NoEntriesLeaveNoFileAndAMissingFileLeavesTheLists) {

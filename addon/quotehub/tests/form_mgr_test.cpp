@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "screen_bus.h"
-#include "winport/vcl_exception.h"
+#include "winport/base/vcl_exception.h"
 
 namespace quotehub {
 namespace {

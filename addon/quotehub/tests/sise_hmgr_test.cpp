@@ -8,11 +8,11 @@
 #include "addon/testing/master_tables.h"
 #include "master_files.h"
 #include "screen_bus.h"
-#include "winport/file.h"
+#include "winport/os/file.h"
 #include "winport/testing/faulty_file_system.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/text.h"
-#include "winport/vcl_exception.h"
+#include "winport/base/text.h"
+#include "winport/base/vcl_exception.h"
 
 namespace quotehub {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "addon/form_package.h"
-#include "winport/export.h"
+#include "winport/base/export.h"
 
 namespace {
 

@@ -1,22 +1,25 @@
 // The login form against the simulated login server over loopback: the
-// automatic login, refusals with their boxes, split and cut replies, the
-// takeover, the fallback servers and the blocks the host gets.
+// automatic login, refusals with their boxes, split, cut, trailed and
+// trickled replies, the takeover, the fallback servers and the blocks the
+// host gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "addon_login_server.h"
 #include "login_form.h"
-#include "winport/debug_output.h"
-#include "winport/ini.h"
-#include "winport/message_loop.h"
+#include "winport/base/debug_output.h"
+#include "winport/os/ini.h"
+#include "winport/ui/message_loop.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace signgate {
 namespace {
@@ -83,6 +86,12 @@ class LoginFormTest : public winport::testing::TempSandboxTest {
     std::vector<std::string> texts;
     for (const winport::MessageBoxRecord& box : responder_->boxes()) texts.push_back(box.text);
     return texts;
+  }
+
+  static bool Mentions(const winport::DebugOutputCapture& debug, std::string_view text) {
+    const std::vector<std::string> lines = debug.lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
   }
 
   std::int32_t Int(winport::ByteView block, std::size_t offset) const {
@@ -263,6 +272,16 @@ TEST_F(LoginFormTest, AReplySplitIntoSmallPiecesIsReadWhole) {
   EXPECT_EQ(winport::FieldText(frame_.main_config.bytes, {324, 16}), "PATCH-2026");
 }
 
+TEST_F(LoginFormTest, AReplyFollowedByMoreBytesInTheSameArrivalIsReadWithoutThem) {
+  addon_login_sim::ServerOptions options;
+  options.reply_trailer = "\xFF\r\n";
+  Start(options);
+  Show().btConnectClick();
+  EXPECT_EQ(frame_.done, std::vector<std::int32_t>{1});
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(server_->requests().size(), 2u);
+}
+
 TEST_F(LoginFormTest, AReplyCutShortFailsWithTheReceiveMessage) {
   for (const bool close : {true, false}) {
     SCOPED_TRACE(close ? "server closes" : "server falls silent");
@@ -272,14 +291,34 @@ TEST_F(LoginFormTest, AReplyCutShortFailsWithTheReceiveMessage) {
     Start(options);
     Set("SIGNGATE", "TimeoutMs", "200");
     responder_->Clear();
+    const winport::DebugOutputCapture debug;
     TLogin& form = Show();
     form.btConnectClick();
     EXPECT_TRUE(frame_.done.empty());
     EXPECT_EQ(BoxTexts(),
               std::vector<std::string>{cp949(u8"로그인 패킷을 수신하지 못했습니다.(2)\n\n재접속 하시기 바랍니다.")});
-    EXPECT_NE(form.StatusBar.find("1000 of 1385"), std::string::npos) << form.StatusBar;
+    EXPECT_TRUE(Mentions(debug, "1000 of 1385")) << "the socket layer's account goes to the debug output";
+    EXPECT_EQ(form.StatusBar, "");
     EXPECT_TRUE(form.btConnect.enabled);
   }
+}
+
+TEST_F(LoginFormTest, AServerThatTricklesItsReplyIsGivenOneDeadlineForIt) {
+  winport::testing::ScopedManualClock clock;
+  clock->SetAutoAdvance(true);  // the server's pauses pass without real waiting
+  addon_login_sim::ServerOptions options;
+  options.trickle_ms = 10;  // each pause well inside the time-out, the 49-byte reply far beyond it
+  Start(options);
+  Set("SIGNGATE", "TimeoutMs", "200");
+  const winport::DebugOutputCapture debug;
+  TLogin& form = Show();
+  form.btConnectClick();
+  EXPECT_TRUE(frame_.done.empty());
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{cp949(u8"패치수신 패킷을 받지 못했습니다.\n\n재접속 하시기 바랍니다.")});
+  EXPECT_TRUE(Mentions(debug, "in time"));
+  EXPECT_TRUE(form.btConnect.enabled);
+  EXPECT_EQ(server_->requests().size(), 1u) << "no login request after a late patch reply";
 }
 
 TEST_F(LoginFormTest, ATakeoverSendsTheTokenBackAndLogsIn) {
@@ -303,19 +342,58 @@ TEST_F(LoginFormTest, ATakeoverSendsTheTokenBackAndLogsIn) {
   EXPECT_EQ(Load32(frame_.main_config.bytes, 344), 100u);
 }
 
-TEST_F(LoginFormTest, ASecondTakeoverAnswerIsARefusal) {
-  addon_login_sim::ServerOptions options;
-  options.results = {1000};
-  options.force_result = 1000;
-  Start(options);
-  responder_->QueueAnswer(winport::IDYES);
-  TLogin& form = Show();
-  form.btConnectClick();
+TEST_F(LoginFormTest, ARefusedTakeoverSaysOnlyWhatItsReplySays) {
+  struct Case {
+    std::int32_t force_result;
+    bool boxed;  // the reply's text in a box, else in the status line
+  };
+  for (const Case& c : std::vector<Case>{{1000, false}, {1002, true}, {4242, false}}) {
+    SCOPED_TRACE(c.force_result);
+    addon_login_sim::ServerOptions options;
+    options.results = {1000};
+    options.force_result = c.force_result;
+    options.message = "server says no";
+    Start(options);
+    responder_->Clear();
+    responder_->QueueAnswer(winport::IDYES);
+    TLogin& form = Show();
+    form.btConnectClick();
 
-  EXPECT_TRUE(frame_.done.empty());
-  EXPECT_EQ(BoxTexts().size(), 2u) << "one question, then the refusal";
-  EXPECT_EQ(BoxTexts().back(), cp949(u8"[1080] 로그인에 실패하였습니다."));
-  EXPECT_TRUE(form.btConnect.enabled);
+    EXPECT_TRUE(frame_.done.empty());
+    std::vector<std::string> expected{
+        cp949(u8"이미 다른 사용자가 동일한 아이디로 접속하였습니다.\r\n끊고 접속하시겠습까?")};
+    if (c.boxed) expected.push_back("server says no");
+    EXPECT_EQ(BoxTexts(), expected) << "no second question and no box of its own";
+    EXPECT_EQ(form.StatusBar, c.boxed ? "" : "server says no");
+    EXPECT_TRUE(form.btConnect.enabled);
+    EXPECT_EQ(server_->requests().size(), 3u);
+  }
+}
+
+TEST_F(LoginFormTest, ServerEntryTextsEndAtTheirZeroAndInsideTheirField) {
+  struct Case {
+    std::string raw;       // the 16 bytes the server sends
+    std::string expected;  // the 16 bytes the block holds
+  };
+  for (const Case& c : std::vector<Case>{
+           {"ABCDEFGHIJKLMNOP", std::string("ABCDEFGHIJKLMNO\0", 16)},
+           {std::string("srv\0junk-junk-ju", 16), std::string("srv") + std::string(13, '\0')},
+           // Eight Korean characters fill 16 bytes; the seventh and eighth do not fit before the zero.
+           {cp949(u8"가나다라마바사아"), cp949(u8"가나다라마바사") + std::string(2, '\0')}}) {
+    addon_login_sim::ServerOptions options;
+    options.raw_server_text = c.raw;
+    Start(options);
+    Show().btConnectClick();
+    ASSERT_EQ(frame_.done.size(), 1u);
+    frame_.done.clear();
+    for (std::size_t i = 0; i < 5; ++i) {
+      const std::size_t at = 144 + i * 36;
+      SCOPED_TRACE(at);
+      EXPECT_EQ(winport::FieldBytes(frame_.main_config.bytes, {at + 16, 16}), c.expected);
+      EXPECT_EQ(winport::FieldText(frame_.main_config.bytes, {at, 16}), i == 4 ? "127.0.0.1" : "10.0.0." + std::to_string(i + 1));
+      EXPECT_EQ(Int(frame_.main_config.bytes, at + 32), i == 4 ? 50600 : 20000 + static_cast<int>(i));
+    }
+  }
 }
 
 TEST_F(LoginFormTest, TheFirstFallbackOnTheSecondPortIsWhereTheLoginGoes) {
@@ -326,9 +404,13 @@ TEST_F(LoginFormTest, TheFirstFallbackOnTheSecondPortIsWhereTheLoginGoes) {
   Set("SIGNGATE", "Port2", std::to_string(open));
   Set("SIGNGATE", "Fallback1", "127.0.0.1");
   Set("LOGIN", cp949(u8"서버IP"), "127.0.0.2");
-  Show().btConnectClick();
+  const winport::DebugOutputCapture debug;
+  TLogin& form = Show();
+  form.btConnectClick();
 
   ASSERT_EQ(frame_.done, std::vector<std::int32_t>{1});
+  EXPECT_EQ(form.StatusBar, "") << "the failed attempts are no news to the user";
+  EXPECT_TRUE(Mentions(debug, "127.0.0.2"));
   const winport::ByteView info(frame_.connect_info.bytes);
   EXPECT_EQ(winport::FieldText(info, {20, 16}), "127.0.0.1");
   EXPECT_EQ(Int(info, 36), open);

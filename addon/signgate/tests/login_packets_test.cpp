@@ -6,7 +6,7 @@
 
 #include "addon_login_server.h"
 #include "login_settings.h"
-#include "winport/ini.h"
+#include "winport/os/ini.h"
 #include "winport/testing/temp_sandbox.h"
 
 namespace signgate {

@@ -8,8 +8,8 @@
 #ifndef BOOTLINE_APP_SKIN_BALLOON_GEOMETRY_H_
 #define BOOTLINE_APP_SKIN_BALLOON_GEOMETRY_H_
 
-#include "winport/region.h"
-#include "winport/types.h"
+#include "winport/gfx/region.h"
+#include "winport/base/types.h"
 
 namespace bootline {
 

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <utility>
 
-#include "winport/display.h"
-#include "winport/message_loop.h"
-#include "winport/paint_messages.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/ui/message_loop.h"
+#include "winport/base/paint_messages.h"
 
 namespace bootline {
 

@@ -19,10 +19,10 @@
 #include <string_view>
 
 #include "app/skin/balloon_geometry.h"
-#include "winport/device_context.h"
-#include "winport/icon.h"
-#include "winport/input_hook.h"
-#include "winport/window.h"
+#include "winport/gfx/device_context.h"
+#include "winport/gfx/icon.h"
+#include "winport/ui/input.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

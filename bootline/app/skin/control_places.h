@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace bootline {
 

@@ -1,8 +1,8 @@
 #include "app/skin/dib_helper.h"
 
-#include "winport/bmp_file.h"
-#include "winport/bytes.h"
-#include "winport/file.h"
+#include "winport/gfx/bmp_file.h"
+#include "winport/base/bytes.h"
+#include "winport/os/file.h"
 
 namespace bootline {
 namespace {

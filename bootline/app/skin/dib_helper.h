@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "winport/bitmap.h"
-#include "winport/device_context.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/gfx/device_context.h"
 
 namespace bootline {
 

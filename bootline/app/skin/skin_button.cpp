@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "winport/bmp_file.h"
-#include "winport/display.h"
-#include "winport/paint_messages.h"
+#include "winport/gfx/bmp_file.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/base/paint_messages.h"
 
 namespace bootline {
 

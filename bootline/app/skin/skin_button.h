@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "winport/bitmap.h"
-#include "winport/control.h"
-#include "winport/device_context.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/shell/activex_control.h"
+#include "winport/gfx/device_context.h"
 
 namespace bootline {
 

@@ -1,9 +1,9 @@
 #include "app/skin/skin_dialog.h"
 
 #include "app/skin/skin_button.h"
-#include "winport/bmp_file.h"
-#include "winport/display.h"
-#include "winport/paint_messages.h"
+#include "winport/gfx/bmp_file.h"
+#include "winport/gfx/sysparams.h"
+#include "winport/base/paint_messages.h"
 
 namespace bootline {
 

@@ -11,9 +11,9 @@
 
 #include <string_view>
 
-#include "winport/bitmap.h"
-#include "winport/device_context.h"
-#include "winport/dialog.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/gfx/device_context.h"
+#include "winport/shell/dialog.h"
 
 namespace bootline {
 

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "bootline/login_record.h"
-#include "winport/shared_memory.h"
+#include "winport/os/shared_memory.h"
 
 namespace bootline {
 

@@ -8,8 +8,8 @@
 
 #include "app/bootline_app.h"
 #include "app/login_dlg.h"
-#include "winport/message_loop.h"
-#include "winport/window.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace {
 

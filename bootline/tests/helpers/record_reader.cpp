@@ -14,9 +14,9 @@
 #include <string>
 
 #include "bootline/login_record.h"
-#include "winport/file.h"
-#include "winport/shared_memory.h"
-#include "winport/window.h"
+#include "winport/os/file.h"
+#include "winport/os/shared_memory.h"
+#include "winport/ui/window.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

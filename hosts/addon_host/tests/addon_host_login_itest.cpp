@@ -4,13 +4,13 @@
 
 #include "addon_host.h"
 #include "addon_login_server.h"
-#include "winport/ini.h"
-#include "winport/message_loop.h"
+#include "winport/os/ini.h"
+#include "winport/ui/message_loop.h"
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/text.h"
-#include "winport/vcl_exception.h"
+#include "winport/base/text.h"
+#include "winport/base/vcl_exception.h"
 
 namespace addon_host {
 namespace {

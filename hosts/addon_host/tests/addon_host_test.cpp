@@ -6,10 +6,10 @@
 
 #include "addon/testing/master_tables.h"
 #include "addon/testing/reply_bytes.h"
-#include "winport/bytes.h"
-#include "winport/file.h"
+#include "winport/base/bytes.h"
+#include "winport/os/file.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace addon_host {
 namespace {

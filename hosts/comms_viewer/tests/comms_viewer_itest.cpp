@@ -11,12 +11,12 @@
 
 #include "app/comms_debug_link.h"
 #include "app/registered_messages.h"
-#include "winport/process.h"
+#include "winport/os/process.h"
 #include "winport/testing/pump.h"
 #include "winport/testing/recording_window.h"
 #include "winport/testing/temp_sandbox.h"
-#include "winport/text.h"
-#include "winport/window.h"
+#include "winport/base/text.h"
+#include "winport/ui/window.h"
 
 namespace {
 

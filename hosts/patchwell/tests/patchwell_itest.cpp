@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "bootline/install_place.h"
-#include "winport/file.h"
-#include "winport/file_system.h"
-#include "winport/path.h"
-#include "winport/process.h"
+#include "winport/os/file.h"
+#include "winport/os/file_system.h"
+#include "winport/os/path.h"
+#include "winport/os/process.h"
 #include "winport/testing/temp_sandbox.h"
 
 namespace patchwell {

@@ -7,8 +7,8 @@
 #include "terminal/messages.h"
 #include "terminal/userstore/config_data.h"
 #include "terminal/userstore/user_data_mng.h"
-#include "winport/clock.h"
-#include "winport/process.h"
+#include "winport/os/clock.h"
+#include "winport/os/process.h"
 
 namespace {
 

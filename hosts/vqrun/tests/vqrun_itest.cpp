@@ -12,11 +12,11 @@
 #include "terminal/userstore/user_data_mng.h"
 #include "terminal_host.h"
 #include "test_support.h"
-#include "winport/bytes.h"
-#include "winport/path.h"
-#include "winport/process.h"
-#include "winport/registry.h"
-#include "winport/shared_memory.h"
+#include "winport/base/bytes.h"
+#include "winport/os/path.h"
+#include "winport/os/process.h"
+#include "winport/os/registry.h"
+#include "winport/os/shared_memory.h"
 #include "winport/testing/recording_window.h"
 
 namespace vqrun {

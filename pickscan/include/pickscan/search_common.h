@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace pickscan {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "winport/export.h"
+#include "winport/base/export.h"
 
 WINPORT_EXPORT std::int32_t SearchControl(std::int32_t command, std::int32_t length, std::intptr_t data);
 

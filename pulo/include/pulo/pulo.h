@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-#include "winport/export.h"
-#include "winport/types.h"
+#include "winport/base/export.h"
+#include "winport/base/types.h"
 
 WINPORT_EXPORT int PuloInit(int value);
 WINPORT_EXPORT int PuloTerm(int first, int second);

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <string>
 
-#include "winport/bytes.h"
-#include "winport/socket.h"
+#include "winport/base/bytes.h"
+#include "winport/net/socket.h"
 
 namespace addon_login_sim {
 namespace {

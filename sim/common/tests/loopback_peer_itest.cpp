@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "winport/clock.h"
-#include "winport/message_loop.h"
-#include "winport/socket.h"
+#include "winport/os/clock.h"
+#include "winport/ui/message_loop.h"
+#include "winport/net/socket.h"
 
 namespace sim_common {
 namespace {

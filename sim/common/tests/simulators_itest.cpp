@@ -13,7 +13,7 @@
 #include "sim_gateway.h"
 #include "search_server_sim.h"
 #include "trading_server.h"
-#include "winport/socket.h"
+#include "winport/net/socket.h"
 
 namespace sim_common {
 namespace {

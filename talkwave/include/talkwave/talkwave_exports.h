@@ -3,8 +3,8 @@
 #ifndef TALKWAVE_TALKWAVE_EXPORTS_H_
 #define TALKWAVE_TALKWAVE_EXPORTS_H_
 
-#include "winport/automation.h"
-#include "winport/export.h"
+#include "winport/com/automation.h"
+#include "winport/base/export.h"
 
 // The class factory of TalkwaveCtrl; CLASS_E_CLASSNOTAVAILABLE for another class.
 WINPORT_EXPORT winport::HRESULT DllGetClassObject(const winport::CLSID& clsid, const winport::IID& iid,

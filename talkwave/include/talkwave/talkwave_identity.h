@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "winport/automation.h"
+#include "winport/com/automation.h"
 
 namespace talkwave {
 

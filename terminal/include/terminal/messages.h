@@ -6,7 +6,7 @@
 #ifndef TERMINAL_MESSAGES_H_
 #define TERMINAL_MESSAGES_H_
 
-#include "winport/messages.h"
+#include "winport/base/messages.h"
 
 namespace terminal {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "native_window.h"
-#include "winport/rect.h"
-#include "winport/thread.h"
+#include "winport/base/rect.h"
+#include "winport/loop/thread.h"
 #include "winport/ui/display_driver.h"
 
 #include <gtk/gtk.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "winport/process.h"
+#include "winport/os/process.h"
 #include "winport/ui/display_driver.h"
 
 namespace winport {

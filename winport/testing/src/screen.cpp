@@ -438,3 +438,16 @@ std::vector<DisplayEvent> DisplayEventLog::Drain() {
 }
 
 }  // namespace winport::testing
+
+// LeakSanitizer, in the screen tests only: what GTK's libraries keep for the
+// life of the process is not the program's to free (fontconfig's caches, the
+// D-Bus connection of the input method's module, GLib's type data, and GDK's
+// update areas of windows destroyed before their next frame).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libdbus-1.so\n"
+         "leak:libglib-2.0.so\n"
+         "leak:libgio-2.0.so\n"
+         "leak:libgobject-2.0.so\n"
+         "leak:cairo_region_copy\n";
+}

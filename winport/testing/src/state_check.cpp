@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "winport/clock.h"
-#include "winport/keyboard.h"
-#include "winport/message_box.h"
-#include "winport/path.h"
+#include "winport/os/clock.h"
+#include "winport/ui/keyboard.h"
+#include "winport/shell/message_box.h"
+#include "winport/os/path.h"
 
 namespace winport::testing {
 namespace {

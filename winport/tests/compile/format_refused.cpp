@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 std::string Call(long number, std::size_t size, const char* text) {
 #if defined(EXPECT_ArgumentDoesNotMatchItsConversion)

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screen_fixture.h"
-#include "winport/rect.h"
+#include "winport/base/rect.h"
 #include "winport/ui/key_codes.h"
 
 namespace winport::testing {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "winport/rect.h"
+#include "winport/base/rect.h"
 #include "winport/testing/screen.h"
 #include "winport/ui/display_driver.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "winport/registry.h"
+#include "winport/os/registry.h"
 
 int main(int argc, char** argv) {
   using winport::HKEY_CURRENT_USER;

@@ -49,10 +49,10 @@
 #include <thread>
 #include <vector>
 
-#include "winport/message_loop.h"
-#include "winport/path.h"
-#include "winport/shared_memory.h"
-#include "winport/window.h"
+#include "winport/ui/message_loop.h"
+#include "winport/os/path.h"
+#include "winport/os/shared_memory.h"
+#include "winport/ui/window.h"
 
 extern char** environ;
 

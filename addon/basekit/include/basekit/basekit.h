@@ -14,7 +14,7 @@
 
 #include "addon/master_code.h"
 #include "basekit/addon_files.h"
-#include "winport/export.h"
+#include "winport/base/export.h"
 
 WINPORT_EXPORT const unsigned char* FindMasterByCode(const addon::tagMasterCode* master, const char* code,
                                                      std::int16_t* kind);

@@ -6,7 +6,7 @@
 
 #include "addon/master_code.h"
 #include "addon/plover_base.h"
-#include "winport/export.h"
+#include "winport/base/export.h"
 
 namespace quotehub {
 class TSiseRMgr;

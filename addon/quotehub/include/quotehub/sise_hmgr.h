@@ -21,8 +21,8 @@
 #include "addon/chart_packet.h"
 #include "addon/plover_base.h"
 #include "quotehub/chart_records.h"
-#include "winport/bytes.h"
-#include "winport/vcl_list.h"
+#include "winport/base/bytes.h"
+#include "winport/base/vcl_list.h"
 
 namespace quotehub {
 

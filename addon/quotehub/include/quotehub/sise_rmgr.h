@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "addon/plover_base.h"
-#include "winport/bytes.h"
-#include "winport/vcl_list.h"
+#include "winport/base/bytes.h"
+#include "winport/base/vcl_list.h"
 
 namespace quotehub {
 

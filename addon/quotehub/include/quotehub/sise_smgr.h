@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "addon/plover_base.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace quotehub {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "addon/master_code.h"
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace addon {
 

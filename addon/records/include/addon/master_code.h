@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "winport/bytes.h"
+#include "winport/base/bytes.h"
 
 namespace addon {
 

@@ -35,9 +35,9 @@
 #include <string_view>
 #include <vector>
 
-#include "winport/socket.h"
-#include "winport/thread.h"
-#include "winport/window.h"
+#include "winport/net/socket.h"
+#include "winport/loop/thread.h"
+#include "winport/ui/window.h"
 
 namespace sim_common {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "winport/control.h"
+#include "winport/shell/activex_control.h"
 
 namespace terminal {
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <utility>
 
-#include "winport/control.h"
+#include "winport/shell/activex_control.h"
 
 namespace terminal {
 

@@ -5,7 +5,7 @@
 #ifndef TERMINAL_HOSTSHARE_HOSTSHARE_H_
 #define TERMINAL_HOSTSHARE_HOSTSHARE_H_
 
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace terminal {
 

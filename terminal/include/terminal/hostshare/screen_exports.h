@@ -7,8 +7,8 @@
 #ifndef TERMINAL_HOSTSHARE_SCREEN_EXPORTS_H_
 #define TERMINAL_HOSTSHARE_SCREEN_EXPORTS_H_
 
-#include "winport/types.h"
-#include "winport/window.h"
+#include "winport/base/types.h"
+#include "winport/ui/window.h"
 
 namespace terminal {
 

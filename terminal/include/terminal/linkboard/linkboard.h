@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace winport {
 class ProfileSnapshot;

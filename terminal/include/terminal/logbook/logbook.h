@@ -25,7 +25,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "winport/text.h"
+#include "winport/base/text.h"
 
 namespace terminal {
 

@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace terminal {
 

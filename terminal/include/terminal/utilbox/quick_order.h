@@ -23,7 +23,7 @@
 #include <span>
 #include <string>
 
-#include "winport/types.h"
+#include "winport/base/types.h"
 
 namespace terminal {
 

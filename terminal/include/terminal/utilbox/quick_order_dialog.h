@@ -9,7 +9,7 @@
 #include <string>
 
 #include "terminal/utilbox/quick_order.h"
-#include "winport/dialog.h"
+#include "winport/shell/dialog.h"
 
 namespace terminal {
 

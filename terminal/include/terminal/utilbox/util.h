@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace terminal {
 

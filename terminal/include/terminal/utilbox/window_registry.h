@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "winport/window.h"
+#include "winport/ui/window.h"
 
 namespace terminal {
 

@@ -32,10 +32,10 @@
 #include <variant>
 #include <vector>
 
-#include "winport/bitmap.h"
-#include "winport/icon.h"
-#include "winport/region.h"
-#include "winport/types.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/gfx/icon.h"
+#include "winport/gfx/region.h"
+#include "winport/base/types.h"
 
 namespace winport {
 

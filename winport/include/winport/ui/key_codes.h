@@ -5,7 +5,7 @@
 #ifndef WINPORT_UI_KEY_CODES_H_
 #define WINPORT_UI_KEY_CODES_H_
 
-#include "winport/keyboard.h"
+#include "winport/ui/keyboard.h"
 
 namespace winport {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "winport/bitmap.h"
-#include "winport/bytes.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/base/bytes.h"
 
 namespace winport::testing {
 

@@ -33,7 +33,7 @@
 #include <utility>
 #include <vector>
 
-#include "winport/file_system.h"
+#include "winport/os/file_system.h"
 
 namespace winport::testing {
 

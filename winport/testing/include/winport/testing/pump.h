@@ -18,8 +18,8 @@
 #include <mutex>
 #include <stop_token>
 
-#include "winport/message_loop.h"
-#include "winport/thread.h"
+#include "winport/ui/message_loop.h"
+#include "winport/loop/thread.h"
 
 namespace winport::testing {
 

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "winport/message_loop.h"
-#include "winport/window.h"
+#include "winport/ui/message_loop.h"
+#include "winport/ui/window.h"
 
 namespace winport::testing {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-#include "winport/clock.h"
+#include "winport/os/clock.h"
 
 namespace winport::testing {
 

@@ -4,7 +4,7 @@
 #ifndef WINPORT_TESTING_SCOPED_KEY_STATE_H_
 #define WINPORT_TESTING_SCOPED_KEY_STATE_H_
 
-#include "winport/keyboard.h"
+#include "winport/ui/keyboard.h"
 
 namespace winport::testing {
 

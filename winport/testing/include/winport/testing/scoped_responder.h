@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-#include "winport/message_box.h"
+#include "winport/shell/message_box.h"
 
 namespace winport::testing {
 

@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "winport/bitmap.h"
-#include "winport/types.h"
+#include "winport/gfx/bitmap.h"
+#include "winport/base/types.h"
 #include "winport/ui/display_driver.h"
 
 struct xcb_connection_t;

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "winport/path.h"
+#include "winport/os/path.h"
 
 namespace winport::testing {
 

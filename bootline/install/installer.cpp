@@ -9,10 +9,9 @@
 #include "winport/com/com_registration.h"
 #include "winport/os/clock.h"
 #include "winport/os/file.h"
-#include "winport/os/registry.h"
 #include "winport/os/path.h"
 #include "winport/os/process.h"
-#include "winport/base/text.h"
+#include "winport/os/registry.h"
 
 namespace bootline {
 

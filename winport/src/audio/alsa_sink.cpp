@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "audio/desktop_sink.h"
 #include "winport/base/debug_output.h"
 #include "winport/base/text.h"
 
@@ -70,5 +71,7 @@ void AlsaWaveSink::Close() {
   snd_pcm_close(pcm_);
   pcm_ = nullptr;
 }
+
+std::shared_ptr<WaveSink> MakeDesktopSink() { return std::make_shared<AlsaWaveSink>(); }
 
 }  // namespace winport

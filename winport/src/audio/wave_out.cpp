@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "winport/audio/alsa_sink.h"
+#include "audio/desktop_sink.h"
 #include "winport/os/clock.h"
 
 namespace winport {
@@ -134,7 +134,7 @@ void UseDesktopSound() {
 std::shared_ptr<WaveSink> GetWaveOutSink() {
   Devices& devices = AllDevices();
   std::lock_guard<std::mutex> guard(devices.mutex);
-  if (devices.desktop) return std::make_shared<AlsaWaveSink>();
+  if (devices.desktop) return MakeDesktopSink();
   return devices.sink;
 }
 

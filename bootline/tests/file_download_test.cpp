@@ -11,12 +11,12 @@
 #include "gateway_wire.h"
 #include "sandbox.h"
 #include "test_owner.h"
+#include "testing/zip_maker.h"
 #include "winport/os/ini.h"
 #include "winport/os/path.h"
 #include "winport/shell/message_box.h"
 #include "winport/testing/faulty_file_system.h"
 #include "winport/testing/scoped_responder.h"
-#include "zip_maker.h"
 
 namespace bootline {
 namespace {

@@ -12,6 +12,7 @@
 #include "install/file_request.h"
 #include "sandbox.h"
 #include "sim_gateway.h"
+#include "testing/zip_maker.h"
 #include "winport/base/text.h"
 #include "winport/os/clock.h"
 #include "winport/os/ini.h"
@@ -22,7 +23,6 @@
 #include "winport/testing/scoped_clock.h"
 #include "winport/testing/scoped_responder.h"
 #include "winport/ui/window.h"
-#include "zip_maker.h"
 
 namespace bootline {
 namespace {

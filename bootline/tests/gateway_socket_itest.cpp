@@ -16,10 +16,10 @@
 #include "sandbox.h"
 #include "sim_gateway.h"
 #include "test_owner.h"
+#include "testing/zip_maker.h"
 #include "winport/shell/message_box.h"
 #include "winport/testing/scoped_responder.h"
 #include "winport/ui/message_loop.h"
-#include "zip_maker.h"
 
 namespace bootline {
 namespace {

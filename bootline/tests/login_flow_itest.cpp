@@ -18,6 +18,7 @@
 #include "install/resource_list.h"
 #include "sandbox.h"
 #include "sim_gateway.h"
+#include "testing/zip_maker.h"
 #include "winport/base/text.h"
 #include "winport/ipc/window_sharing.h"
 #include "winport/os/file.h"
@@ -29,7 +30,6 @@
 #include "winport/testing/scoped_responder.h"
 #include "winport/ui/message_loop.h"
 #include "winport/ui/window.h"
-#include "zip_maker.h"
 
 namespace bootline {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "install/zip_extract.h"
 #include "sandbox.h"
+#include "testing/zip_maker.h"
 #include "winport/testing/faulty_file_system.h"
-#include "zip_maker.h"
 
 namespace bootline {
 namespace {

@@ -15,6 +15,7 @@
 #include "sim_gateway.h"
 #include "terminal/linkboard/linkboard.h"
 #include "terminal_host.h"
+#include "testing/zip_maker.h"
 #include "trading_server.h"
 #include "winport/base/text.h"
 #include "winport/os/file.h"
@@ -23,7 +24,6 @@
 #include "winport/os/path.h"
 #include "winport/os/process.h"
 #include "winport/os/registry.h"
-#include "zip_maker.h"
 
 namespace demo {
 

@@ -1,7 +1,7 @@
 // Builds small zip files for the tests with minizip's writer (which opens the
 // file itself), or byte by byte through the installed file system.
-#ifndef BOOTLINE_TESTS_ZIP_MAKER_H_
-#define BOOTLINE_TESTS_ZIP_MAKER_H_
+#ifndef BOOTLINE_TESTING_ZIP_MAKER_H_
+#define BOOTLINE_TESTING_ZIP_MAKER_H_
 
 #include <zip.h>
 
@@ -95,4 +95,4 @@ inline void MakeZipDeclaring(const std::filesystem::path& file, const std::vecto
 
 }  // namespace bootline::testing
 
-#endif  // BOOTLINE_TESTS_ZIP_MAKER_H_
+#endif  // BOOTLINE_TESTING_ZIP_MAKER_H_

@@ -1,9 +1,7 @@
 #include "winport/os/process.h"
 
-#include <dlfcn.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "winport/base/text.h"
+#include "os/command_line.h"
+#include "os/program_search.h"
 #include "winport/os/clock.h"
 #include "winport/os/file_system.h"
 #include "winport/os/path.h"
@@ -33,171 +32,15 @@ namespace winport {
 namespace {
 
 namespace fs = std::filesystem;
+using internal::BaseName;
+using internal::CurrentFolder;
+using internal::FindFile;
+using internal::FindOnSearchPath;
+using internal::ProgramFolder;
+using internal::ProgramNames;
 
 // What WinExec returns for a started program: any value above 31 means success.
 constexpr UINT kWinExecStarted = 33;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// CP949 trail bytes are never a separator, so a byte-wise search is safe.
-std::string_view BaseName(std::string_view path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
-bool IsBareName(std::string_view name) {
-  return name.find_first_of("\\/:") == std::string_view::npos;
-}
-
-// ---- Command lines ----
-
-// The arguments after the program, by the quoting rules in process.h.
-std::vector<std::string> ParseArguments(std::string_view rest) {
-  std::vector<std::string> args;
-  std::size_t i = 0;
-  for (;;) {
-    while (i < rest.size() && IsBlank(rest[i])) ++i;
-    if (i == rest.size()) return args;
-    std::string arg;
-    bool quoted = false;
-    while (i < rest.size() && (quoted || !IsBlank(rest[i]))) {
-      if (rest[i] == '\\') {
-        const std::size_t end = std::min(rest.find_first_not_of('\\', i), rest.size());
-        const std::size_t slashes = end - i;
-        i = end;
-        if (i < rest.size() && rest[i] == '"') {
-          arg.append(slashes / 2, '\\');
-          if (slashes % 2 == 1) {
-            arg += '"';
-            ++i;
-          }
-        } else {
-          arg.append(slashes, '\\');
-        }
-      } else if (rest[i] == '"') {
-        if (quoted && i + 1 < rest.size() && rest[i + 1] == '"') {
-          arg += '"';
-          i += 2;
-        } else {
-          quoted = !quoted;
-          ++i;
-        }
-      } else {
-        arg += rest[i++];
-      }
-    }
-    args.push_back(std::move(arg));
-  }
-}
-
-struct ProgramToken {
-  std::string_view program;
-  std::string_view rest;  // the arguments after it
-};
-
-// The ways a command line can name its program, shortest first.  A quoted
-// program is the one way; an unquoted one may run up to any blank, because
-// the original platform accepted unquoted paths with spaces.
-std::vector<ProgramToken> ProgramTokens(std::string_view line) {
-  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-  if (line.empty()) return {};
-  if (line.front() == '"') {
-    const std::size_t close = line.find('"', 1);
-    if (close == std::string_view::npos) return {{line.substr(1), {}}};
-    return {{line.substr(1, close - 1), line.substr(close + 1)}};
-  }
-  std::vector<ProgramToken> tokens;
-  for (std::size_t i = 0; i <= line.size(); ++i) {
-    if (i == line.size() || (IsBlank(line[i]) && !IsBlank(line[i - 1]))) {
-      tokens.push_back({line.substr(0, i), line.substr(i)});
-    }
-  }
-  return tokens;
-}
-
-// ---- Finding programs and libraries ----
-
-// The entry of `folder` named `name` whatever its case that is a file; an
-// exact match wins, then the smallest name, so the choice is stable.
-std::optional<fs::path> FindFileInFolder(const fs::path& folder, const std::string& name) {
-  const std::optional<std::string> entry = FindEntryIgnoringCase(folder, name);
-  std::error_code error;
-  if (!entry || !fs::is_regular_file(folder / *entry, error)) return std::nullopt;
-  return folder / *entry;
-}
-
-// Host names a program's Windows file name may have: "X.exe" may be "X" on
-// the host, and a name without extension may be "X.exe".
-std::vector<std::string> ProgramNames(const std::string& name) {
-  if (EndsWithNoCase(name, ".exe")) return {name, name.substr(0, name.size() - 4)};
-  if (name.find('.') == std::string::npos) return {name, name + ".exe"};
-  return {name};
-}
-
-// Host names of a library's Windows file name: "X.dll" may be "libX.so" or
-// "X.so"; a name with another extension ("libz.so.1") is taken as it is.
-std::vector<std::string> LibraryNames(const std::string& name) {
-  std::string stem = name;
-  std::vector<std::string> names = {name};
-  if (EndsWithNoCase(name, ".dll")) {
-    stem.resize(name.size() - 4);
-  } else if (name.find('.') == std::string::npos) {
-    names.push_back(name + ".dll");
-  } else {
-    return names;
-  }
-  names.push_back("lib" + stem + ".so");
-  names.push_back(stem + ".so");
-  return names;
-}
-
-fs::path ProgramFolder() { return fs::path(GetModuleFileName()).parent_path(); }
-
-fs::path CurrentFolder() { return MapPath(GetCurrentDirectory()); }
-
-// The host file a Windows name stands for: a path is mapped and looked for in
-// its folder, a bare name in each of `bare_folders` in turn.
-std::optional<fs::path> FindFile(std::string_view windows_name,
-                                 std::vector<std::string> (*host_names)(const std::string&),
-                                 const std::vector<fs::path>& bare_folders) {
-  std::vector<fs::path> folders = bare_folders;
-  std::string name = utf8(windows_name);
-  if (!IsBareName(windows_name)) {
-    const fs::path mapped = MapPath(windows_name);
-    folders = {mapped.parent_path()};
-    name = mapped.filename().string();
-  }
-  if (name.empty()) return std::nullopt;
-  for (const fs::path& folder : folders) {
-    for (const std::string& host_name : host_names(name)) {
-      if (auto found = FindFileInFolder(folder, host_name)) return fs::absolute(*found);
-    }
-  }
-  return std::nullopt;
-}
-
-// The executable file `name` in the first folder of the PATH variable that
-// holds one.
-std::optional<fs::path> FindOnSearchPath(std::string_view name) {
-  const char* search_path = std::getenv("PATH");
-  if (name.empty() || name.find('/') != std::string_view::npos || search_path == nullptr) return std::nullopt;
-  const std::string_view folders = search_path;
-  for (std::size_t start = 0; start <= folders.size();) {
-    const std::size_t end = std::min(folders.find(':', start), folders.size());
-    const std::string_view folder = folders.substr(start, end - start);
-    start = end + 1;
-    if (folder.empty()) continue;  // an empty entry would mean the working folder
-    const fs::path candidate = fs::path(folder) / name;
-    std::error_code error;
-    if (fs::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
-}
 
 // ---- Children ----
 
@@ -320,68 +163,12 @@ LONG SpawnError(int error_number) {
   }
 }
 
-// ---- Finding processes ----
-
-bool SameProgramName(std::string_view a, std::string_view b) {
-  const auto stem = [](std::string_view name) {
-    return EndsWithNoCase(name, ".exe") ? name.substr(0, name.size() - 4) : name;
-  };
-  return !stem(a).empty() && EqualsNoCase(stem(a), stem(b));
-}
-
-// The arguments of a process that runs a program.  One caught just after its
-// start has its program but not yet its arguments and environment: the
-// kernel lets the starter go on before it lays them out.  They are read again
-// until they are there (a program with none at all is read a bounded number
-// of times).
-std::string ArgumentsOf(const fs::path& proc_entry) {
-  constexpr int kTries = 10000;
-  for (int tries = 0;; ++tries) {
-    FileResult<std::string> cmdline = GetFileSystem().ReadWholeFile(proc_entry / "cmdline", FileMode::kShared);
-    if (!cmdline.ok()) return std::string();  // it has ended
-    if (!cmdline->empty() || tries == kTries) return *std::move(cmdline);
-    std::this_thread::yield();
-  }
-}
-
-// The executable's file name and argv[0]'s file name of a process.
-std::pair<std::string, std::string> ProgramNamesOf(const fs::path& proc_entry) {
-  std::error_code error;
-  std::string exe = fs::read_symlink(proc_entry / "exe", error).filename().string();
-  if (exe.empty()) return {};  // a kernel thread or an ended process
-  constexpr std::string_view kDeleted = " (deleted)";
-  if (exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
-  const std::string cmdline = ArgumentsOf(proc_entry);
-  return {exe, std::string(BaseName(cmdline.c_str()))};
-}
-
-// The sandbox a process lives in: its WINPORT_ROOT, else the default root.
-fs::path SandboxOfProcess(const fs::path& proc_entry) {
-  const std::string environment = GetFileSystem().ReadWholeFile(proc_entry / "environ", FileMode::kShared).value_or("");
-  constexpr std::string_view kRoot = "WINPORT_ROOT=";
-  for (std::size_t start = 0; start < environment.size();) {
-    std::size_t end = environment.find('\0', start);
-    if (end == std::string::npos) end = environment.size();
-    const std::string_view entry(environment.data() + start, end - start);
-    if (entry.starts_with(kRoot) && entry.size() > kRoot.size()) return fs::path(entry.substr(kRoot.size()));
-    start = end + 1;
-  }
-  return DefaultSandboxRoot();
-}
-
-bool SameFolder(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
-}
-
-thread_local std::string last_load_error;
-
 }  // namespace
 
 std::vector<std::string> CommandLineToArgv(std::string_view command_line) {
-  const std::vector<ProgramToken> tokens = ProgramTokens(command_line);
+  const std::vector<internal::ProgramToken> tokens = internal::ProgramTokens(command_line);
   if (tokens.empty()) return {};
-  std::vector<std::string> args = ParseArguments(tokens.front().rest);
+  std::vector<std::string> args = internal::ParseArguments(tokens.front().rest);
   args.insert(args.begin(), std::string(tokens.front().program));
   return args;
 }
@@ -393,8 +180,8 @@ std::optional<ProcessId> StartProcess(const ProcessOptions& options, LONG* error
   };
   const std::vector<fs::path> bare_folders = {CurrentFolder(), ProgramFolder()};
   std::optional<fs::path> program;
-  ProgramToken token;
-  for (const ProgramToken& candidate : ProgramTokens(options.command_line)) {
+  internal::ProgramToken token;
+  for (const internal::ProgramToken& candidate : internal::ProgramTokens(options.command_line)) {
     program = FindFile(candidate.program, ProgramNames, bare_folders);
     if (program) {
       token = candidate;
@@ -405,7 +192,7 @@ std::optional<ProcessId> StartProcess(const ProcessOptions& options, LONG* error
   const std::optional<fs::path> folder = StartFolder(options.current_directory);
   if (!folder) return fail(ERROR_DIRECTORY);
 
-  std::vector<std::string> args = ParseArguments(token.rest);
+  std::vector<std::string> args = internal::ParseArguments(token.rest);
   args.insert(args.begin(), std::string(BaseName(token.program)));
   std::vector<std::string> environment = ChildEnvironment(options.environment_overrides);
   ProcessId pid = 0;
@@ -468,76 +255,6 @@ bool TerminateProcess(ProcessId pid, UINT exit_code) {
   return false;
 }
 
-std::vector<ProcessId> FindProcessesByName(std::string_view exe_name) {
-  const std::string host_name = utf8(exe_name);
-  const fs::path sandbox = SandboxRoot();
-  const std::string self = std::to_string(::getpid());
-  std::vector<ProcessId> found;
-  std::error_code error;
-  for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
-    const std::string id = it->path().filename().string();
-    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
-    struct stat info {};
-    if (::stat(it->path().c_str(), &info) != 0 || info.st_uid != ::geteuid()) continue;
-    const auto [exe, argv0] = ProgramNamesOf(it->path());
-    if (!SameProgramName(host_name, exe) && !SameProgramName(exe_name, argv0)) continue;
-    if (id != self && !SameFolder(SandboxOfProcess(it->path()), sandbox)) continue;
-    found.push_back(static_cast<ProcessId>(std::stol(id)));
-  }
-  return found;
-}
-
 ProcessId GetCurrentProcessId() { return ::getpid(); }
-
-std::string GetModuleFileName() {
-  std::error_code error;
-  return fs::read_symlink("/proc/self/exe", error).string();
-}
-
-HMODULE LoadLibrary(const char* path) {
-  const std::string_view name = path != nullptr ? path : "";
-  std::error_code error;
-  std::string target;
-  if (name.empty()) {
-    last_load_error = "no library named";
-    return nullptr;
-  }
-  if (name.starts_with('/') && fs::is_regular_file(name, error)) {
-    target = name;
-  } else if (auto found = FindFile(name, LibraryNames, {ProgramFolder(), CurrentFolder()})) {
-    target = found->string();
-  } else if (IsBareName(name)) {
-    target = name;  // left to the system's library search
-  } else {
-    last_load_error = std::string(name) + ": no such library";
-    return nullptr;
-  }
-  void* handle = ::dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* reason = ::dlerror();
-    last_load_error = reason != nullptr ? reason : target + ": cannot be loaded";
-  }
-  return static_cast<HMODULE>(handle);
-}
-
-void* GetProcAddress(HMODULE module, const char* name) {
-  if (module == nullptr || name == nullptr) {
-    last_load_error = "no module or no name";
-    return nullptr;
-  }
-  ::dlerror();
-  void* symbol = ::dlsym(static_cast<void*>(module), name);
-  if (symbol == nullptr) {
-    const char* reason = ::dlerror();
-    last_load_error = reason != nullptr ? reason : std::string(name) + ": not found";
-  }
-  return symbol;
-}
-
-BOOL FreeLibrary(HMODULE module) {
-  return module != nullptr && ::dlclose(static_cast<void*>(module)) == 0 ? TRUE : FALSE;
-}
-
-std::string LastLoadError() { return last_load_error; }
 
 }  // namespace winport

@@ -163,6 +163,25 @@ LONG SpawnError(int error_number) {
   }
 }
 
+std::nullopt_t Failed(LONG* error, LONG code) {
+  if (error != nullptr) *error = code;
+  return std::nullopt;
+}
+
+// Starts `program` in `folder` with this program's environment and the
+// sandbox root, and watches it for its exit code.
+std::optional<ProcessId> StartWatched(const fs::path& program, const fs::path& folder, std::vector<std::string>& args,
+                                      const std::vector<std::pair<std::string, std::string>>& overrides,
+                                      LONG* error) {
+  std::vector<std::string> environment = ChildEnvironment(overrides);
+  ProcessId pid = 0;
+  if (const int spawn_error = Spawn(program, folder, args, environment, &pid); spawn_error != 0) {
+    return Failed(error, SpawnError(spawn_error));
+  }
+  if (!WatchChild(pid)) return Failed(error, ERROR_INVALID_PARAMETER);
+  return pid;
+}
+
 }  // namespace
 
 std::vector<std::string> CommandLineToArgv(std::string_view command_line) {
@@ -174,10 +193,6 @@ std::vector<std::string> CommandLineToArgv(std::string_view command_line) {
 }
 
 std::optional<ProcessId> StartProcess(const ProcessOptions& options, LONG* error) {
-  const auto fail = [error](LONG code) {
-    if (error != nullptr) *error = code;
-    return std::nullopt;
-  };
   const std::vector<fs::path> bare_folders = {CurrentFolder(), ProgramFolder()};
   std::optional<fs::path> program;
   internal::ProgramToken token;
@@ -188,38 +203,22 @@ std::optional<ProcessId> StartProcess(const ProcessOptions& options, LONG* error
       break;
     }
   }
-  if (!program) return fail(ERROR_FILE_NOT_FOUND);
+  if (!program) return Failed(error, ERROR_FILE_NOT_FOUND);
   const std::optional<fs::path> folder = StartFolder(options.current_directory);
-  if (!folder) return fail(ERROR_DIRECTORY);
+  if (!folder) return Failed(error, ERROR_DIRECTORY);
 
   std::vector<std::string> args = internal::ParseArguments(token.rest);
   args.insert(args.begin(), std::string(BaseName(token.program)));
-  std::vector<std::string> environment = ChildEnvironment(options.environment_overrides);
-  ProcessId pid = 0;
-  if (const int spawn_error = Spawn(*program, *folder, args, environment, &pid); spawn_error != 0) {
-    return fail(SpawnError(spawn_error));
-  }
-  if (!WatchChild(pid)) return fail(ERROR_INVALID_PARAMETER);
-  return pid;
+  return StartWatched(*program, *folder, args, options.environment_overrides, error);
 }
 
 std::optional<ProcessId> StartHostProgram(std::string_view program, const std::vector<std::string>& arguments,
                                           LONG* error) {
-  const auto fail = [error](LONG code) {
-    if (error != nullptr) *error = code;
-    return std::nullopt;
-  };
   const std::optional<fs::path> found = FindOnSearchPath(program);
-  if (!found) return fail(ERROR_FILE_NOT_FOUND);
+  if (!found) return Failed(error, ERROR_FILE_NOT_FOUND);
   std::vector<std::string> args = {std::string(program)};
   args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> environment = ChildEnvironment({});
-  ProcessId pid = 0;
-  if (const int spawn_error = Spawn(*found, fs::path(), args, environment, &pid); spawn_error != 0) {
-    return fail(SpawnError(spawn_error));
-  }
-  if (!WatchChild(pid)) return fail(ERROR_INVALID_PARAMETER);
-  return pid;
+  return StartWatched(*found, fs::path(), args, {}, error);
 }
 
 UINT WinExec(const char* command_line, UINT /*show*/) {
